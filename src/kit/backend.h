@@ -1,0 +1,70 @@
+#pragma once
+// The interface between the kit and the thing that shows its screen and
+// delivers keys: the terminal (ncurses) or the headless backend for tests.
+
+#include <cstdint>
+#include <optional>
+
+#include "kit/cell.h"
+#include "kit/keys.h"
+
+namespace canvaro::kit {
+
+// One input event. A key or mouse button arrives as a key word; a mouse
+// motion report only moves the pointer. Positions are screen columns and
+// rows from 1.
+struct InputEvent {
+  enum class Kind { Key, MouseMove };
+  Kind kind = Kind::Key;
+  KeyWord key = 0;
+  int mouseCol = 0;  // valid for mouse buttons and motion
+  int mouseRow = 0;
+};
+
+// What the backend is asked to show: the kit's cells, the text cursor and
+// the mouse text pointer. `dirty` marks cells changed since the last call
+// (the backend may ignore it and diff for itself).
+struct Frame {
+  const Cell* cells = nullptr;  // kScreenWidth * kScreenHeight, row-major
+  const bool* dirty = nullptr;  // same layout
+  int cursorCol = 1;            // screen position from 1
+  int cursorRow = 1;
+  CursorShape cursorShape = CursorShape::Normal;
+  bool pointerVisible = false;  // draw the mouse text pointer
+  int pointerCol = 1;
+  int pointerRow = 1;
+  Cell pointer{0x04, 0x4F};
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Display type: true for a colour display, false for monochrome.
+  virtual bool ColourDisplay() const = 0;
+  // Whether a mouse is present (the terminal reports mouse support).
+  virtual bool MousePresent() const = 0;
+
+  // Shows the frame. Called by the kit before it waits for input, and only
+  // when no input is already waiting.
+  virtual void Present(const Frame& frame) = 0;
+
+  // True when an input event can be read without waiting.
+  virtual bool InputWaiting() = 0;
+  // Waits for the next input event. The headless backend throws
+  // HeadlessInputExhausted when its queue is empty instead of blocking.
+  virtual InputEvent NextEvent() = 0;
+
+  virtual void Beep() = 0;
+
+  // Mouse reporting on or off (removing and reinstalling the mouse event
+  // handler).
+  virtual void SetMouseReporting(bool on) = 0;
+
+  // Hands the terminal to a child process in its normal mode, and takes it
+  // back afterwards (the shell command). The next Present redraws in full.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+}  // namespace canvaro::kit

@@ -1,0 +1,47 @@
+#pragma once
+// A one-line entry field: a prompt, then a field that edits a text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/cell.h"
+#include "kit/command_processor.h"
+
+namespace canvaro::kit {
+
+class Kit;
+
+struct EntryFieldConfig {
+  int row = 1, col = 1;     // screen position of the prompt
+  std::string prompt;
+  int fieldWidth = 1;       // editing width on screen, after the prompt
+  int maxLength = 255;      // most characters accepted (1..255)
+  const ColourSet* colours = nullptr;
+  bool upperCase = false;   // typed letters become capitals
+};
+
+class EntryField {
+ public:
+  static std::unique_ptr<EntryField> Create(Kit& kit, const EntryFieldConfig& config);
+
+  // Edits `text` (an initial text longer than the maximum is kept whole).
+  // Keys: Left, Right, Home, End, Backspace, Del, Ins (insert or
+  // overwrite), Ctrl-Y (clear), typed characters; the text scrolls sideways
+  // when wider than the field. Enter accepts (returns cmd::kSelect), Esc
+  // quits (returns cmd::kQuit); `text` holds the edited value either way.
+  std::uint8_t Run(std::string& text);
+
+  CommandProcessor& Commands() { return commands_; }
+
+ private:
+  EntryField(Kit& kit, const EntryFieldConfig& config);
+  void Draw(const std::string& text, int pos, int scroll);
+
+  Kit& kit_;
+  EntryFieldConfig config_;
+  CommandProcessor commands_;
+  bool insert_ = true;
+};
+
+}  // namespace canvaro::kit

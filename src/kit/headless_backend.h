@@ -1,0 +1,67 @@
+#pragma once
+// The headless backend for tests: no terminal. The test queues key words
+// and mouse clicks; beeps are counted; what the kit last presented can be
+// read back.
+
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "kit/backend.h"
+
+namespace canvaro::kit {
+
+// Thrown when the kit waits for a key and the queue is empty: the test
+// fails at once instead of blocking.
+class HeadlessInputExhausted : public std::runtime_error {
+ public:
+  HeadlessInputExhausted() : std::runtime_error("headless backend: key queue is empty") {}
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(bool colour = true, bool mouse = true) : colour_(colour), mouse_(mouse) {}
+
+  // ---- Test side ----
+  void PushKey(KeyWord key);
+  void PushKeys(std::initializer_list<KeyWord> keys);
+  // Each byte of the text as a key word (the character in the low byte).
+  void PushText(std::string_view text);
+  // A click of the left (0xEF00) or right (0xEE00) button at a screen
+  // position (from 1).
+  void PushClick(KeyWord button, int col, int row);
+  void PushMouseMove(int col, int row);
+  std::size_t Pending() const { return queue_.size(); }
+
+  int Beeps() const { return beeps_; }
+  void ResetBeeps() { beeps_ = 0; }
+  int Presents() const { return presents_; }
+  const Frame& LastFrame() const { return last_; }
+  bool MouseReporting() const { return reporting_; }
+  int Suspends() const { return suspends_; }
+  bool Suspended() const { return suspended_; }
+
+  // ---- Backend ----
+  bool ColourDisplay() const override { return colour_; }
+  bool MousePresent() const override { return mouse_; }
+  void Present(const Frame& frame) override;
+  bool InputWaiting() override { return !queue_.empty(); }
+  InputEvent NextEvent() override;
+  void Beep() override { ++beeps_; }
+  void SetMouseReporting(bool on) override { reporting_ = on; }
+  void Suspend() override { suspended_ = true; ++suspends_; }
+  void Resume() override { suspended_ = false; }
+
+ private:
+  bool colour_;
+  bool mouse_;
+  std::deque<InputEvent> queue_;
+  int beeps_ = 0;
+  int presents_ = 0;
+  Frame last_{};
+  bool reporting_ = true;
+  int suspends_ = 0;
+  bool suspended_ = false;
+};
+
+}  // namespace canvaro::kit

@@ -1,0 +1,58 @@
+#pragma once
+// PC key words as the kit delivers them: the character in the low byte; for
+// an extended key 0 there and the BIOS scan code in the high byte.
+
+#include <cstdint>
+
+namespace canvaro::kit {
+
+using KeyWord = std::uint16_t;
+
+constexpr KeyWord ExtendedKey(std::uint8_t scan) { return static_cast<KeyWord>(scan << 8); }
+constexpr std::uint8_t KeyChar(KeyWord k) { return static_cast<std::uint8_t>(k & 0xFF); }
+constexpr std::uint8_t KeyScan(KeyWord k) { return static_cast<std::uint8_t>(k >> 8); }
+
+namespace key {
+inline constexpr KeyWord kBackspace = 0x0008;
+inline constexpr KeyWord kTab = 0x0009;
+inline constexpr KeyWord kEnter = 0x000D;
+inline constexpr KeyWord kEsc = 0x001B;
+inline constexpr KeyWord kSpace = 0x0020;
+inline constexpr KeyWord kDelChar = 0x007F;
+inline constexpr KeyWord kShiftTab = 0x0F00;
+inline constexpr KeyWord kHome = 0x4700;
+inline constexpr KeyWord kUp = 0x4800;
+inline constexpr KeyWord kPgUp = 0x4900;
+inline constexpr KeyWord kLeft = 0x4B00;
+inline constexpr KeyWord kRight = 0x4D00;
+inline constexpr KeyWord kEnd = 0x4F00;
+inline constexpr KeyWord kDown = 0x5000;
+inline constexpr KeyWord kPgDn = 0x5100;
+inline constexpr KeyWord kIns = 0x5200;
+inline constexpr KeyWord kDel = 0x5300;
+inline constexpr KeyWord kCtrlLeft = 0x7300;
+inline constexpr KeyWord kCtrlRight = 0x7400;
+inline constexpr KeyWord kCtrlEnd = 0x7500;
+inline constexpr KeyWord kCtrlPgDn = 0x7600;
+inline constexpr KeyWord kCtrlHome = 0x7700;
+inline constexpr KeyWord kCtrlPgUp = 0x8400;
+inline constexpr KeyWord kF11 = 0x8500;
+inline constexpr KeyWord kF12 = 0x8600;
+inline constexpr KeyWord kMouseLeft = 0xEF00;
+inline constexpr KeyWord kMouseRight = 0xEE00;
+
+// F1..F10 (n = 1..10), with Shift, Ctrl and Alt.
+constexpr KeyWord F(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x3A + n)); }
+constexpr KeyWord ShiftF(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x53 + n)); }
+constexpr KeyWord CtrlF(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x5D + n)); }
+constexpr KeyWord AltF(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x67 + n)); }
+
+// Alt+letter: the PC keyboard's scan codes ('A'..'Z', either case).
+KeyWord Alt(char letter);
+// Alt+digit '1'..'9', '0': scan codes 0x78..0x81.
+KeyWord AltDigit(char digit);
+// Ctrl+letter: the control character ('A' gives 0x0001).
+constexpr KeyWord Ctrl(char letter) { return static_cast<KeyWord>((letter & 0x1F)); }
+}  // namespace key
+
+}  // namespace canvaro::kit

@@ -1,0 +1,207 @@
+#pragma once
+// The text-window kit: an 80 x 25 screen of cells, framed windows that put
+// back what they covered, a console that writes at the cursor of the current
+// output window, cursor shapes, screen-buffer save and restore, the mouse
+// pointer and key input. Everything above the kit reaches the screen only
+// through it; the backend (terminal or headless) only shows the cells.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/cell.h"
+#include "kit/keys.h"
+
+namespace canvaro::platform {
+class Clock;
+}
+
+namespace canvaro::kit {
+
+class Window;
+
+// A saved screen rectangle (see Kit::SaveRect).
+class ScreenBuffer {
+ public:
+  int left = 1, top = 1, right = 1, bottom = 1;  // screen coordinates from 1
+  std::vector<Cell> cells;                       // row-major
+};
+
+class Kit {
+ public:
+  // The backend and the clock must outlive the kit. The clock times the
+  // exploding and imploding window effect.
+  Kit(Backend& backend, platform::Clock& clock);
+  ~Kit();
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  Backend& backend() { return backend_; }
+  platform::Clock& clock() { return clock_; }
+
+  // ---- Display type and colours ----
+  bool ColourDisplay() const;
+  // The attribute of a pair for this display type.
+  std::uint8_t PickAttr(const ColourPair& pair) const;
+  std::uint8_t PickAttr(std::uint8_t colour, std::uint8_t mono) const;
+
+  // ---- Raw screen ----
+  int ScreenWidth() const { return kScreenWidth; }
+  int ScreenHeight() const { return kScreenHeight; }
+  // Cell at screen column col, row row (from 1). Reads never see the mouse
+  // pointer. Out-of-range reads give a space in attribute 0x07.
+  Cell ScreenCell(int col, int row) const;
+  // Writes one screen cell directly (below every window's bookkeeping; only
+  // the kit itself and the screen-buffer restore use it).
+  void PutScreenCell(int col, int row, Cell cell);
+
+  // Saves a screen rectangle in a new buffer; nullptr when it cannot be
+  // had (also under an injected creation failure).
+  std::unique_ptr<ScreenBuffer> SaveRect(int left, int top, int right, int bottom);
+  // Puts a saved rectangle back (the caller frees it by dropping it).
+  void RestoreRect(const ScreenBuffer& buffer);
+
+  // ---- The console: output at the cursor of the current output window ----
+  // The output window is the interior of the current (selected) window, or
+  // a screen rectangle set with SetOutputWindow. Columns and rows are
+  // relative to it, from 1.
+  void SetOutputWindow(int left, int top, int right, int bottom);
+  int OutLeft() const { return outLeft_; }
+  int OutTop() const { return outTop_; }
+  int OutRight() const { return outRight_; }
+  int OutBottom() const { return outBottom_; }
+  int OutWidth() const { return outRight_ - outLeft_ + 1; }
+  int OutHeight() const { return outBottom_ - outTop_ + 1; }
+
+  // Writes bytes at the cursor in the output attribute: BEL (0x07) beeps
+  // without moving; BS (0x08) moves left, not past column 1; CR (0x0D) to
+  // column 1; LF (0x0A) one row down, scrolling on the last row; every
+  // other byte is stored as a character and the cursor advances, wrapping
+  // after the last column and scrolling the window up one row below the
+  // last row (the new row blank in the output attribute).
+  void Write(std::string_view bytes);
+  void WriteByte(std::uint8_t byte);
+  // Stores the byte as a character at the cursor, whatever its value, and
+  // advances as above (the interpreter's write of printable bytes).
+  void PutChar(std::uint8_t byte);
+  void Beep();
+
+  // Goes to column col, row row of the output window; ignored entirely when
+  // either lies outside it.
+  void GotoXY(int col, int row);
+  int WhereX() const { return curX_; }
+  int WhereY() const { return curY_; }
+  // Every cell of the output window blank (space in the output attribute),
+  // cursor to (1, 1).
+  void ClrScr();
+  // From the cursor to the end of its row, blank; the cursor stays.
+  void ClrEol();
+  // Scrolls the rectangle (output-window coordinates, clipped to the output
+  // window) up or down by n rows; the rows that come free are blank in the
+  // output attribute. n = 0 or n >= height blanks the whole rectangle.
+  void ScrollUp(int left, int top, int right, int bottom, int n);
+  void ScrollDown(int left, int top, int right, int bottom, int n);
+  // Fills the rectangle (output-window coordinates, clipped) with the
+  // character in the output attribute; the cursor does not move.
+  void Fill(int left, int top, int right, int bottom, std::uint8_t ch);
+  // Cell of the output window (coordinates relative to it); a space in
+  // attribute 0x07 outside it.
+  Cell OutCell(int col, int row) const;
+  void PutOutCell(int col, int row, Cell cell);
+  // Attribute of the cell under the cursor.
+  std::uint8_t AttrUnderCursor() const;
+
+  std::uint8_t TextAttr() const { return textAttr_; }
+  void SetTextAttr(std::uint8_t attr) { textAttr_ = attr; }
+
+  // ---- Cursor shape ----
+  // The shape as set last (Hidden included); what the terminal shows is
+  // Hidden while the current window hides its cursor.
+  CursorShape GetCursorShape() const { return cursorShape_; }
+  void SetCursorShape(CursorShape shape);
+  CursorShape VisibleCursorShape() const;
+
+  // ---- Windows ----
+  // The current (selected) window, or nullptr.
+  Window* Current() const { return current_; }
+
+  // ---- Keys ----
+  // Shows the screen (when no input is waiting) and waits for the next key
+  // or mouse button, consumed whole. Mouse motion only moves the pointer.
+  // Mouse buttons are returned only when `mouseButtons` is true; otherwise
+  // they are skipped.
+  KeyWord WaitKey(bool mouseButtons = false);
+  // Shows the screen now (what WaitKey does before it waits).
+  void Present();
+  bool KeyWaiting();
+
+  // ---- Mouse ----
+  bool MousePresent() const;
+  // Each idempotent.
+  void ShowMouse();
+  void HideMouse();
+  bool MouseVisible() const { return mouseVisible_; }
+  void SetMousePointer(std::uint8_t ch, std::uint8_t attr);
+  Cell MousePointer() const { return pointer_; }
+  // Pointer position in screen columns and rows from 1.
+  int MouseX() const { return mouseX_; }
+  int MouseY() const { return mouseY_; }
+  // Removing the event handler switches mouse reporting off; reinstalling
+  // switches it on again.
+  void RemoveMouseHandler();
+  void InstallMouseHandler();
+  bool MouseHandlerInstalled() const { return mouseHandler_; }
+
+  // ---- Multitasker shadow buffer: has no meaning here; does nothing. ----
+  void UseShadowBuffer() {}
+
+  // ---- Creation failures, for tests ----
+  // After `successes` more successful creations (windows, pick lists,
+  // entry fields, screen buffers, directory lists), the next one fails.
+  void FailCreationAfter(int successes);
+  // Called by every creating operation: false means "fail this one".
+  bool AllowCreation();
+
+  // ---- Used by Window (not for other callers) ----
+  void RegisterShown(Window* w);
+  void UnregisterShown(Window* w);
+  void SelectWindow(Window* w);
+  void ForgetWindow(Window* w);
+  // Writes a cell that belongs to window w (frame or interior) at a screen
+  // position, going into the save-under buffer of a covering window when w
+  // is covered there.
+  void PutWindowCell(const Window* w, int col, int row, Cell cell);
+  Cell GetWindowCell(const Window* w, int col, int row) const;
+  const std::vector<Window*>& ShownWindows() const { return shown_; }
+
+ private:
+  void Advance();
+  void ScrollOutUp();
+  void MarkDirty(int col, int row);
+  void SetCell(int col, int row, Cell cell);  // screen, 1-based
+
+  Backend& backend_;
+  platform::Clock& clock_;
+  Cell screen_[kScreenHeight][kScreenWidth];
+  bool dirty_[kScreenHeight][kScreenWidth];
+
+  int outLeft_ = 1, outTop_ = 1, outRight_ = kScreenWidth, outBottom_ = kScreenHeight;
+  int curX_ = 1, curY_ = 1;
+  std::uint8_t textAttr_ = 0x07;
+  CursorShape cursorShape_ = CursorShape::Normal;
+
+  Window* current_ = nullptr;
+  std::vector<Window*> shown_;  // z-order, bottom first
+
+  bool mouseVisible_ = false;
+  bool mouseHandler_ = true;
+  Cell pointer_{0x04, 0x4F};
+  int mouseX_ = 1, mouseY_ = 1;
+
+  int failAfter_ = -1;
+};
+
+}  // namespace canvaro::kit

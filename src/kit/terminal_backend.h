@@ -1,0 +1,44 @@
+#pragma once
+// The terminal backend: shows the kit's screen in a terminal through
+// ncurses (wide-character build) and turns terminal input into PC key words.
+// Nothing outside this file and its source knows about ncurses.
+
+#include <memory>
+
+#include "kit/backend.h"
+
+namespace canvaro::kit {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal (alternate screen, raw mode, mouse reporting)
+  // and installs the handlers that give it back on every way out. Throws
+  // std::runtime_error when standard input/output is not a terminal.
+  TerminalBackend();
+  ~TerminalBackend() override;  // restores the terminal
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Restores the terminal as it was before start (idempotent). Also used
+  // before a fatal error report.
+  void Restore();
+
+  bool ColourDisplay() const override;
+  bool MousePresent() const override;
+  void Present(const Frame& frame) override;
+  bool InputWaiting() override;
+  InputEvent NextEvent() override;
+  void Beep() override;
+  void SetMouseReporting(bool on) override;
+  void Suspend() override;
+  void Resume() override;
+
+  // Bytes written to the terminal so far (for the output-size measurements).
+  unsigned long long BytesWritten() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace canvaro::kit

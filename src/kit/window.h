@@ -1,0 +1,145 @@
+#pragma once
+// A kit window: a screen rectangle with an interior and an optional frame,
+// created with a colour set. Showing it saves what it covers (frame and
+// shadow included); erasing it puts that back exactly, in any order of
+// overlapping windows. It keeps its own contents while erased.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/cell.h"
+
+namespace canvaro::kit {
+
+class Kit;
+
+struct WindowOptions {
+  bool framed = false;        // the frame lies one cell outside the interior
+  bool clearWhenShown = true; // the interior is cleared when first shown
+  bool keepContents = true;   // contents survive an erase and a new show
+};
+
+class Window {
+ public:
+  // Creates a window whose interior is screen columns left..right and rows
+  // top..bottom (from 1). nullptr when it cannot be created (a frame or
+  // interior off the screen, or an injected creation failure).
+  static std::unique_ptr<Window> Create(Kit& kit, int left, int top, int right, int bottom,
+                                        const ColourSet& colours, WindowOptions options);
+  // Disposing erases the window first if it is shown.
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  Kit& kit() const { return kit_; }
+  const ColourSet& colours() const { return colours_; }
+
+  // Interior, in screen coordinates.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Right() const { return right_; }
+  int Bottom() const { return bottom_; }
+  int Width() const { return right_ - left_ + 1; }
+  int Height() const { return bottom_ - top_ + 1; }
+  bool Framed() const { return options_.framed; }
+
+  // ---- Decoration (before Show; a shown window redraws its frame) ----
+  void SetFrameChars(const FrameChars& chars);
+  // Header text centred on the top frame edge, in its own attribute.
+  void SetHeader(std::string_view text, std::uint8_t colour, std::uint8_t mono);
+  // See-through shadow two columns right and one row below the frame, in
+  // the shadow pair: the characters underneath stay, their attributes change.
+  void EnableShadow(bool on);
+  // Exploding (show) and imploding (erase) effect, stepDelayMs per step.
+  void EnableExplode(bool on, unsigned stepDelayMs);
+  // Vertical scroll bar on the right frame edge: a track of `track`
+  // characters with one `slider`, in the colour set's scroll-bar and slider
+  // pairs. SetScrollPosition places the slider for position pos of 1..count.
+  void EnableScrollBar(std::uint8_t slider, std::uint8_t track);
+  void SetScrollPosition(int pos, int count);
+
+  // ---- Life cycle ----
+  // Shows the window (saving what it covers) and selects it. False when
+  // there is no memory for the save-under buffer.
+  bool Show();
+  // Makes it the current window: console output goes to its interior at its
+  // own cursor, and its text attribute becomes the output attribute.
+  void Select();
+  // Puts back what the window covered. It stays usable and can be shown again.
+  void Erase();
+  bool IsShown() const { return shown_; }
+  // Moves a window (erased and shown again when it is shown).
+  void MoveTo(int left, int top);
+
+  // ---- Text attribute, cursor ----
+  std::uint8_t TextAttr() const;  // the value for the display type
+  void SetTextAttr(std::uint8_t colour, std::uint8_t mono);
+  // Hides the text cursor while this window is current.
+  void SetCursorHidden(bool hidden);
+  bool CursorHidden() const { return cursorHidden_; }
+  // The window's own cursor (interior-relative from 1); saved when another
+  // window is selected.
+  int CursorCol() const;
+  int CursorRow() const;
+
+  // ---- Cells of the interior by row and column (from 1), clipped to the
+  // interior; the cursor does not move ----
+  void WriteString(int row, int col, std::string_view text, std::uint8_t attr);
+  void WriteChars(int row, int col, std::string_view chars);  // attributes stay
+  void WriteAttrs(int row, int col, std::string_view attrs);  // characters stay
+  // n characters or attributes from (row, col), stopping at the end of the
+  // row; empty outside the interior.
+  std::string ReadChars(int row, int col, int n) const;
+  std::string ReadAttrs(int row, int col, int n) const;
+  // Changes the attribute of n cells from (row, col), going on in the rows
+  // below.
+  void ChangeAttr(int row, int col, int n, std::uint8_t attr);
+  Cell CellAt(int row, int col) const;
+  void SetCellAt(int row, int col, Cell cell);
+
+  // Clears the interior in the window's text attribute.
+  void Clear();
+
+  // ---- Used by the kit ----
+  struct Saved;  // save-under bookkeeping, kit-internal
+  Saved& saved() { return *saved_; }
+  const Saved& saved() const { return *saved_; }
+  // The extent a shown window covers: frame rectangle plus shadow.
+  int OuterLeft() const;
+  int OuterTop() const;
+  int OuterRight() const;
+  int OuterBottom() const;
+  bool Covers(int col, int row) const;         // frame rectangle
+  bool ShadowCovers(int col, int row) const;   // shadow only
+  void SaveCursor(int col, int row) { curCol_ = col; curRow_ = row; }
+
+ private:
+  Window(Kit& kit, int left, int top, int right, int bottom, const ColourSet& colours,
+         WindowOptions options);
+  void DrawFrame();
+
+  Kit& kit_;
+  int left_, top_, right_, bottom_;
+  ColourSet colours_;
+  WindowOptions options_;
+  FrameChars frame_ = kDoubleFrame;
+  std::string header_;
+  std::uint8_t headerColour_ = 0x1F, headerMono_ = 0x70;
+  bool shadow_ = false;
+  bool explode_ = false;
+  unsigned explodeDelay_ = 0;
+  bool scrollBar_ = false;
+  std::uint8_t slider_ = 0xB2, track_ = 0xB0;
+  int scrollPos_ = 1, scrollCount_ = 1;
+  std::uint8_t attrColour_, attrMono_;
+  bool cursorHidden_ = false;
+  int curCol_ = 1, curRow_ = 1;
+  bool shown_ = false;
+  bool everShown_ = false;
+  std::unique_ptr<Saved> saved_;
+};
+
+}  // namespace canvaro::kit

@@ -1,0 +1,37 @@
+#pragma once
+// Millisecond clocks: the real one sleeps; the fake one for tests only
+// counts the time it was asked to wait.
+
+#include <cstdint>
+
+namespace canvaro::platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start.
+  virtual std::uint64_t NowMs() = 0;
+  virtual void SleepMs(unsigned ms) = 0;
+};
+
+class RealClock : public Clock {
+ public:
+  std::uint64_t NowMs() override;
+  void SleepMs(unsigned ms) override;
+};
+
+class FakeClock : public Clock {
+ public:
+  std::uint64_t NowMs() override { return now_; }
+  void SleepMs(unsigned ms) override { now_ += ms; slept_ += ms; ++sleeps_; }
+  void Advance(std::uint64_t ms) { now_ += ms; }
+  std::uint64_t Slept() const { return slept_; }
+  int Sleeps() const { return sleeps_; }
+
+ private:
+  std::uint64_t now_ = 0;
+  std::uint64_t slept_ = 0;
+  int sleeps_ = 0;
+};
+
+}  // namespace canvaro::platform
