@@ -21,6 +21,7 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
 inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kInvalidAccess = 12;  // an open mode with no such access
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteFault = 29;
 inline constexpr int kGeneralFailure = 31;
@@ -121,6 +122,11 @@ class Dos {
   // Permission bits of an existing entry, for a replacement to keep.
   virtual std::optional<unsigned> Permissions(const std::string& name);
   virtual int SetPermissions(const std::string& name, unsigned mode);
+  // The permission bits a newly created file gets (0666 less the umask).
+  virtual unsigned CreatePermissions();
+  // The absolute name with every symbolic link resolved, when the name (after
+  // resolution) exists; otherwise the resolved name.
+  virtual std::string FinalPath(const std::string& name);
 
   // ---- Drive and directories ----
   // Free space of the file system holding the current directory, in bytes;
@@ -130,7 +136,8 @@ class Dos {
   virtual std::string CurrentDirectory();
   // Absolute and lexically normalised ("." and ".." resolved, repeated
   // separators folded; symbolic links not resolved), relative to the
-  // current directory.
+  // current directory. A trailing "/" of the name is kept, so that a
+  // directory with its separator stays ready for a file name to follow.
   virtual std::string FullPath(const std::string& name);
   // Whether the device holding the current directory is a removable block
   // device (a diskette drive).
@@ -160,6 +167,9 @@ struct RuntimeError {
   int number;
   std::string place;
 };
+
+// The report of a fatal run-time error: "Runtime error N at PLACE".
+std::string RuntimeErrorText(const RuntimeError& error);
 
 // A request to end the program at once with an exit code (a menu the kit
 // cannot create, a failed start-up check, the edit window not created).

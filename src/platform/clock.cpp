@@ -1,0 +1,23 @@
+// The real millisecond clock: the steady clock for the time, nanosleep for
+// waits (resumed after a signal so that a wait always takes its time).
+
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+namespace canvaro::platform {
+
+std::uint64_t RealClock::NowMs() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void RealClock::SleepMs(unsigned ms) {
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace canvaro::platform
