@@ -4,6 +4,7 @@
 // sounding, if one is on).
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace canvaro::platform {
@@ -22,6 +23,9 @@ class Speaker {
 // Where no device can be opened, tones are silent but every wait still
 // takes its time (through the clock).
 std::unique_ptr<Speaker> MakeAlsaSpeaker(Clock& clock);
+// The same on a named ALSA device (a device that cannot be opened gives the
+// silent speaker).
+std::unique_ptr<Speaker> MakeAlsaSpeaker(Clock& clock, const std::string& device);
 
 // Records what it is asked to do, for tests; waits take no real time.
 class RecordingSpeaker : public Speaker {
