@@ -158,9 +158,24 @@ std::string LastPart(const std::string& name) {
   return name.substr(start, end + 1 - start);
 }
 
+// The DOS error of a failed call on `path`: a missing entry whose directory
+// part is missing too is "path not found".
+int NameError(const std::string& path, int err) {
+  if (err == ENOENT) {
+    const std::size_t end = path.find_last_not_of('/');
+    const std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+    if (slash != std::string::npos && slash > 0) {
+      struct stat st {};
+      const std::string dir = path.substr(0, slash);
+      if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_error::kPathNotFound;
+    }
+  }
+  return DosErrorFromErrno(err);
+}
+
 // Clears O_NONBLOCK after an open that must not wait (FIFOs without a peer).
-int FinishOpen(int fd, Handle& out) {
-  if (fd < 0) return DosErrorFromErrno(errno);
+int FinishOpen(const std::string& path, int fd, Handle& out) {
+  if (fd < 0) return NameError(path, errno);
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     const int err = errno;
@@ -245,18 +260,18 @@ int Dos::Open(const std::string& name, std::uint8_t mode, Handle& out) {
       return dos_error::kAccessDenied;
     }
   }
-  return FinishOpen(fd, out);
+  return FinishOpen(path, fd, out);
 }
 
 int Dos::Create(const std::string& name, Handle& out) {
   out = kNoHandle;
   const std::string path = ResolveName(name);
-  return FinishOpen(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666), out);
+  return FinishOpen(path, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666), out);
 }
 
 int Dos::CreateExclusive(const std::string& name, Handle& out) {
   out = kNoHandle;
-  return FinishOpen(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600), out);
+  return FinishOpen(name, open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600), out);
 }
 
 // Reads until `count` bytes have arrived or the end of the data, so that a
@@ -341,7 +356,7 @@ int Dos::GetAttributes(const std::string& name, std::uint8_t& attributes) {
   const std::string path = ResolveName(name);
   int err = 0;
   auto a = AttributesOf(path, LastPart(path), nullptr, &err);
-  if (!a) return DosErrorFromErrno(err);
+  if (!a) return NameError(path, err);
   attributes = *a;
   return dos_error::kOk;
 }
@@ -349,7 +364,7 @@ int Dos::GetAttributes(const std::string& name, std::uint8_t& attributes) {
 int Dos::SetAttributes(const std::string& name, std::uint8_t attributes) {
   const std::string path = ResolveName(name);
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (stat(path.c_str(), &st) != 0) return NameError(path, errno);
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & attr::kReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
   if (chmod(path.c_str(), mode) != 0) return DosErrorFromErrno(errno);
@@ -358,14 +373,17 @@ int Dos::SetAttributes(const std::string& name, std::uint8_t attributes) {
 
 int Dos::Delete(const std::string& name) {
   const std::string path = ResolveName(name);
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (unlink(path.c_str()) != 0) return NameError(path, errno);
   return dos_error::kOk;
 }
 
 int Dos::Rename(const std::string& from, const std::string& to) {
   const std::string source = ResolveName(from);
   const std::string target = ResolveName(to);
-  if (rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (rename(source.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    return NameError(EntryExists(source) ? target : source, err);
+  }
   return dos_error::kOk;
 }
 

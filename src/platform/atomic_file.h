@@ -1,0 +1,43 @@
+#pragma once
+// Replacing a file so that a failure never destroys the old one: the new
+// contents go to a new file beside the target, which is renamed over the
+// target only when every byte was written and the file closed. A replaced
+// file keeps its permissions. A target that is not a regular file (a
+// device, a FIFO) cannot be replaced that way and is written in place.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace canvaro::platform {
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(Dos& dos) : dos_(dos) {}
+  ~AtomicFile() { Abandon(); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Starts writing `target` (resolved ignoring case); a DOS error when it
+  // cannot be written: 5 for a read-only target or a directory that takes
+  // no new file.
+  int Create(const std::string& target);
+  // Writes all `count` bytes, or reports the error (29 for a short write).
+  // After a failure every later write reports the same error.
+  int Write(const void* data, std::size_t count);
+  // Closes the new file and puts it in place of the target. On any error the
+  // target is as it was and the new file is gone.
+  int Commit();
+  // Drops the new file, leaving the target as it was.
+  void Abandon();
+
+ private:
+  Dos& dos_;
+  Handle handle_ = kNoHandle;
+  std::string target_;     // the file to replace, links resolved
+  std::string temporary_;  // the new file; empty when writing in place
+  int error_ = dos_error::kOk;
+};
+
+}  // namespace canvaro::platform
