@@ -1,0 +1,151 @@
+#pragma once
+// The editor: the state every command works on, owned by the application,
+// and the core services the other subsystems call (putting text at the
+// cursor, the status line refreshes, the current attribute).
+//
+// The picture lives only in the edit window's cells: no copy is kept here.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/char_sets.h"
+#include "kit/cell.h"
+#include "kit/command_processor.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+
+namespace canvaro::platform {
+class Dos;
+class Clock;
+class Speaker;
+}  // namespace canvaro::platform
+
+namespace canvaro::screenfiles {
+class Interpreter;
+}
+namespace canvaro::environment {
+class SwapStores;
+}
+
+namespace canvaro::core {
+
+// The edit area: the 80 x 23 interior of the edit window on screen rows
+// 3..25. Edit positions are column 1..80, row 1..23.
+inline constexpr int kEditCols = 80;
+inline constexpr int kEditRows = 23;
+inline constexpr int kEditTopRow = 3;  // screen row of edit row 1
+
+// A rectangle of the edit area, left <= right and top <= bottom.
+struct Area {
+  int left = 1, top = 1, right = 1, bottom = 1;
+  friend bool operator==(const Area&, const Area&) = default;
+};
+
+enum class TypingMode { Overwrite, Insert };
+
+// Line styles 1..4 draw; 5 is drawing off.
+inline constexpr int kDrawingOff = 5;
+
+// One entry of the user code table loaded from Codes.NBX.
+struct UserCode {
+  std::string name;  // at most 30 characters
+  std::string code;  // at most 25 bytes, stored exactly as read
+};
+
+class Editor {
+ public:
+  Editor(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // ---- Services the editor works with (owned by the application) ----
+  kit::Kit& kit;
+  platform::Dos& dos;
+  platform::Clock& clock;
+  platform::Speaker& speaker;
+
+  // ---- Start-up, loop, shutdown ----
+  // The main sequence up to the edit loop: clears the screen, remembers the
+  // start attribute and cursor shape, builds the character sets, opens the
+  // edit window (binding the keys) and the status line, sets the block
+  // cursor, opens the start screen and shows the colour. Throws
+  // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
+  // be created.
+  void Startup();
+  // Runs commands until the exit flag is set. Returns normally only then.
+  void EditLoop();
+  // Takes the windows down and restores the start cursor shape and
+  // attribute. Returns the exit code (0).
+  int Shutdown();
+
+  // Performs one command code (the key word is used by command 1).
+  void DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
+
+  // ---- Windows ----
+  kit::Window& EditWindow() { return *editWindow_; }
+  const kit::Window& EditWindow() const { return *editWindow_; }
+  kit::Window& StatusLine() { return *statusLine_; }
+  kit::CommandProcessor& Commands() { return *commands_; }
+  void SelectEditWindow();
+
+  // ---- Cell editing ----
+  // Puts text at the cursor: inserted in insert mode, written through the
+  // console in overwrite mode (0x07, 0x08, 0x0A, 0x0D act, not stored).
+  void PutText(std::string_view text);
+  void InsertText(std::string_view text);
+  void DeleteChar();
+  void InsertLine();
+  void DeleteLine();
+
+  // ---- Status line and current attribute ----
+  void RefreshPosition();
+  void RefreshColour();
+  void RefreshTypingMode();
+  void RefreshLineStyle();
+  void RefreshCharSet();
+  // Writes the title row's normal content again (after marking prompts).
+  void RestoreTitleRow();
+  // Writes a prompt from column 1 of the title row in the status line's own
+  // attribute (the marking prompts).
+  void WriteTitlePrompt(std::string_view text);
+  std::uint8_t CurrentAttribute() const;
+  void SetCurrentAttribute(std::uint8_t attr);
+
+  // ---- Mouse ----
+  void HideMouse();
+  // Shows the pointer again when a mouse is present.
+  void ShowMouse();
+
+  // ---- Editor-wide state ----
+  TypingMode typingMode = TypingMode::Overwrite;
+  int charSet = 1;              // current character set 1..15
+  int lineStyle = kDrawingOff;  // 1..4, 5 off
+  Area lastArea{1, 1, 1, 1};
+  std::string currentFileName;  // up to 255 characters
+  std::uint8_t startAttr = 0x07;
+  kit::CursorShape startCursor = kit::CursorShape::Normal;
+  CharSets charSets;
+  std::vector<UserCode> userCodes;  // at most 200
+
+  // The screen interpreter's record, reset once at program start and
+  // carried from one load to the next.
+  std::unique_ptr<screenfiles::Interpreter> interpreter;
+  // The swap stores (set by the application before start-up); the shell
+  // command uses them.
+  environment::SwapStores* swap = nullptr;
+
+ private:
+  void OpenEditWindow();
+  void OpenStatusLine();
+  void BindKeys();
+
+  std::unique_ptr<kit::Window> editWindow_;
+  std::unique_ptr<kit::Window> statusLine_;
+  std::unique_ptr<kit::CommandProcessor> commands_;
+};
+
+}  // namespace canvaro::core
