@@ -4,8 +4,10 @@
 // read back.
 
 #include <deque>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "kit/backend.h"
 
@@ -36,7 +38,10 @@ class HeadlessBackend : public Backend {
   int Beeps() const { return beeps_; }
   void ResetBeeps() { beeps_ = 0; }
   int Presents() const { return presents_; }
+  // The frame last presented; its cell and dirty pointers point into the
+  // kit. PresentedCell reads the copy of the cells taken at that moment.
   const Frame& LastFrame() const { return last_; }
+  Cell PresentedCell(int col, int row) const;
   bool MouseReporting() const { return reporting_; }
   int Suspends() const { return suspends_; }
   bool Suspended() const { return suspended_; }
@@ -59,6 +64,7 @@ class HeadlessBackend : public Backend {
   int beeps_ = 0;
   int presents_ = 0;
   Frame last_{};
+  std::vector<Cell> presented_;
   bool reporting_ = true;
   int suspends_ = 0;
   bool suspended_ = false;

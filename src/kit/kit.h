@@ -127,6 +127,9 @@ class Kit {
   // ---- Windows ----
   // The current (selected) window, or nullptr.
   Window* Current() const { return current_; }
+  // The window whose interior is the output window, or nullptr after
+  // SetOutputWindow made a plain screen rectangle the output window.
+  Window* OutputWindow() const { return outWindow_; }
 
   // ---- Keys ----
   // Shows the screen (when no input is waiting) and waits for the next key
@@ -173,18 +176,36 @@ class Kit {
   // Writes a cell that belongs to window w (frame or interior) at a screen
   // position, going into the save-under buffer of a covering window when w
   // is covered there.
-  void PutWindowCell(const Window* w, int col, int row, Cell cell);
+  void PutWindowCell(Window* w, int col, int row, Cell cell);
   Cell GetWindowCell(const Window* w, int col, int row) const;
+  // Puts back what a shown window covered (its save-under), into the
+  // screen or into the save-under of the windows above it.
+  void RestoreUnder(const Window* w);
   const std::vector<Window*>& ShownWindows() const { return shown_; }
 
  private:
   void Advance();
+  void LineFeed();
   void ScrollOutUp();
-  void MarkDirty(int col, int row);
-  void SetCell(int col, int row, Cell cell);  // screen, 1-based
+  void ScrollRect(int left, int top, int right, int bottom, int n, bool up);
+  bool ClipToOut(int& left, int& top, int& right, int& bottom) const;
+  void UpdateOutPath();
+  // A cell of the output window in screen coordinates, through the window
+  // bookkeeping when the output window is covered or erased.
+  Cell OutGet(int col, int row) const;
+  void OutPut(int col, int row, Cell cell);
+  // Stores v as what lies below shown_[from] at a screen position, passing
+  // it up through see-through shadows to the screen.
+  void Propagate(std::size_t from, int col, int row, Cell v);
+  std::size_t ShownIndex(const Window* w) const;
+  void SetCell(int col, int row, Cell cell) {  // screen, 1-based
+    screen_[row - 1][col - 1] = cell;
+    dirty_[row - 1][col - 1] = true;
+  }
 
   Backend& backend_;
   platform::Clock& clock_;
+  bool colour_;
   Cell screen_[kScreenHeight][kScreenWidth];
   bool dirty_[kScreenHeight][kScreenWidth];
 
@@ -194,6 +215,10 @@ class Kit {
   CursorShape cursorShape_ = CursorShape::Normal;
 
   Window* current_ = nullptr;
+  Window* outWindow_ = nullptr;
+  // True when console output may go straight to the screen: the output
+  // window is a plain rectangle, or a shown window nothing lies over.
+  bool outDirect_ = true;
   std::vector<Window*> shown_;  // z-order, bottom first
 
   bool mouseVisible_ = false;

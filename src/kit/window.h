@@ -114,12 +114,28 @@ class Window {
   int OuterBottom() const;
   bool Covers(int col, int row) const;         // frame rectangle
   bool ShadowCovers(int col, int row) const;   // shadow only
+  bool Extends(int col, int row) const { return Covers(col, row) || ShadowCovers(col, row); }
+  // The frame rectangle (the interior when there is no frame).
+  int FrameLeft() const { return options_.framed ? left_ - 1 : left_; }
+  int FrameTop() const { return options_.framed ? top_ - 1 : top_; }
+  int FrameRight() const { return options_.framed ? right_ + 1 : right_; }
+  int FrameBottom() const { return options_.framed ? bottom_ + 1 : bottom_; }
+  std::uint8_t ShadowAttr() const;
   void SaveCursor(int col, int row) { curCol_ = col; curRow_ = row; }
 
  private:
   Window(Kit& kit, int left, int top, int right, int bottom, const ColourSet& colours,
          WindowOptions options);
   void DrawFrame();
+  bool ShowNow(bool effect, bool fresh);
+  void EraseNow(bool effect);
+  void PaintShown();
+  void DrawBox(int left, int top, int right, int bottom);
+  int EffectSteps() const;
+  void EffectRect(int step, int steps, int& l, int& t, int& r, int& b) const;
+  void Explode();
+  void Implode();
+  void ResetOwn(bool fresh);
 
   Kit& kit_;
   int left_, top_, right_, bottom_;

@@ -1,0 +1,446 @@
+#include "kit/kit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "kit/window.h"
+#include "kit/window_saved.h"
+#include "platform/clock.h"
+
+namespace canvaro::kit {
+
+namespace {
+constexpr Cell kOutsideCell{' ', 0x07};
+constexpr bool OnScreen(int col, int row) {
+  return col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight;
+}
+}  // namespace
+
+Kit::Kit(Backend& backend, platform::Clock& clock)
+    : backend_(backend), clock_(clock), colour_(backend.ColourDisplay()) {
+  for (auto& row : screen_) std::fill(std::begin(row), std::end(row), Cell{' ', 0x07});
+  for (auto& row : dirty_) std::fill(std::begin(row), std::end(row), true);
+}
+
+Kit::~Kit() = default;
+
+// ---- Display type and colours ----
+
+bool Kit::ColourDisplay() const { return colour_; }
+
+std::uint8_t Kit::PickAttr(const ColourPair& pair) const { return colour_ ? pair.colour : pair.mono; }
+
+std::uint8_t Kit::PickAttr(std::uint8_t colour, std::uint8_t mono) const { return colour_ ? colour : mono; }
+
+// ---- Raw screen ----
+
+Cell Kit::ScreenCell(int col, int row) const {
+  if (!OnScreen(col, row)) return kOutsideCell;
+  return screen_[row - 1][col - 1];
+}
+
+void Kit::PutScreenCell(int col, int row, Cell cell) {
+  if (OnScreen(col, row)) SetCell(col, row, cell);
+}
+
+std::unique_ptr<ScreenBuffer> Kit::SaveRect(int left, int top, int right, int bottom) {
+  left = std::max(left, 1);
+  top = std::max(top, 1);
+  right = std::min(right, kScreenWidth);
+  bottom = std::min(bottom, kScreenHeight);
+  if (left > right || top > bottom) return nullptr;
+  if (!AllowCreation()) return nullptr;
+  std::unique_ptr<ScreenBuffer> buffer(new (std::nothrow) ScreenBuffer);
+  if (!buffer) return nullptr;
+  try {
+    buffer->cells.reserve(static_cast<std::size_t>((right - left + 1) * (bottom - top + 1)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  buffer->left = left;
+  buffer->top = top;
+  buffer->right = right;
+  buffer->bottom = bottom;
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) buffer->cells.push_back(screen_[row - 1][col - 1]);
+  return buffer;
+}
+
+void Kit::RestoreRect(const ScreenBuffer& buffer) {
+  std::size_t i = 0;
+  for (int row = buffer.top; row <= buffer.bottom; ++row)
+    for (int col = buffer.left; col <= buffer.right && i < buffer.cells.size(); ++col, ++i)
+      PutScreenCell(col, row, buffer.cells[i]);
+}
+
+// ---- The console ----
+
+void Kit::SetOutputWindow(int left, int top, int right, int bottom) {
+  left = std::max(left, 1);
+  top = std::max(top, 1);
+  right = std::min(right, kScreenWidth);
+  bottom = std::min(bottom, kScreenHeight);
+  if (left > right || top > bottom) return;
+  if (outWindow_ != nullptr) outWindow_->SaveCursor(curX_, curY_);
+  outWindow_ = nullptr;
+  outLeft_ = left;
+  outTop_ = top;
+  outRight_ = right;
+  outBottom_ = bottom;
+  curX_ = 1;
+  curY_ = 1;
+  UpdateOutPath();
+}
+
+Cell Kit::OutGet(int col, int row) const {
+  if (outDirect_) return screen_[row - 1][col - 1];
+  return GetWindowCell(outWindow_, col, row);
+}
+
+void Kit::OutPut(int col, int row, Cell cell) {
+  if (outDirect_)
+    SetCell(col, row, cell);
+  else
+    PutWindowCell(outWindow_, col, row, cell);
+}
+
+void Kit::Write(std::string_view bytes) {
+  for (char c : bytes) WriteByte(static_cast<std::uint8_t>(c));
+}
+
+void Kit::WriteByte(std::uint8_t byte) {
+  switch (byte) {
+    case 0x07:  // BEL
+      Beep();
+      return;
+    case 0x08:  // BS
+      if (curX_ > 1) --curX_;
+      return;
+    case 0x0D:  // CR
+      curX_ = 1;
+      return;
+    case 0x0A:  // LF
+      LineFeed();
+      return;
+    default:
+      PutChar(byte);
+      return;
+  }
+}
+
+void Kit::PutChar(std::uint8_t byte) {
+  const int col = outLeft_ + curX_ - 1;
+  const int row = outTop_ + curY_ - 1;
+  const Cell cell{byte, textAttr_};
+  if (outDirect_) {
+    screen_[row - 1][col - 1] = cell;
+    dirty_[row - 1][col - 1] = true;
+  } else {
+    PutWindowCell(outWindow_, col, row, cell);
+  }
+  Advance();
+}
+
+void Kit::Advance() {
+  if (++curX_ > outRight_ - outLeft_ + 1) {
+    curX_ = 1;
+    LineFeed();
+  }
+}
+
+void Kit::LineFeed() {
+  if (curY_ < outBottom_ - outTop_ + 1)
+    ++curY_;
+  else
+    ScrollOutUp();
+}
+
+void Kit::ScrollOutUp() { ScrollRect(outLeft_, outTop_, outRight_, outBottom_, 1, true); }
+
+void Kit::Beep() { backend_.Beep(); }
+
+void Kit::GotoXY(int col, int row) {
+  if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return;
+  curX_ = col;
+  curY_ = row;
+}
+
+void Kit::ClrScr() {
+  Fill(1, 1, OutWidth(), OutHeight(), ' ');
+  curX_ = 1;
+  curY_ = 1;
+}
+
+void Kit::ClrEol() { Fill(curX_, curY_, OutWidth(), curY_, ' '); }
+
+// Clips a rectangle in output-window coordinates and turns it into screen
+// coordinates; false when nothing of it is left.
+bool Kit::ClipToOut(int& left, int& top, int& right, int& bottom) const {
+  left = std::max(left, 1);
+  top = std::max(top, 1);
+  right = std::min(right, OutWidth());
+  bottom = std::min(bottom, OutHeight());
+  if (left > right || top > bottom) return false;
+  left += outLeft_ - 1;
+  right += outLeft_ - 1;
+  top += outTop_ - 1;
+  bottom += outTop_ - 1;
+  return true;
+}
+
+void Kit::ScrollUp(int left, int top, int right, int bottom, int n) {
+  if (ClipToOut(left, top, right, bottom)) ScrollRect(left, top, right, bottom, n, true);
+}
+
+void Kit::ScrollDown(int left, int top, int right, int bottom, int n) {
+  if (ClipToOut(left, top, right, bottom)) ScrollRect(left, top, right, bottom, n, false);
+}
+
+// Scrolls a screen rectangle inside the output window by n rows; the rows
+// that come free are blank in the output attribute.
+void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
+  const int height = bottom - top + 1;
+  if (n <= 0 || n >= height) n = height;
+  const Cell blank{' ', textAttr_};
+  if (outDirect_) {
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    if (up) {
+      for (int row = top; row + n <= bottom; ++row)
+        std::memmove(&screen_[row - 1][left - 1], &screen_[row + n - 1][left - 1], width * sizeof(Cell));
+    } else {
+      for (int row = bottom; row - n >= top; --row)
+        std::memmove(&screen_[row - 1][left - 1], &screen_[row - n - 1][left - 1], width * sizeof(Cell));
+    }
+    const int freeTop = up ? bottom - n + 1 : top;
+    for (int row = freeTop; row < freeTop + n; ++row)
+      std::fill_n(&screen_[row - 1][left - 1], width, blank);
+    for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[row - 1][left - 1], width, true);
+    return;
+  }
+  if (up) {
+    for (int row = top; row + n <= bottom; ++row)
+      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row + n));
+    for (int row = bottom - n + 1; row <= bottom; ++row)
+      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
+  } else {
+    for (int row = bottom; row - n >= top; --row)
+      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row - n));
+    for (int row = top; row < top + n; ++row)
+      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
+  }
+}
+
+void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
+  if (!ClipToOut(left, top, right, bottom)) return;
+  const Cell cell{ch, textAttr_};
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) OutPut(col, row, cell);
+}
+
+Cell Kit::OutCell(int col, int row) const {
+  if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return kOutsideCell;
+  return OutGet(outLeft_ + col - 1, outTop_ + row - 1);
+}
+
+void Kit::PutOutCell(int col, int row, Cell cell) {
+  if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return;
+  OutPut(outLeft_ + col - 1, outTop_ + row - 1, cell);
+}
+
+std::uint8_t Kit::AttrUnderCursor() const { return OutCell(curX_, curY_).attr; }
+
+// ---- Cursor shape ----
+
+void Kit::SetCursorShape(CursorShape shape) {
+  if (shape == CursorShape::Other) return;  // not a shape that can be set
+  cursorShape_ = shape;
+}
+
+CursorShape Kit::VisibleCursorShape() const {
+  if (current_ != nullptr && current_->CursorHidden()) return CursorShape::Hidden;
+  return cursorShape_;
+}
+
+// ---- Keys ----
+
+void Kit::Present() {
+  Frame frame;
+  frame.cells = &screen_[0][0];
+  frame.dirty = &dirty_[0][0];
+  frame.cursorCol = outLeft_ + curX_ - 1;
+  frame.cursorRow = outTop_ + curY_ - 1;
+  frame.cursorShape = VisibleCursorShape();
+  frame.pointerVisible = mouseVisible_;
+  frame.pointerCol = mouseX_;
+  frame.pointerRow = mouseY_;
+  frame.pointer = pointer_;
+  backend_.Present(frame);
+  for (auto& row : dirty_) std::fill(std::begin(row), std::end(row), false);
+}
+
+bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
+
+KeyWord Kit::WaitKey(bool mouseButtons) {
+  for (;;) {
+    if (!backend_.InputWaiting()) Present();
+    const InputEvent event = backend_.NextEvent();
+    if (event.kind == InputEvent::Kind::MouseMove) {
+      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
+      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+      continue;
+    }
+    if (event.key == key::kMouseLeft || event.key == key::kMouseRight) {
+      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
+      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+      if (!mouseButtons) continue;
+    }
+    return event.key;
+  }
+}
+
+// ---- Mouse ----
+
+bool Kit::MousePresent() const { return backend_.MousePresent(); }
+
+void Kit::ShowMouse() {
+  if (MousePresent()) mouseVisible_ = true;
+}
+
+void Kit::HideMouse() { mouseVisible_ = false; }
+
+void Kit::SetMousePointer(std::uint8_t ch, std::uint8_t attr) { pointer_ = Cell{ch, attr}; }
+
+void Kit::RemoveMouseHandler() {
+  mouseHandler_ = false;
+  backend_.SetMouseReporting(false);
+}
+
+void Kit::InstallMouseHandler() {
+  mouseHandler_ = true;
+  backend_.SetMouseReporting(true);
+}
+
+// ---- Creation failures ----
+
+void Kit::FailCreationAfter(int successes) { failAfter_ = successes; }
+
+// One injected failure: after it, creations succeed again.
+bool Kit::AllowCreation() {
+  if (failAfter_ < 0) return true;
+  if (failAfter_ == 0) {
+    failAfter_ = -1;
+    return false;
+  }
+  --failAfter_;
+  return true;
+}
+
+// ---- Window bookkeeping ----
+
+void Kit::UpdateOutPath() {
+  if (outWindow_ == nullptr) {
+    outDirect_ = true;
+    return;
+  }
+  if (!outWindow_->IsShown()) {
+    outDirect_ = false;
+    return;
+  }
+  const std::size_t index = ShownIndex(outWindow_);
+  bool covered = false;
+  for (std::size_t i = index + 1; i < shown_.size() && !covered; ++i) {
+    const Window* above = shown_[i];
+    covered = above->OuterLeft() <= outRight_ && above->OuterRight() >= outLeft_ &&
+              above->OuterTop() <= outBottom_ && above->OuterBottom() >= outTop_;
+  }
+  outDirect_ = !covered;
+}
+
+std::size_t Kit::ShownIndex(const Window* w) const {
+  const auto it = std::find(shown_.begin(), shown_.end(), w);
+  return static_cast<std::size_t>(it - shown_.begin());
+}
+
+void Kit::RegisterShown(Window* w) {
+  if (std::find(shown_.begin(), shown_.end(), w) == shown_.end()) shown_.push_back(w);
+  UpdateOutPath();
+}
+
+void Kit::UnregisterShown(Window* w) {
+  shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+  UpdateOutPath();
+}
+
+void Kit::SelectWindow(Window* w) {
+  if (outWindow_ != w) {
+    if (outWindow_ != nullptr) outWindow_->SaveCursor(curX_, curY_);
+    const int col = w->CursorCol();
+    const int row = w->CursorRow();
+    outWindow_ = w;
+    curX_ = col;
+    curY_ = row;
+  }
+  current_ = w;
+  outLeft_ = w->Left();
+  outTop_ = w->Top();
+  outRight_ = w->Right();
+  outBottom_ = w->Bottom();
+  curX_ = std::clamp(curX_, 1, OutWidth());
+  curY_ = std::clamp(curY_, 1, OutHeight());
+  textAttr_ = w->TextAttr();
+  UpdateOutPath();
+}
+
+void Kit::ForgetWindow(Window* w) {
+  shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+  if (current_ == w) current_ = nullptr;
+  if (outWindow_ == w) {
+    outWindow_ = nullptr;
+    outLeft_ = 1;
+    outTop_ = 1;
+    outRight_ = kScreenWidth;
+    outBottom_ = kScreenHeight;
+    curX_ = 1;
+    curY_ = 1;
+  }
+  UpdateOutPath();
+}
+
+void Kit::Propagate(std::size_t from, int col, int row, Cell v) {
+  for (std::size_t i = from; i < shown_.size(); ++i) {
+    Window* above = shown_[i];
+    if (!above->Extends(col, row)) continue;
+    above->saved().Under(col, row) = v;
+    if (above->Covers(col, row)) return;  // its own cell stays on top
+    v.attr = above->ShadowAttr();         // seen through its shadow
+  }
+  SetCell(col, row, v);
+}
+
+void Kit::PutWindowCell(Window* w, int col, int row, Cell cell) {
+  if (!OnScreen(col, row) || !w->Covers(col, row)) return;
+  if (!w->IsShown()) {
+    w->saved().Own(col, row) = cell;
+    return;
+  }
+  Propagate(ShownIndex(w) + 1, col, row, cell);
+}
+
+Cell Kit::GetWindowCell(const Window* w, int col, int row) const {
+  if (!OnScreen(col, row) || !w->Covers(col, row)) return kOutsideCell;
+  if (!w->IsShown()) return w->saved().Own(col, row);
+  for (std::size_t i = ShownIndex(w) + 1; i < shown_.size(); ++i)
+    if (shown_[i]->Extends(col, row)) return shown_[i]->saved().Under(col, row);
+  return screen_[row - 1][col - 1];
+}
+
+void Kit::RestoreUnder(const Window* w) {
+  const std::size_t from = ShownIndex(w) + 1;
+  const Window::Saved& saved = w->saved();
+  for (int row = w->OuterTop(); row <= w->OuterBottom(); ++row)
+    for (int col = w->OuterLeft(); col <= w->OuterRight(); ++col)
+      if (w->Extends(col, row)) Propagate(from, col, row, saved.Under(col, row));
+}
+
+}  // namespace canvaro::kit

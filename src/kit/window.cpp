@@ -1,0 +1,422 @@
+#include "kit/window.h"
+
+#include <algorithm>
+#include <new>
+
+#include "kit/kit.h"
+#include "kit/window_saved.h"
+#include "platform/clock.h"
+
+namespace canvaro::kit {
+
+namespace {
+constexpr Cell kOutsideCell{' ', 0x07};
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(Kit& kit, int left, int top, int right, int bottom,
+                                       const ColourSet& colours, WindowOptions options) {
+  if (left > right || top > bottom) return nullptr;
+  const int edge = options.framed ? 1 : 0;
+  if (left - edge < 1 || top - edge < 1 || right + edge > kScreenWidth ||
+      bottom + edge > kScreenHeight)
+    return nullptr;
+  if (!kit.AllowCreation()) return nullptr;
+  try {
+    return std::unique_ptr<Window>(new Window(kit, left, top, right, bottom, colours, options));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+Window::Window(Kit& kit, int left, int top, int right, int bottom, const ColourSet& colours,
+               WindowOptions options)
+    : kit_(kit),
+      left_(left),
+      top_(top),
+      right_(right),
+      bottom_(bottom),
+      colours_(colours),
+      options_(options),
+      attrColour_(colours[kTextColour].colour),
+      attrMono_(colours[kTextColour].mono),
+      saved_(std::make_unique<Saved>()) {
+  Saved& s = *saved_;
+  s.ownLeft = FrameLeft();
+  s.ownTop = FrameTop();
+  s.ownWidth = FrameRight() - FrameLeft() + 1;
+  s.own.assign(static_cast<std::size_t>(s.ownWidth * (FrameBottom() - FrameTop() + 1)),
+               Cell{' ', TextAttr()});
+  DrawFrame();
+}
+
+Window::~Window() {
+  if (shown_) Erase();
+  kit_.ForgetWindow(this);
+}
+
+// ---- Geometry ----
+
+int Window::OuterLeft() const { return FrameLeft(); }
+int Window::OuterTop() const { return FrameTop(); }
+int Window::OuterRight() const { return shadow_ ? std::min(FrameRight() + 2, kScreenWidth) : FrameRight(); }
+int Window::OuterBottom() const {
+  return shadow_ ? std::min(FrameBottom() + 1, kScreenHeight) : FrameBottom();
+}
+
+bool Window::Covers(int col, int row) const {
+  return col >= FrameLeft() && col <= FrameRight() && row >= FrameTop() && row <= FrameBottom();
+}
+
+// The shadow: two columns right of the frame from its second row down to one
+// row below it, and the row below the frame from its third column on.
+bool Window::ShadowCovers(int col, int row) const {
+  if (!shadow_ || col > OuterRight() || row > OuterBottom()) return false;
+  const int fl = FrameLeft(), ft = FrameTop(), fr = FrameRight(), fb = FrameBottom();
+  if (col > fr && col <= fr + 2 && row > ft && row <= fb + 1) return true;
+  return row == fb + 1 && col >= fl + 2 && col <= fr + 2;
+}
+
+std::uint8_t Window::ShadowAttr() const { return kit_.PickAttr(colours_[kShadowColour]); }
+
+// ---- Decoration ----
+
+void Window::DrawFrame() {
+  if (!options_.framed) return;
+  const int fl = FrameLeft(), ft = FrameTop(), fr = FrameRight(), fb = FrameBottom();
+  const std::uint8_t attr = kit_.PickAttr(colours_[kFrameColour]);
+  auto put = [&](int col, int row, std::uint8_t ch) { kit_.PutWindowCell(this, col, row, Cell{ch, attr}); };
+  put(fl, ft, frame_[0]);
+  put(fl, fb, frame_[1]);
+  put(fr, ft, frame_[2]);
+  put(fr, fb, frame_[3]);
+  for (int col = left_; col <= right_; ++col) {
+    put(col, ft, frame_[4]);
+    put(col, fb, frame_[5]);
+  }
+  for (int row = top_; row <= bottom_; ++row) {
+    put(fl, row, frame_[6]);
+    put(fr, row, frame_[7]);
+  }
+  if (!header_.empty()) {
+    const int len = std::min(static_cast<int>(header_.size()), Width());
+    const int start = left_ + (Width() - len) / 2;
+    const std::uint8_t headerAttr = kit_.PickAttr(headerColour_, headerMono_);
+    for (int i = 0; i < len; ++i)
+      kit_.PutWindowCell(this, start + i, ft,
+                         Cell{static_cast<std::uint8_t>(header_[static_cast<std::size_t>(i)]), headerAttr});
+  }
+  if (scrollBar_) {
+    const std::uint8_t trackAttr = kit_.PickAttr(colours_[kScrollBarColour]);
+    const std::uint8_t sliderAttr = kit_.PickAttr(colours_[kSliderColour]);
+    int sliderRow = top_;
+    if (scrollCount_ > 1 && Height() > 1) {
+      const int pos = std::clamp(scrollPos_, 1, scrollCount_);
+      sliderRow = top_ + (pos - 1) * (Height() - 1) / (scrollCount_ - 1);
+    }
+    for (int row = top_; row <= bottom_; ++row) {
+      const bool isSlider = row == sliderRow;
+      kit_.PutWindowCell(this, fr, row, Cell{isSlider ? slider_ : track_, isSlider ? sliderAttr : trackAttr});
+    }
+  }
+}
+
+void Window::SetFrameChars(const FrameChars& chars) {
+  frame_ = chars;
+  DrawFrame();
+}
+
+void Window::SetHeader(std::string_view text, std::uint8_t colour, std::uint8_t mono) {
+  header_ = std::string(text);
+  headerColour_ = colour;
+  headerMono_ = mono;
+  DrawFrame();
+}
+
+void Window::EnableShadow(bool on) {
+  if (shadow_ == on) return;
+  const bool wasShown = shown_;
+  if (wasShown) EraseNow(false);
+  shadow_ = on;
+  if (wasShown) ShowNow(false, false);
+}
+
+void Window::EnableExplode(bool on, unsigned stepDelayMs) {
+  explode_ = on;
+  explodeDelay_ = stepDelayMs;
+}
+
+void Window::EnableScrollBar(std::uint8_t slider, std::uint8_t track) {
+  scrollBar_ = true;
+  slider_ = slider;
+  track_ = track;
+  DrawFrame();
+}
+
+void Window::SetScrollPosition(int pos, int count) {
+  scrollPos_ = pos;
+  scrollCount_ = std::max(count, 1);
+  DrawFrame();
+}
+
+// ---- Life cycle ----
+
+bool Window::Show() {
+  if (!shown_ && !ShowNow(true, !everShown_ || !options_.keepContents)) return false;
+  Select();
+  return true;
+}
+
+// Puts the window's interior back to its state for a first showing: blank,
+// or taken over from the screen when it is not cleared.
+void Window::ResetOwn(bool fresh) {
+  if (!fresh) return;
+  Saved& s = *saved_;
+  const Cell blank{' ', TextAttr()};
+  for (int row = top_; row <= bottom_; ++row)
+    for (int col = left_; col <= right_; ++col)
+      s.Own(col, row) = options_.clearWhenShown ? blank : kit_.ScreenCell(col, row);
+}
+
+bool Window::ShowNow(bool effect, bool fresh) {
+  if (shown_) return true;
+  Saved& s = *saved_;
+  s.underLeft = OuterLeft();
+  s.underTop = OuterTop();
+  s.underWidth = OuterRight() - OuterLeft() + 1;
+  try {
+    s.under.assign(static_cast<std::size_t>(s.underWidth * (OuterBottom() - OuterTop() + 1)), Cell{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int row = OuterTop(); row <= OuterBottom(); ++row)
+    for (int col = OuterLeft(); col <= OuterRight(); ++col) s.Under(col, row) = kit_.ScreenCell(col, row);
+  ResetOwn(fresh);
+  everShown_ = true;
+  if (effect && explode_) Explode();
+  PaintShown();
+  shown_ = true;
+  kit_.RegisterShown(this);
+  return true;
+}
+
+// Puts the window's own cells and its shadow on the screen (it is on top).
+void Window::PaintShown() {
+  const Saved& s = *saved_;
+  for (int row = FrameTop(); row <= FrameBottom(); ++row)
+    for (int col = FrameLeft(); col <= FrameRight(); ++col) kit_.PutScreenCell(col, row, s.Own(col, row));
+  if (!shadow_) return;
+  const std::uint8_t attr = ShadowAttr();
+  for (int row = OuterTop(); row <= OuterBottom(); ++row)
+    for (int col = OuterLeft(); col <= OuterRight(); ++col)
+      if (ShadowCovers(col, row)) kit_.PutScreenCell(col, row, Cell{s.Under(col, row).ch, attr});
+}
+
+void Window::Select() { kit_.SelectWindow(this); }
+
+void Window::Erase() {
+  if (!shown_) return;
+  const bool wasCurrent = kit_.Current() == this;
+  EraseNow(true);
+  if (wasCurrent && !kit_.ShownWindows().empty()) kit_.ShownWindows().back()->Select();
+}
+
+void Window::EraseNow(bool effect) {
+  if (!shown_) return;
+  Saved& s = *saved_;
+  for (int row = FrameTop(); row <= FrameBottom(); ++row)
+    for (int col = FrameLeft(); col <= FrameRight(); ++col) s.Own(col, row) = kit_.GetWindowCell(this, col, row);
+  if (effect && explode_ && kit_.ShownWindows().back() == this) Implode();
+  kit_.RestoreUnder(this);
+  shown_ = false;
+  kit_.UnregisterShown(this);
+  s.under.clear();
+  s.under.shrink_to_fit();
+}
+
+void Window::MoveTo(int left, int top) {
+  const int newRight = left + Width() - 1;
+  const int newBottom = top + Height() - 1;
+  const int edge = options_.framed ? 1 : 0;
+  if (left - edge < 1 || top - edge < 1 || newRight + edge > kScreenWidth || newBottom + edge > kScreenHeight)
+    return;
+  const bool wasShown = shown_;
+  if (wasShown) EraseNow(false);
+  left_ = left;
+  top_ = top;
+  right_ = newRight;
+  bottom_ = newBottom;
+  saved_->ownLeft = FrameLeft();
+  saved_->ownTop = FrameTop();
+  if (wasShown) ShowNow(false, false);
+  if (kit_.OutputWindow() == this) kit_.SelectWindow(this);
+}
+
+// ---- Exploding and imploding ----
+
+int Window::EffectSteps() const {
+  const int width = FrameRight() - FrameLeft() + 1;
+  const int height = FrameBottom() - FrameTop() + 1;
+  return std::max(width, height) / 2;
+}
+
+// The rectangle of step `step` of `steps`, centred on the frame rectangle.
+void Window::EffectRect(int step, int steps, int& l, int& t, int& r, int& b) const {
+  const int width = FrameRight() - FrameLeft() + 1;
+  const int height = FrameBottom() - FrameTop() + 1;
+  const int w = std::max(1, width * step / steps);
+  const int h = std::max(1, height * step / steps);
+  l = FrameLeft() + (width - w) / 2;
+  t = FrameTop() + (height - h) / 2;
+  r = l + w - 1;
+  b = t + h - 1;
+}
+
+// A blank box in the text attribute, framed like the window when it is
+// framed and big enough.
+void Window::DrawBox(int l, int t, int r, int b) {
+  const Cell blank{' ', TextAttr()};
+  const bool frame = options_.framed && r > l && b > t;
+  const std::uint8_t attr = kit_.PickAttr(colours_[kFrameColour]);
+  for (int row = t; row <= b; ++row) {
+    for (int col = l; col <= r; ++col) {
+      Cell cell = blank;
+      if (frame) {
+        const bool topEdge = row == t, bottomEdge = row == b, leftEdge = col == l, rightEdge = col == r;
+        int index = -1;
+        if (topEdge && leftEdge) index = 0;
+        else if (bottomEdge && leftEdge) index = 1;
+        else if (topEdge && rightEdge) index = 2;
+        else if (bottomEdge && rightEdge) index = 3;
+        else if (topEdge) index = 4;
+        else if (bottomEdge) index = 5;
+        else if (leftEdge) index = 6;
+        else if (rightEdge) index = 7;
+        if (index >= 0) cell = Cell{frame_[static_cast<std::size_t>(index)], attr};
+      }
+      kit_.PutScreenCell(col, row, cell);
+    }
+  }
+}
+
+void Window::Explode() {
+  const int steps = EffectSteps();
+  for (int step = 1; step < steps; ++step) {
+    int l, t, r, b;
+    EffectRect(step, steps, l, t, r, b);
+    DrawBox(l, t, r, b);
+    if (!kit_.KeyWaiting()) kit_.Present();
+    kit_.clock().SleepMs(explodeDelay_);
+  }
+}
+
+void Window::Implode() {
+  const Saved& s = *saved_;
+  const int steps = EffectSteps();
+  for (int step = steps - 1; step >= 1; --step) {
+    for (int row = OuterTop(); row <= OuterBottom(); ++row)
+      for (int col = OuterLeft(); col <= OuterRight(); ++col)
+        if (Extends(col, row)) kit_.PutScreenCell(col, row, s.Under(col, row));
+    int l, t, r, b;
+    EffectRect(step, steps, l, t, r, b);
+    DrawBox(l, t, r, b);
+    if (!kit_.KeyWaiting()) kit_.Present();
+    kit_.clock().SleepMs(explodeDelay_);
+  }
+}
+
+// ---- Text attribute, cursor ----
+
+std::uint8_t Window::TextAttr() const { return kit_.PickAttr(attrColour_, attrMono_); }
+
+void Window::SetTextAttr(std::uint8_t colour, std::uint8_t mono) {
+  attrColour_ = colour;
+  attrMono_ = mono;
+  if (kit_.OutputWindow() == this) kit_.SetTextAttr(TextAttr());
+}
+
+void Window::SetCursorHidden(bool hidden) { cursorHidden_ = hidden; }
+
+int Window::CursorCol() const { return kit_.OutputWindow() == this ? kit_.WhereX() : curCol_; }
+int Window::CursorRow() const { return kit_.OutputWindow() == this ? kit_.WhereY() : curRow_; }
+
+// ---- Cells of the interior ----
+
+void Window::WriteString(int row, int col, std::string_view text, std::uint8_t attr) {
+  if (row < 1 || row > Height()) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c > Width()) break;
+    if (c >= 1)
+      kit_.PutWindowCell(this, left_ + c - 1, top_ + row - 1, Cell{static_cast<std::uint8_t>(text[i]), attr});
+  }
+}
+
+void Window::WriteChars(int row, int col, std::string_view chars) {
+  if (row < 1 || row > Height()) return;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c > Width()) break;
+    if (c < 1) continue;
+    Cell cell = CellAt(row, c);
+    cell.ch = static_cast<std::uint8_t>(chars[i]);
+    SetCellAt(row, c, cell);
+  }
+}
+
+void Window::WriteAttrs(int row, int col, std::string_view attrs) {
+  if (row < 1 || row > Height()) return;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c > Width()) break;
+    if (c < 1) continue;
+    Cell cell = CellAt(row, c);
+    cell.attr = static_cast<std::uint8_t>(attrs[i]);
+    SetCellAt(row, c, cell);
+  }
+}
+
+std::string Window::ReadChars(int row, int col, int n) const {
+  std::string out;
+  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
+  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(static_cast<char>(CellAt(row, c).ch));
+  return out;
+}
+
+std::string Window::ReadAttrs(int row, int col, int n) const {
+  std::string out;
+  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
+  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(static_cast<char>(CellAt(row, c).attr));
+  return out;
+}
+
+void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
+  if (row < 1 || row > Height() || col < 1 || col > Width()) return;
+  int r = row, c = col;
+  for (int i = 0; i < n && r <= Height(); ++i) {
+    Cell cell = CellAt(r, c);
+    cell.attr = attr;
+    SetCellAt(r, c, cell);
+    if (++c > Width()) {
+      c = 1;
+      ++r;
+    }
+  }
+}
+
+Cell Window::CellAt(int row, int col) const {
+  if (row < 1 || row > Height() || col < 1 || col > Width()) return kOutsideCell;
+  return kit_.GetWindowCell(this, left_ + col - 1, top_ + row - 1);
+}
+
+void Window::SetCellAt(int row, int col, Cell cell) {
+  if (row < 1 || row > Height() || col < 1 || col > Width()) return;
+  kit_.PutWindowCell(this, left_ + col - 1, top_ + row - 1, cell);
+}
+
+void Window::Clear() {
+  const Cell blank{' ', TextAttr()};
+  for (int row = top_; row <= bottom_; ++row)
+    for (int col = left_; col <= right_; ++col) kit_.PutWindowCell(this, col, row, blank);
+}
+
+}  // namespace canvaro::kit
