@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kit/cell.h"
 #include "kit/command_processor.h"
@@ -51,8 +52,9 @@ class PickList {
   void SetEmptyText(std::string text) { emptyText_ = std::move(text); }
 
   // Shows the list and runs it until select, quit or an extra command;
-  // returns that command code. The highlighted item is Choice(). A click on
-  // an item highlights it; a click on the highlighted item selects it.
+  // returns that command code. The highlighted item is Choice() (0 when
+  // the list is empty). A click on an item highlights it; a click on the
+  // highlighted item selects it; clicks elsewhere are ignored.
   std::uint8_t Run();
   void Draw();
 
@@ -62,6 +64,9 @@ class PickList {
  private:
   PickList(Kit& kit, const PickListConfig& config, std::unique_ptr<Window> window);
   void EnsureVisible();
+  int RowCount() const;
+  std::string ItemCell(int item) const;  // the text cut or padded to the item width
+  int Target(std::uint8_t code) const;   // where a navigation command moves to
   int ItemAt(int col, int row) const;  // screen position -> item, 0 for none
 
   Kit& kit_;
