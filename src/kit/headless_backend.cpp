@@ -36,12 +36,18 @@ void HeadlessBackend::Present(const Frame& frame) {
   ++presents_;
   last_ = frame;
   presented_.assign(frame.cells, frame.cells + kScreenWidth * kScreenHeight);
+  presentedDirty_.assign(frame.dirty, frame.dirty + kScreenWidth * kScreenHeight);
 }
 
 Cell HeadlessBackend::PresentedCell(int col, int row) const {
   if (presented_.empty() || col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight)
     return Cell{' ', 0x07};
   return presented_[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))];
+}
+
+bool HeadlessBackend::PresentedDirty(int col, int row) const {
+  if (presentedDirty_.empty() || col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight) return false;
+  return presentedDirty_[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))];
 }
 
 InputEvent HeadlessBackend::NextEvent() {

@@ -42,6 +42,8 @@ class HeadlessBackend : public Backend {
   // kit. PresentedCell reads the copy of the cells taken at that moment.
   const Frame& LastFrame() const { return last_; }
   Cell PresentedCell(int col, int row) const;
+  // Whether the last frame marked the cell as changed.
+  bool PresentedDirty(int col, int row) const;
   bool MouseReporting() const { return reporting_; }
   int Suspends() const { return suspends_; }
   bool Suspended() const { return suspended_; }
@@ -65,6 +67,7 @@ class HeadlessBackend : public Backend {
   int presents_ = 0;
   Frame last_{};
   std::vector<Cell> presented_;
+  std::vector<bool> presentedDirty_;
   bool reporting_ = true;
   int suspends_ = 0;
   bool suspended_ = false;
