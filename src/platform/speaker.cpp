@@ -23,6 +23,7 @@ constexpr std::size_t kChunkFrames = 480;     // 10 ms of samples per write
 constexpr std::int16_t kAmplitude = 6000;     // a comfortable volume
 constexpr int kPollMs = 100;                  // one wait for room in the buffer
 constexpr int kStallLimitMs = 1000;           // no room for this long: device gone
+constexpr std::uint64_t kLatencyMs = kLatencyUs / 1000;
 
 // ALSA reports open failures and underruns on standard error unless told
 // otherwise; the editor's screen must not be written over.
@@ -47,6 +48,11 @@ class AlsaSpeaker : public Speaker {
       clock_.SleepMs(ms);
       return;
     }
+    // When the samples written so far will have finished playing, by the
+    // clock. A device that takes samples faster than it plays them (or
+    // drops them) must not make the wait shorter.
+    const std::uint64_t now = clock_.NowMs();
+    playedUntilMs_ = std::max(playedUntilMs_, now) + ms;
     // Frames for this wait, carrying the fraction of a frame to the next.
     const std::uint64_t scaled = static_cast<std::uint64_t>(ms) * kRate + frameCarry_;
     std::uint64_t frames = scaled / 1000;
@@ -61,6 +67,9 @@ class AlsaSpeaker : public Speaker {
       }
       frames -= chunk;
     }
+    // The device buffer may run ahead by its latency, no more.
+    const std::uint64_t after = clock_.NowMs();
+    if (after + kLatencyMs < playedUntilMs_) clock_.SleepMs(static_cast<unsigned>(playedUntilMs_ - kLatencyMs - after));
   }
 
  private:
@@ -134,6 +143,7 @@ class AlsaSpeaker : public Speaker {
   unsigned hz_ = 0;
   double phase_ = 0.0;
   unsigned frameCarry_ = 0;
+  std::uint64_t playedUntilMs_ = 0;
   std::vector<std::int16_t> samples_;
 };
 
