@@ -21,22 +21,37 @@ struct EntryFieldConfig {
   bool upperCase = false;   // typed letters become capitals
 };
 
+// The editing commands the entry field binds besides the kit's own
+// (kLeft, kRight, kHome, kEnd, kSelect, kQuit).
+namespace field_cmd {
+inline constexpr std::uint8_t kBackspace = 20;
+inline constexpr std::uint8_t kDelete = 21;
+inline constexpr std::uint8_t kInsert = 22;  // insert or overwrite
+inline constexpr std::uint8_t kClear = 23;
+}  // namespace field_cmd
+
 class EntryField {
  public:
+  // nullptr when the kit cannot create it.
   static std::unique_ptr<EntryField> Create(Kit& kit, const EntryFieldConfig& config);
 
-  // Edits `text` (an initial text longer than the maximum is kept whole).
-  // Keys: Left, Right, Home, End, Backspace, Del, Ins (insert or
-  // overwrite), Ctrl-Y (clear), typed characters; the text scrolls sideways
-  // when wider than the field. Enter accepts (returns cmd::kSelect), Esc
-  // quits (returns cmd::kQuit); `text` holds the edited value either way.
+  // Edits `text` (an initial text longer than the maximum is kept whole;
+  // editing starts at its end, in insert mode). Keys: Left, Right, Home,
+  // End, Backspace, Del, Ins (insert or overwrite), Ctrl-Y (clear), typed
+  // characters; the text scrolls sideways when wider than the field. Enter
+  // accepts (returns cmd::kSelect), Esc quits (returns cmd::kQuit); any
+  // other command bound by the caller also ends the field and is returned.
+  // `text` holds the edited value either way. The console's output window,
+  // cursor and cursor shape are as before when it returns.
   std::uint8_t Run(std::string& text);
 
   CommandProcessor& Commands() { return commands_; }
 
  private:
   EntryField(Kit& kit, const EntryFieldConfig& config);
-  void Draw(const std::string& text, int pos, int scroll);
+  void Draw(const std::string& text, int pos, int scroll, bool editing);
+  // Applies one editing command to the text and the edit position.
+  void Edit(std::uint8_t code, KeyWord key, std::string& text, int& pos);
 
   Kit& kit_;
   EntryFieldConfig config_;

@@ -1,0 +1,198 @@
+#include "kit/entry_field.h"
+
+#include <algorithm>
+#include <new>
+
+#include "kit/kit.h"
+#include "kit/window.h"
+
+namespace canvaro::kit {
+
+namespace {
+
+struct KeyBinding {
+  KeyWord key;
+  std::uint8_t code;
+};
+constexpr KeyBinding kFieldKeys[] = {
+    {key::kLeft, cmd::kLeft},
+    {key::kRight, cmd::kRight},
+    {key::kHome, cmd::kHome},
+    {key::kEnd, cmd::kEnd},
+    {key::kBackspace, field_cmd::kBackspace},
+    {key::kDelChar, field_cmd::kBackspace},  // what many terminals send for Backspace
+    {key::kDel, field_cmd::kDelete},
+    {key::kIns, field_cmd::kInsert},
+    {key::Ctrl('Y'), field_cmd::kClear},
+    {key::kEnter, cmd::kSelect},
+    {key::kEsc, cmd::kQuit},
+};
+
+// The console as the field found it: its output window (a window or a
+// screen rectangle), cursor, attribute and cursor shape, put back however
+// the field ends.
+class ConsoleKeeper {
+ public:
+  explicit ConsoleKeeper(Kit& kit)
+      : kit_(kit),
+        window_(kit.OutputWindow()),
+        left_(kit.OutLeft()),
+        top_(kit.OutTop()),
+        right_(kit.OutRight()),
+        bottom_(kit.OutBottom()),
+        x_(kit.WhereX()),
+        y_(kit.WhereY()),
+        attr_(kit.TextAttr()),
+        shape_(kit.GetCursorShape()) {}
+  ~ConsoleKeeper() {
+    if (window_ != nullptr) {
+      window_->Select();
+    } else {
+      kit_.SetOutputWindow(left_, top_, right_, bottom_);
+      kit_.GotoXY(x_, y_);
+    }
+    kit_.SetTextAttr(attr_);
+    kit_.SetCursorShape(shape_);
+  }
+  ConsoleKeeper(const ConsoleKeeper&) = delete;
+  ConsoleKeeper& operator=(const ConsoleKeeper&) = delete;
+
+ private:
+  Kit& kit_;
+  Window* window_;
+  int left_, top_, right_, bottom_, x_, y_;
+  std::uint8_t attr_;
+  CursorShape shape_;
+};
+
+}  // namespace
+
+std::unique_ptr<EntryField> EntryField::Create(Kit& kit, const EntryFieldConfig& config) {
+  if (config.colours == nullptr) return nullptr;
+  if (!kit.AllowCreation()) return nullptr;
+  try {
+    return std::unique_ptr<EntryField>(new EntryField(kit, config));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+EntryField::EntryField(Kit& kit, const EntryFieldConfig& config)
+    : kit_(kit), config_(config), commands_(kit) {
+  // Keep the prompt and at least one field column on the screen row.
+  config_.row = std::clamp(config_.row, 1, kScreenHeight);
+  config_.col = std::clamp(config_.col, 1, kScreenWidth);
+  const int room = kScreenWidth - config_.col;  // columns after the prompt's first
+  if (static_cast<int>(config_.prompt.size()) > room) config_.prompt.resize(static_cast<std::size_t>(room));
+  const int fieldLeft = config_.col + static_cast<int>(config_.prompt.size());
+  config_.fieldWidth = std::clamp(config_.fieldWidth, 1, kScreenWidth - fieldLeft + 1);
+  config_.maxLength = std::clamp(config_.maxLength, 1, 255);
+  for (const KeyBinding& binding : kFieldKeys) commands_.Bind(binding.key, binding.code);
+}
+
+void EntryField::Draw(const std::string& text, int pos, int scroll, bool editing) {
+  const ColourSet& colours = *config_.colours;
+  const std::uint8_t promptAttr = kit_.PickAttr(colours[kPromptColour]);
+  const std::uint8_t fieldAttr = kit_.PickAttr(colours[editing ? kSelFieldColour : kFieldColour]);
+  const int promptLen = static_cast<int>(config_.prompt.size());
+  for (int i = 0; i < promptLen; ++i)
+    kit_.PutOutCell(i + 1, 1, Cell{static_cast<std::uint8_t>(config_.prompt[static_cast<std::size_t>(i)]), promptAttr});
+  for (int i = 0; i < config_.fieldWidth; ++i) {
+    const std::size_t index = static_cast<std::size_t>(scroll + i);
+    const std::uint8_t ch = index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ';
+    kit_.PutOutCell(promptLen + i + 1, 1, Cell{ch, fieldAttr});
+  }
+  kit_.GotoXY(promptLen + pos - scroll + 1, 1);
+}
+
+void EntryField::Edit(std::uint8_t code, KeyWord key, std::string& text, int& pos) {
+  const int len = static_cast<int>(text.size());
+  const auto at = static_cast<std::size_t>(pos);
+  switch (code) {
+    case cmd::kLeft:
+      pos = std::max(pos - 1, 0);
+      break;
+    case cmd::kRight:
+      pos = std::min(pos + 1, len);
+      break;
+    case cmd::kHome:
+      pos = 0;
+      break;
+    case cmd::kEnd:
+      pos = len;
+      break;
+    case field_cmd::kBackspace:
+      if (pos > 0) {
+        text.erase(at - 1, 1);
+        --pos;
+      }
+      break;
+    case field_cmd::kDelete:
+      if (pos < len) text.erase(at, 1);
+      break;
+    case field_cmd::kInsert:
+      insert_ = !insert_;
+      break;
+    case field_cmd::kClear:
+      text.clear();
+      pos = 0;
+      break;
+    case cmd::kChar: {
+      std::uint8_t ch = KeyChar(key);
+      if (config_.upperCase && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+      if (!insert_ && pos < len) {
+        text[at] = static_cast<char>(ch);
+        ++pos;
+      } else if (len < config_.maxLength) {
+        text.insert(at, 1, static_cast<char>(ch));
+        ++pos;
+      } else {
+        kit_.Beep();  // the field is full
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::uint8_t EntryField::Run(std::string& text) {
+  const ConsoleKeeper keeper(kit_);
+  const int promptLen = static_cast<int>(config_.prompt.size());
+  kit_.SetOutputWindow(config_.col, config_.row, config_.col + promptLen + config_.fieldWidth - 1, config_.row);
+  insert_ = true;
+  int pos = static_cast<int>(text.size());
+  int scroll = 0;
+  for (;;) {
+    // Scroll sideways as little as keeps the edit position in the field,
+    // and no further right than the text needs.
+    const int len = static_cast<int>(text.size());
+    scroll = std::min(scroll, std::max(len - config_.fieldWidth + 1, 0));
+    if (pos < scroll) scroll = pos;
+    if (pos >= scroll + config_.fieldWidth) scroll = pos - config_.fieldWidth + 1;
+    kit_.SetCursorShape(insert_ ? CursorShape::Normal : CursorShape::Block);
+    Draw(text, pos, scroll, true);
+
+    const Command command = commands_.GetNext();
+    switch (command.code) {
+      case cmd::kNone:
+        break;
+      case cmd::kChar:
+      case cmd::kLeft:
+      case cmd::kRight:
+      case cmd::kHome:
+      case cmd::kEnd:
+      case field_cmd::kBackspace:
+      case field_cmd::kDelete:
+      case field_cmd::kInsert:
+      case field_cmd::kClear:
+        Edit(command.code, command.key, text, pos);
+        break;
+      default:
+        Draw(text, 0, 0, false);
+        return command.code;
+    }
+  }
+}
+
+}  // namespace canvaro::kit
