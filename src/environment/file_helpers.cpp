@@ -123,9 +123,8 @@ bool LineReader::Open(const std::string& name) {
 
 void LineReader::FillBuffer() {
   std::size_t got = 0;
-  count_ = (file_.handle != platform::kNoHandle && ReadRetry(dos_, file_, buffer_.data(), buffer_.size(), got))
-               ? got
-               : 0;
+  count_ =
+      (file_.handle != platform::kNoHandle && ReadRetry(dos_, file_, buffer_.data(), buffer_.size(), got)) ? got : 0;
   position_ = 1;
 }
 
@@ -145,7 +144,7 @@ std::string LineReader::ReadLine() {
   std::string line;
   for (;;) {
     const std::uint8_t byte = NextByte();
-    if (byte == 0x00 && count_ == 0) break;  // end of the file
+    if (byte == 0x00 && count_ == 0) break;      // end of the file
     if (byte == 0x0A || byte == 0x1A) continue;  // LF and SUB are skipped
     lineRead_ = true;
     if (byte == 0x0D) break;  // CR ends the line

@@ -266,7 +266,8 @@ int Dos::Open(const std::string& name, std::uint8_t mode, Handle& out) {
 int Dos::Create(const std::string& name, Handle& out) {
   out = kNoHandle;
   const std::string path = ResolveName(name);
-  return FinishOpen(path, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666), out);
+  return FinishOpen(path, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666),
+                    out);
 }
 
 int Dos::CreateExclusive(const std::string& name, Handle& out) {

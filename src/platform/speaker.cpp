@@ -4,6 +4,8 @@
 // or stops taking samples, the speaker falls silent and waits through the
 // clock instead.
 
+#include "platform/speaker.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -12,17 +14,16 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/speaker.h"
 
 namespace canvaro::platform {
 namespace {
 
-constexpr unsigned kRate = 48000;             // frames per second
-constexpr unsigned kLatencyUs = 50000;        // how far the device buffer runs ahead
-constexpr std::size_t kChunkFrames = 480;     // 10 ms of samples per write
-constexpr std::int16_t kAmplitude = 6000;     // a comfortable volume
-constexpr int kPollMs = 100;                  // one wait for room in the buffer
-constexpr int kStallLimitMs = 1000;           // no room for this long: device gone
+constexpr unsigned kRate = 48000;          // frames per second
+constexpr unsigned kLatencyUs = 50000;     // how far the device buffer runs ahead
+constexpr std::size_t kChunkFrames = 480;  // 10 ms of samples per write
+constexpr std::int16_t kAmplitude = 6000;  // a comfortable volume
+constexpr int kPollMs = 100;               // one wait for room in the buffer
+constexpr int kStallLimitMs = 1000;        // no room for this long: device gone
 constexpr std::uint64_t kLatencyMs = kLatencyUs / 1000;
 
 // ALSA reports open failures and underruns on standard error unless told

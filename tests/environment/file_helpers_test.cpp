@@ -176,10 +176,10 @@ TEST(ExistenceTest, FileExists) {
   dir.MakeFifo("pipe");
   Dos dos;
   const std::pair<std::string, bool> cases[] = {
-      {dir.Path("pic.ans"), true},   {dir.Path("PIC.ANS"), true},  {dir.Path(".hidden"), true},
-      {dir.Path("locked.txt"), true}, {dir.Path("sub"), false},    {dir.Path("pipe"), false},
-      {dir.Path("missing"), false},  {dir.Path("*.ans"), true},    {dir.Path("*.A??"), true},
-      {dir.Path("*.zzz"), false},    {dir.Path("nodir/x"), false}, {"", false},
+      {dir.Path("pic.ans"), true},    {dir.Path("PIC.ANS"), true},  {dir.Path(".hidden"), true},
+      {dir.Path("locked.txt"), true}, {dir.Path("sub"), false},     {dir.Path("pipe"), false},
+      {dir.Path("missing"), false},   {dir.Path("*.ans"), true},    {dir.Path("*.A??"), true},
+      {dir.Path("*.zzz"), false},     {dir.Path("nodir/x"), false}, {"", false},
       {"/dev/null", false},
   };
   for (const auto& [name, exists] : cases) EXPECT_EQ(FileExists(dos, name), exists) << name;
@@ -199,9 +199,8 @@ TEST(ExistenceTest, IsDevice) {
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   Dos dos;
   const std::pair<std::string, bool> cases[] = {
-      {"/dev/null", true},         {dir.Path("pipe"), true}, {dir.Path("PIPE"), true},
-      {socketPath, true},          {dir.Path("pic.ans"), false}, {dir.Path("sub"), false},
-      {dir.Path("missing"), false}, {"", false},
+      {"/dev/null", true},          {dir.Path("pipe"), true}, {dir.Path("PIPE"), true},     {socketPath, true},
+      {dir.Path("pic.ans"), false}, {dir.Path("sub"), false}, {dir.Path("missing"), false}, {"", false},
   };
   for (const auto& [name, device] : cases) EXPECT_EQ(IsDevice(dos, name), device) << name;
   close(sock);
@@ -231,16 +230,33 @@ TEST(LineReaderTest, LinesEndAtCarriageReturn) {
       {"A CR LF B", "A\r\nB", true, {{"A", true}, {"B", true}, {"", false}}},
       {"CR CR", "\r\r", true, {{"", true}, {"", true}, {"", false}}},
       {"empty file", "", false, {{"", false}, {"", false}}},
-      {"300 characters", std::string(300, 'c'), true, {{std::string(255, 'c'), true}, {std::string(45, 'c'), true}, {"", false}}},
-      {"LF and SUB skipped", "\n\x1a" "A\x1a" "B\n\r\x1a", true, {{"AB", true}, {"", false}}},
+      {"300 characters",
+       std::string(300, 'c'),
+       true,
+       {{std::string(255, 'c'), true}, {std::string(45, 'c'), true}, {"", false}}},
+      {"LF and SUB skipped",
+       "\n\x1a"
+       "A\x1a"
+       "B\n\r\x1a",
+       true,
+       {{"AB", true}, {"", false}}},
       {"only LF", "\n\n", true, {{"", false}}},
       {"zero byte inside", std::string("A\0B\r", 4), true, {{std::string("A\0B", 3), true}, {"", false}}},
       {"zero byte last", std::string("A\r\0", 3), true, {{"A", true}, {"", false}}},
-      {"CR LF across the buffer end", x2000 + "\r" + std::string(46, 'y') + "\r\nZ\r", true,
-       {{std::string(255, 'x'), true}, {std::string(255, 'x'), true}, {std::string(255, 'x'), true},
-        {std::string(255, 'x'), true}, {std::string(255, 'x'), true}, {std::string(255, 'x'), true},
-        {std::string(255, 'x'), true}, {std::string(215, 'x'), true}, {std::string(46, 'y'), true},
-        {"Z", true}, {"", false}}},
+      {"CR LF across the buffer end",
+       x2000 + "\r" + std::string(46, 'y') + "\r\nZ\r",
+       true,
+       {{std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(255, 'x'), true},
+        {std::string(215, 'x'), true},
+        {std::string(46, 'y'), true},
+        {"Z", true},
+        {"", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -25,13 +25,27 @@ TEST(MatchMaskTest, WildcardsAgainstTheWholeNameIgnoringCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},        {"*.*", "..", true},          {"*.*", "a.b.c", true},
-      {"*", "anything.at.all", true}, {"*.ANS", "welcome.ans", true}, {"*.ANS", "welcome.ansi", false},
-      {"*.A*", "pic.avt", true},      {"*.A*", "pic", false},       {"*.A??", "pic.ans", true},
-      {"*.A??", "pic.an", false},     {"?", "a", true},             {"?", "", false},
-      {"?", "ab", false},             {"W*E.ANS", "Welcome.Ans", true}, {"w*e.ans", "WE.ANS", true},
-      {"*a*b*", "xxaYYbzz", true},    {"*a*b*", "xxbYYazz", false}, {"PIC.ANS", "pic.ans", true},
-      {"pic.ans", "pic.ans.bak", false}, {"", "", true},           {"", "a", false},
+      {"*.*", "README", true},
+      {"*.*", "..", true},
+      {"*.*", "a.b.c", true},
+      {"*", "anything.at.all", true},
+      {"*.ANS", "welcome.ans", true},
+      {"*.ANS", "welcome.ansi", false},
+      {"*.A*", "pic.avt", true},
+      {"*.A*", "pic", false},
+      {"*.A??", "pic.ans", true},
+      {"*.A??", "pic.an", false},
+      {"?", "a", true},
+      {"?", "", false},
+      {"?", "ab", false},
+      {"W*E.ANS", "Welcome.Ans", true},
+      {"w*e.ans", "WE.ANS", true},
+      {"*a*b*", "xxaYYbzz", true},
+      {"*a*b*", "xxbYYazz", false},
+      {"PIC.ANS", "pic.ans", true},
+      {"pic.ans", "pic.ans.bak", false},
+      {"", "", true},
+      {"", "a", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchMask(c.mask, c.name), c.match) << "mask \"" << c.mask << "\" name \"" << c.name << "\"";
@@ -40,9 +54,9 @@ TEST(MatchMaskTest, WildcardsAgainstTheWholeNameIgnoringCase) {
 
 TEST(DosErrorTest, ErrnoToDosError) {
   const std::pair<int, int> cases[] = {
-      {0, 0},       {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},
-      {EROFS, 5},   {EISDIR, 5}, {EBADF, 6},   {ENOMEM, 8}, {ENOSPC, 29}, {EIO, 29},    {EFBIG, 29},
-      {EEXIST, 80}, {EINVAL, 31}, {ENXIO, 31}, {EXDEV, 31},
+      {0, 0},     {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
+      {EPERM, 5}, {EROFS, 5},  {EISDIR, 5},  {EBADF, 6},   {ENOMEM, 8}, {ENOSPC, 29},
+      {EIO, 29},  {EFBIG, 29}, {EEXIST, 80}, {EINVAL, 31}, {ENXIO, 31}, {EXDEV, 31},
   };
   for (auto [err, dos] : cases) EXPECT_EQ(DosErrorFromErrno(err), dos) << "errno " << err;
 }
@@ -163,10 +177,14 @@ TEST(DosNameTest, ResolveNameIgnoresCaseWhenUnique) {
     const char* resolved;
   };
   const Case cases[] = {
-      {"plain.ans", "plain.ans"},       {"PLAIN.ANS", "plain.ans"},
-      {"Dup", "Dup"},                   {"DUP", "DUP"},
-      {"missing.ans", "missing.ans"},   {"sub/deep/inner.txt", "Sub/Deep/Inner.TXT"},
-      {"SUB/Deep/", "Sub/Deep/"},       {"sub/./DEEP/../deep", "Sub/./Deep/../Deep"},
+      {"plain.ans", "plain.ans"},
+      {"PLAIN.ANS", "plain.ans"},
+      {"Dup", "Dup"},
+      {"DUP", "DUP"},
+      {"missing.ans", "missing.ans"},
+      {"sub/deep/inner.txt", "Sub/Deep/Inner.TXT"},
+      {"SUB/Deep/", "Sub/Deep/"},
+      {"sub/./DEEP/../deep", "Sub/./Deep/../Deep"},
       {"sub/missing/x", "sub/missing/x"},
   };
   for (const Case& c : cases) {
