@@ -29,13 +29,15 @@ class DirList {
   // ignoring case) and the attribute mask of the entries to offer.
   void SetMask(const std::string& mask, std::uint8_t attrMask);
   // Reads the directory into the list (the caller may show a wait box
-  // meanwhile). Returns false when the directory cannot be read.
+  // meanwhile). Returns false when the directory cannot be read (the list
+  // then says so). Until SetMask it lists the current directory.
   bool Read();
   std::size_t EntryCount() const;
 
-  // Runs the list. Returns the full name of the chosen file (up to 255
-  // characters), or an empty string for Esc or when nothing matches (the
-  // list then says so inside it).
+  // Runs the list. Choosing a directory enters it and reads it. Returns the
+  // full name of the chosen file (up to 255 characters; a longer one is
+  // refused with a beep), or an empty string for Esc or when nothing
+  // matches (the list then says so inside it).
   std::string Run();
 
   PickList& list() { return *list_; }
@@ -46,6 +48,8 @@ class DirList {
     bool directory = false;
   };
   DirList(Kit& kit, platform::Dos& dos, std::unique_ptr<PickList> list);
+  std::string ItemText(int item) const;  // the name, a directory's with "/"
+  void Enter(const std::string& name);   // a directory of the list
 
   Kit& kit_;
   platform::Dos& dos_;
