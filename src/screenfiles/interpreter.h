@@ -3,9 +3,15 @@
 // board caller's terminal would (plain text, ANSI control sequences, ANSI
 // music and Avatar codes), writing into the current window of the kit
 // through its console and cell operations.
+//
+// It is a state machine over single bytes, with no look-ahead and no buffer
+// of the input: every byte changes the state, is written, or is consumed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "screenfiles/music.h"
 
 namespace canvaro::kit {
 class Kit;
@@ -16,12 +22,53 @@ class Speaker;
 
 namespace canvaro::screenfiles {
 
+// The interpreter's states (the transition tables in interpreter.cpp hold
+// one table per state, in this order).
+enum class InterpreterState : std::uint8_t {
+  Text,
+  Escape,
+  Parameters,
+  RepeatChar,
+  RepeatCount,
+  AvatarCommand,
+  AvatarAttribute,
+  AvatarRow,
+  AvatarColumn,
+  AvatarBlock,
+  MusicStart,
+  Music,
+};
+inline constexpr int kInterpreterStates = 12;
+
+// What a byte does in a state (defined with the transition tables).
+enum class InterpreterAction : std::uint8_t;
+
+// The multi-byte Avatar command collecting its argument bytes.
+enum class BlockCommand : std::uint8_t {
+  None = 0,
+  ScrollUp = 1,
+  ScrollDown = 2,
+  ClearArea = 3,
+  InitArea = 4,
+  PatternLength = 5,
+  Pattern = 6,
+};
+
+// ANSI sequences keep 10 parameters.
+inline constexpr int kAnsiParameters = 10;
+// The parameter list holds the longest Avatar pattern whole: its length
+// byte, 256 pattern bytes and the repeat count.
+inline constexpr int kParameterListSize = 1 + 256 + 1;
+
 class Interpreter {
  public:
   // The record lives for the whole program run; construction is the reset
-  // at program start (ResetInterpreter).
+  // at program start (ResetInterpreter). The screen size for whole-width and
+  // to-the-bottom operations is taken from the kit here.
   Interpreter(kit::Kit& kit, platform::Speaker& speaker);
   ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
 
   // Puts the record into its start-up state.
   void ResetInterpreter();
@@ -29,6 +76,61 @@ class Interpreter {
   void InterpretByte(std::uint8_t byte);
   // Executes a run of bytes (the same as InterpretByte for each, faster).
   void Interpret(const std::uint8_t* bytes, std::size_t count);
+
+  InterpreterState State() const { return state_; }
+  // True while the interpreter is collecting the argument bytes of a repeat
+  // or an Avatar code: the next byte is an argument, whatever its value.
+  bool CollectingArguments() const;
+  std::uint8_t InterpreterAttribute() const { return attr_; }
+  bool InsertMode() const { return insert_; }
+  int SavedColumn() const { return savedCol_; }
+  int SavedRow() const { return savedRow_; }
+  // The columns and rows of the screen that whole-width and to-the-bottom
+  // operations reach (before the clipping to the window).
+  int ScreenColumns() const { return screenCols_; }
+  int ScreenRows() const { return screenRows_; }
+  MusicPlayer& Player() { return music_.Player(); }
+  std::size_t MusicBuffered() const { return music_.Buffered(); }
+
+ private:
+  void Perform(InterpreterAction action, std::uint8_t byte);
+  // Writes a byte at the cursor, inserting a cell first in insert mode.
+  void Write(std::uint8_t byte);
+  void WriteRepeated(std::uint8_t byte, int count);
+  void FormFeed();
+  void Tab();
+  void ControlSequence(std::uint8_t final);
+  void SelectGraphicRendition();
+  void StartBlock(std::uint8_t command);
+  void BlockStep(std::uint8_t byte);
+  void FinishBlock();
+  void CollectMusic(std::uint8_t byte);
+  // A parameter (from 1), with 0 read as the default.
+  int ParamOr(int index, int defaultValue) const;
+
+  // Screen operations on the current window (coordinates window-relative,
+  // rectangles cut to the window, nothing when nothing is left).
+  void FillRegion(int left, int top, int right, int bottom, std::uint8_t ch);
+  void ScrollRegionUp(int left, int top, int right, int bottom, int n);
+  void ScrollRegionDown(int left, int top, int right, int bottom, int n);
+  // n cells at (column, row) of the character, pushing the rest right.
+  void InsertCells(int column, int row, std::uint8_t ch, int n);
+  // n cells at (column, row) taken out, the rest moving left.
+  void DeleteCells(int column, int row, int n);
+
+  kit::Kit& kit_;
+  MusicCollector music_;
+  InterpreterState state_ = InterpreterState::Text;
+  std::uint8_t attr_ = 3;
+  std::array<std::uint8_t, kParameterListSize + 1> params_{};  // index 1..
+  int paramCount_ = 1;
+  int savedCol_ = 0;
+  int savedRow_ = 0;
+  bool insert_ = false;
+  BlockCommand block_ = BlockCommand::None;
+  int remaining_ = 0;
+  int screenCols_ = 80;
+  int screenRows_ = 25;
 };
 
 }  // namespace canvaro::screenfiles
