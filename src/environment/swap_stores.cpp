@@ -1,0 +1,131 @@
+#include "environment/swap_stores.h"
+
+#include <limits>
+
+namespace canvaro::environment {
+
+namespace {
+
+std::int64_t CeilDiv(std::int64_t value, std::int64_t unit) { return (value + unit - 1) / unit; }
+
+}  // namespace
+
+SwapStores::SwapStores(platform::Dos& dos, platform::MemoryImage& image, platform::MemoryDrivers& drivers,
+                       const SwapSettings& settings)
+    : dos_(dos), image_(image), drivers_(drivers), settings_(settings) {}
+
+SwapStores::~SwapStores() { ReleaseAtExit(); }
+
+void SwapStores::FindExtendedDriver() { extended_ = drivers_.ExtendedDriver(); }
+
+void SwapStores::InitSwap() {
+  expandedReserved_ = extendedReserved_ = fileReserved_ = false;
+  imageSize_ = 0;
+  exitCleanUp_ = true;
+}
+
+void SwapStores::ReleaseAtExit() {
+  if (!exitCleanUp_) return;
+  exitCleanUp_ = false;
+  ReleaseSwapStore();
+}
+
+SwapStore SwapStores::Reserved() const {
+  if (expandedReserved_) return SwapStore::Expanded;
+  if (extendedReserved_) return SwapStore::Extended;
+  if (fileReserved_) return SwapStore::File;
+  return SwapStore::None;
+}
+
+bool SwapStores::ExpandedPresent() { return drivers_.ExpandedManager() != nullptr; }
+
+bool SwapStores::IsFloppyDrive() { return dos_.CurrentDriveRemovable(); }
+
+bool SwapStores::ReserveSwapStore(const std::byte* imageEnd, const std::string& swapFileName) {
+  if (Reserved() != SwapStore::None) return false;
+  const std::int64_t size = imageEnd - image_.Start();
+  if (size <= 0) return false;
+  imageSize_ = size;
+
+  bool tryExpanded = settings_.useExpanded && ExpandedPresent();
+  if (tryExpanded && !settings_.expandedFirst && ExtendedPresent()) {
+    std::uint32_t largestKb = 0, totalKb = 0;
+    if (extended_->QueryFree(largestKb, totalKb) == platform::xms_error::kOk &&
+        std::int64_t{largestKb} >= CeilDiv(size, 1024)) {
+      tryExpanded = false;
+    }
+  }
+  if (tryExpanded && TryExpanded(size)) return true;
+  if (settings_.useExtended && ExtendedPresent() && TryExtended(size)) return true;
+  return TrySwapFile(size, swapFileName);
+}
+
+bool SwapStores::TryExpanded(std::int64_t size) {
+  platform::ExpandedMemory& ems = *drivers_.ExpandedManager();
+  pageFrame_ = ems.PageFrame();
+  if (pageFrame_ == nullptr) return false;
+  const std::int64_t pages = CeilDiv(size, static_cast<std::int64_t>(platform::ExpandedMemory::kPageSize));
+  if (pages > std::numeric_limits<std::uint16_t>::max() - 1) return false;
+  std::uint16_t handle = 0;
+  if (ems.AllocatePages(static_cast<std::uint16_t>(pages), handle) != platform::ems_error::kOk) return false;
+  storeHandle_ = handle;
+  expandedReserved_ = true;
+  if (settings_.quietInMemory) SetSwapMessages(false);
+  return true;
+}
+
+bool SwapStores::TryExtended(std::int64_t size) {
+  const std::int64_t kb = CeilDiv(size, 1024);
+  if (kb > std::numeric_limits<std::uint32_t>::max()) return false;
+  std::uint16_t handle = 0;
+  if (extended_->Allocate(static_cast<std::uint32_t>(kb), handle) != platform::xms_error::kOk) return false;
+  storeHandle_ = handle;
+  extendedReserved_ = true;
+  if (settings_.quietInMemory) SetSwapMessages(false);
+  return true;
+}
+
+bool SwapStores::TrySwapFile(std::int64_t size, const std::string& name) {
+  if (name.empty()) return false;
+  swapFileName_ = name.substr(0, kMaxSwapFileName);
+  // There are no drive letters: the file goes to the file system of the
+  // current directory, and that is the drive whose kind and room count.
+  if (!settings_.swapToFloppy && IsFloppyDrive()) return false;
+  if (!(dos_.FreeSpace() > size)) return false;  // equal is not enough
+  platform::Handle handle = platform::kNoHandle;
+  if (!CreateSwapFile(handle)) return false;
+  swapFile_ = handle;
+  fileReserved_ = true;
+  return true;
+}
+
+// The name is removed first, whatever it is (a file left by an interrupted
+// run, read-only or not, or a planted link, which is removed itself and not
+// followed); the new file is then created exclusively, so that nothing
+// that appears meanwhile can be written through. Its handle is already open
+// for reading and writing and is not inherited by the child.
+bool SwapStores::CreateSwapFile(platform::Handle& handle) {
+  handle = platform::kNoHandle;
+  dos_.Delete(swapFileName_);
+  return dos_.CreateExclusive(swapFileName_, handle) == platform::dos_error::kOk;
+}
+
+void SwapStores::RemoveSwapFile(platform::Handle handle) {
+  dos_.Close(handle);
+  dos_.Delete(swapFileName_);
+}
+
+void SwapStores::ReleaseSwapStore() {
+  if (expandedReserved_) {
+    if (platform::ExpandedMemory* ems = drivers_.ExpandedManager()) ems->Deallocate(storeHandle_);
+    expandedReserved_ = false;
+  } else if (extendedReserved_) {
+    if (extended_->Free(storeHandle_) == platform::xms_error::kOk) extendedReserved_ = false;
+  } else if (fileReserved_) {
+    RemoveSwapFile(swapFile_);
+    swapFile_ = platform::kNoHandle;
+    fileReserved_ = false;
+  }
+}
+
+}  // namespace canvaro::environment
