@@ -19,8 +19,8 @@ constexpr bool OnScreen(int col, int row) {
 
 Kit::Kit(Backend& backend, platform::Clock& clock)
     : backend_(backend), clock_(clock), colour_(backend.ColourDisplay()) {
-  for (auto& row : screen_) std::fill(std::begin(row), std::end(row), Cell{' ', 0x07});
-  for (auto& row : dirty_) std::fill(std::begin(row), std::end(row), true);
+  std::fill(std::begin(screen_), std::end(screen_), Cell{' ', 0x07});
+  std::fill(std::begin(dirty_), std::end(dirty_), true);
 }
 
 Kit::~Kit() = default;
@@ -37,7 +37,7 @@ std::uint8_t Kit::PickAttr(std::uint8_t colour, std::uint8_t mono) const { retur
 
 Cell Kit::ScreenCell(int col, int row) const {
   if (!OnScreen(col, row)) return kOutsideCell;
-  return screen_[row - 1][col - 1];
+  return screen_[Index(col, row)];
 }
 
 void Kit::PutScreenCell(int col, int row, Cell cell) {
@@ -63,7 +63,7 @@ std::unique_ptr<ScreenBuffer> Kit::SaveRect(int left, int top, int right, int bo
   buffer->right = right;
   buffer->bottom = bottom;
   for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) buffer->cells.push_back(screen_[row - 1][col - 1]);
+    for (int col = left; col <= right; ++col) buffer->cells.push_back(screen_[Index(col, row)]);
   return buffer;
 }
 
@@ -84,25 +84,44 @@ void Kit::SetOutputWindow(int left, int top, int right, int bottom) {
   if (left > right || top > bottom) return;
   if (outWindow_ != nullptr) outWindow_->SaveCursor(curX_, curY_);
   outWindow_ = nullptr;
+  curX_ = 1;
+  curY_ = 1;
+  SetOutRect(left, top, right, bottom);
+  UpdateOutPath();
+}
+
+void Kit::SetOutRect(int left, int top, int right, int bottom) {
   outLeft_ = left;
   outTop_ = top;
   outRight_ = right;
   outBottom_ = bottom;
-  curX_ = 1;
-  curY_ = 1;
-  UpdateOutPath();
+  outWidth_ = right - left + 1;
+  outHeight_ = bottom - top + 1;
+  curX_ = std::clamp(curX_, 1, outWidth_);
+  curY_ = std::clamp(curY_, 1, outHeight_);
+  SyncCursor();
 }
 
 Cell Kit::OutGet(int col, int row) const {
-  if (outDirect_) return screen_[row - 1][col - 1];
-  return GetWindowCell(outWindow_, col, row);
+  if (outDirect_) return screen_[Index(col, row)];
+  return *outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))].cell;
 }
 
 void Kit::OutPut(int col, int row, Cell cell) {
   if (outDirect_)
     SetCell(col, row, cell);
   else
+    PutSlot(col, row, cell);
+}
+
+void Kit::PutSlot(int col, int row, Cell cell) {
+  const OutSlot& slot = outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))];
+  if (slot.viaShadow) {
     PutWindowCell(outWindow_, col, row, cell);
+    return;
+  }
+  *slot.cell = cell;
+  if (slot.dirty != nullptr) *slot.dirty = true;
 }
 
 void Kit::Write(std::string_view bytes) {
@@ -129,31 +148,25 @@ void Kit::WriteByte(std::uint8_t byte) {
   }
 }
 
-void Kit::PutChar(std::uint8_t byte) {
-  const int col = outLeft_ + curX_ - 1;
-  const int row = outTop_ + curY_ - 1;
-  const Cell cell{byte, textAttr_};
-  if (outDirect_) {
-    screen_[row - 1][col - 1] = cell;
-    dirty_[row - 1][col - 1] = true;
-  } else {
-    PutWindowCell(outWindow_, col, row, cell);
-  }
-  Advance();
+// PutChar for an output window that is covered or erased.
+void Kit::PutCharCovered(std::uint8_t byte) {
+  PutSlot(outLeft_ + curX_ - 1, outTop_ + curY_ - 1, Cell{byte, textAttr_});
+  if (++curX_ > outWidth_) WrapLine();
 }
 
-void Kit::Advance() {
-  if (++curX_ > outRight_ - outLeft_ + 1) {
-    curX_ = 1;
-    LineFeed();
-  }
+// After the last column: column 1 of the next row, scrolling on the last.
+void Kit::WrapLine() {
+  curX_ = 1;
+  LineFeed();
 }
 
 void Kit::LineFeed() {
-  if (curY_ < outBottom_ - outTop_ + 1)
+  if (curY_ < outHeight_) {
     ++curY_;
-  else
+    cursorBase_ += kScreenWidth;
+  } else {
     ScrollOutUp();
+  }
 }
 
 void Kit::ScrollOutUp() { ScrollRect(outLeft_, outTop_, outRight_, outBottom_, 1, true); }
@@ -164,12 +177,14 @@ void Kit::GotoXY(int col, int row) {
   if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return;
   curX_ = col;
   curY_ = row;
+  SyncCursor();
 }
 
 void Kit::ClrScr() {
   Fill(1, 1, OutWidth(), OutHeight(), ' ');
   curX_ = 1;
   curY_ = 1;
+  SyncCursor();
 }
 
 void Kit::ClrEol() { Fill(curX_, curY_, OutWidth(), curY_, ' '); }
@@ -203,31 +218,59 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
   const int height = bottom - top + 1;
   if (n <= 0 || n >= height) n = height;
   const Cell blank{' ', textAttr_};
+  if (outDirect_ && left == 1 && right == kScreenWidth) {
+    // Whole screen rows are contiguous: one move, one fill.
+    const auto moved = static_cast<std::size_t>((height - n) * kScreenWidth);
+    const auto freed = static_cast<std::size_t>(n * kScreenWidth);
+    Cell* first = &screen_[Index(1, top)];
+    if (up) {
+      std::memmove(first, first + freed, moved * sizeof(Cell));
+      std::fill_n(first + moved, freed, blank);
+    } else {
+      std::memmove(first + freed, first, moved * sizeof(Cell));
+      std::fill_n(first, freed, blank);
+    }
+    std::fill_n(&dirty_[Index(1, top)], moved + freed, true);
+    return;
+  }
   if (outDirect_) {
     const auto width = static_cast<std::size_t>(right - left + 1);
     if (up) {
       for (int row = top; row + n <= bottom; ++row)
-        std::memmove(&screen_[row - 1][left - 1], &screen_[row + n - 1][left - 1], width * sizeof(Cell));
+        std::memmove(&screen_[Index(left, row)], &screen_[Index(left, row + n)], width * sizeof(Cell));
     } else {
       for (int row = bottom; row - n >= top; --row)
-        std::memmove(&screen_[row - 1][left - 1], &screen_[row - n - 1][left - 1], width * sizeof(Cell));
+        std::memmove(&screen_[Index(left, row)], &screen_[Index(left, row - n)], width * sizeof(Cell));
     }
     const int freeTop = up ? bottom - n + 1 : top;
     for (int row = freeTop; row < freeTop + n; ++row)
-      std::fill_n(&screen_[row - 1][left - 1], width, blank);
-    for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[row - 1][left - 1], width, true);
+      std::fill_n(&screen_[Index(left, row)], width, blank);
+    for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[Index(left, row)], width, true);
     return;
   }
+  // Covered or erased: cell by cell through the slots.
+  auto slot = [&](int col, int row) -> const OutSlot& {
+    return outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))];
+  };
+  auto put = [&](int col, int row, Cell cell) {
+    const OutSlot& dst = slot(col, row);
+    if (dst.viaShadow) {
+      PutWindowCell(outWindow_, col, row, cell);
+      return;
+    }
+    *dst.cell = cell;
+    if (dst.dirty != nullptr) *dst.dirty = true;
+  };
   if (up) {
     for (int row = top; row + n <= bottom; ++row)
-      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row + n));
+      for (int col = left; col <= right; ++col) put(col, row, *slot(col, row + n).cell);
     for (int row = bottom - n + 1; row <= bottom; ++row)
-      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
+      for (int col = left; col <= right; ++col) put(col, row, blank);
   } else {
     for (int row = bottom; row - n >= top; --row)
-      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row - n));
+      for (int col = left; col <= right; ++col) put(col, row, *slot(col, row - n).cell);
     for (int row = top; row < top + n; ++row)
-      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
+      for (int col = left; col <= right; ++col) put(col, row, blank);
   }
 }
 
@@ -266,8 +309,8 @@ CursorShape Kit::VisibleCursorShape() const {
 
 void Kit::Present() {
   Frame frame;
-  frame.cells = &screen_[0][0];
-  frame.dirty = &dirty_[0][0];
+  frame.cells = screen_;
+  frame.dirty = dirty_;
   frame.cursorCol = outLeft_ + curX_ - 1;
   frame.cursorRow = outTop_ + curY_ - 1;
   frame.cursorShape = VisibleCursorShape();
@@ -276,7 +319,7 @@ void Kit::Present() {
   frame.pointerRow = mouseY_;
   frame.pointer = pointer_;
   backend_.Present(frame);
-  for (auto& row : dirty_) std::fill(std::begin(row), std::end(row), false);
+  std::fill(std::begin(dirty_), std::end(dirty_), false);
 }
 
 bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
@@ -338,23 +381,51 @@ bool Kit::AllowCreation() {
 
 // ---- Window bookkeeping ----
 
+// Decides between the direct path and the slots, after any change of the
+// output window or of the windows shown.
 void Kit::UpdateOutPath() {
+  outSlots_.clear();
   if (outWindow_ == nullptr) {
     outDirect_ = true;
     return;
   }
-  if (!outWindow_->IsShown()) {
-    outDirect_ = false;
-    return;
-  }
-  const std::size_t index = ShownIndex(outWindow_);
-  bool covered = false;
-  for (std::size_t i = index + 1; i < shown_.size() && !covered; ++i) {
-    const Window* above = shown_[i];
-    covered = above->OuterLeft() <= outRight_ && above->OuterRight() >= outLeft_ &&
-              above->OuterTop() <= outBottom_ && above->OuterBottom() >= outTop_;
+  bool covered = !outWindow_->IsShown();
+  if (!covered) {
+    for (std::size_t i = ShownIndex(outWindow_) + 1; i < shown_.size() && !covered; ++i) {
+      const Window* above = shown_[i];
+      covered = above->OuterLeft() <= outRight_ && above->OuterRight() >= outLeft_ &&
+                above->OuterTop() <= outBottom_ && above->OuterBottom() >= outTop_;
+    }
   }
   outDirect_ = !covered;
+  if (covered) BuildOutSlots();
+}
+
+void Kit::BuildOutSlots() {
+  Window* w = outWindow_;
+  outSlots_.resize(static_cast<std::size_t>(outWidth_ * outHeight_));
+  const std::size_t from = w->IsShown() ? ShownIndex(w) + 1 : shown_.size();
+  std::size_t k = 0;
+  for (int row = outTop_; row <= outBottom_; ++row) {
+    for (int col = outLeft_; col <= outRight_; ++col, ++k) {
+      OutSlot& slot = outSlots_[k];
+      slot = OutSlot{};
+      if (!w->IsShown()) {
+        slot.cell = &w->saved().Own(col, row);
+        continue;
+      }
+      for (std::size_t i = from; i < shown_.size() && slot.cell == nullptr; ++i) {
+        Window* above = shown_[i];
+        if (!above->Extends(col, row)) continue;
+        slot.cell = &above->saved().Under(col, row);
+        slot.viaShadow = !above->Covers(col, row);
+      }
+      if (slot.cell == nullptr) {
+        slot.cell = &screen_[Index(col, row)];
+        slot.dirty = &dirty_[Index(col, row)];
+      }
+    }
+  }
 }
 
 std::size_t Kit::ShownIndex(const Window* w) const {
@@ -382,12 +453,7 @@ void Kit::SelectWindow(Window* w) {
     curY_ = row;
   }
   current_ = w;
-  outLeft_ = w->Left();
-  outTop_ = w->Top();
-  outRight_ = w->Right();
-  outBottom_ = w->Bottom();
-  curX_ = std::clamp(curX_, 1, OutWidth());
-  curY_ = std::clamp(curY_, 1, OutHeight());
+  SetOutRect(w->Left(), w->Top(), w->Right(), w->Bottom());
   textAttr_ = w->TextAttr();
   UpdateOutPath();
 }
@@ -397,12 +463,9 @@ void Kit::ForgetWindow(Window* w) {
   if (current_ == w) current_ = nullptr;
   if (outWindow_ == w) {
     outWindow_ = nullptr;
-    outLeft_ = 1;
-    outTop_ = 1;
-    outRight_ = kScreenWidth;
-    outBottom_ = kScreenHeight;
     curX_ = 1;
     curY_ = 1;
+    SetOutRect(1, 1, kScreenWidth, kScreenHeight);
   }
   UpdateOutPath();
 }
@@ -432,7 +495,7 @@ Cell Kit::GetWindowCell(const Window* w, int col, int row) const {
   if (!w->IsShown()) return w->saved().Own(col, row);
   for (std::size_t i = ShownIndex(w) + 1; i < shown_.size(); ++i)
     if (shown_[i]->Extends(col, row)) return shown_[i]->saved().Under(col, row);
-  return screen_[row - 1][col - 1];
+  return screen_[Index(col, row)];
 }
 
 void Kit::RestoreUnder(const Window* w) {

@@ -73,8 +73,8 @@ class Kit {
   int OutTop() const { return outTop_; }
   int OutRight() const { return outRight_; }
   int OutBottom() const { return outBottom_; }
-  int OutWidth() const { return outRight_ - outLeft_ + 1; }
-  int OutHeight() const { return outBottom_ - outTop_ + 1; }
+  int OutWidth() const { return outWidth_; }
+  int OutHeight() const { return outHeight_; }
 
   // Writes bytes at the cursor in the output attribute: BEL (0x07) beeps
   // without moving; BS (0x08) moves left, not past column 1; CR (0x0D) to
@@ -85,8 +85,18 @@ class Kit {
   void Write(std::string_view bytes);
   void WriteByte(std::uint8_t byte);
   // Stores the byte as a character at the cursor, whatever its value, and
-  // advances as above (the interpreter's write of printable bytes).
-  void PutChar(std::uint8_t byte);
+  // advances as above (the interpreter's write of printable bytes). Inline:
+  // while the output window is not covered it is a store and a compare.
+  void PutChar(std::uint8_t byte) {
+    if (!outDirect_) {
+      PutCharCovered(byte);
+      return;
+    }
+    const int i = cursorBase_ + curX_;
+    screen_[i] = Cell{byte, textAttr_};
+    dirty_[i] = true;
+    if (++curX_ > outWidth_) WrapLine();
+  }
   void Beep();
 
   // Goes to column col, row row of the output window; ignored entirely when
@@ -184,12 +194,15 @@ class Kit {
   const std::vector<Window*>& ShownWindows() const { return shown_; }
 
  private:
-  void Advance();
+  void PutCharCovered(std::uint8_t byte);
+  void WrapLine();
   void LineFeed();
   void ScrollOutUp();
   void ScrollRect(int left, int top, int right, int bottom, int n, bool up);
   bool ClipToOut(int& left, int& top, int& right, int& bottom) const;
   void UpdateOutPath();
+  void BuildOutSlots();
+  void PutSlot(int col, int row, Cell cell);  // screen coordinates
   // A cell of the output window in screen coordinates, through the window
   // bookkeeping when the output window is covered or erased.
   Cell OutGet(int col, int row) const;
@@ -198,19 +211,26 @@ class Kit {
   // it up through see-through shadows to the screen.
   void Propagate(std::size_t from, int col, int row, Cell v);
   std::size_t ShownIndex(const Window* w) const;
+  static constexpr int Index(int col, int row) { return (row - 1) * kScreenWidth + (col - 1); }
   void SetCell(int col, int row, Cell cell) {  // screen, 1-based
-    screen_[row - 1][col - 1] = cell;
-    dirty_[row - 1][col - 1] = true;
+    screen_[Index(col, row)] = cell;
+    dirty_[Index(col, row)] = true;
   }
+  void SetOutRect(int left, int top, int right, int bottom);
+  // Keeps cursorBase_ in step with the cursor row and the output window.
+  void SyncCursor() { cursorBase_ = Index(outLeft_ - 1, outTop_ + curY_ - 1); }
 
   Backend& backend_;
   platform::Clock& clock_;
   bool colour_;
-  Cell screen_[kScreenHeight][kScreenWidth];
-  bool dirty_[kScreenHeight][kScreenWidth];
+  Cell screen_[kScreenWidth * kScreenHeight];  // row-major
+  bool dirty_[kScreenWidth * kScreenHeight];
 
   int outLeft_ = 1, outTop_ = 1, outRight_ = kScreenWidth, outBottom_ = kScreenHeight;
+  int outWidth_ = kScreenWidth, outHeight_ = kScreenHeight;
   int curX_ = 1, curY_ = 1;
+  // Screen cell index of the cursor is cursorBase_ + curX_.
+  int cursorBase_ = Index(0, 1);
   std::uint8_t textAttr_ = 0x07;
   CursorShape cursorShape_ = CursorShape::Normal;
 
@@ -219,6 +239,16 @@ class Kit {
   // True when console output may go straight to the screen: the output
   // window is a plain rectangle, or a shown window nothing lies over.
   bool outDirect_ = true;
+  // While it is not: where each cell of the output window lives (the
+  // screen, a covering window's save-under, or the erased window's own
+  // cells), row-major. A cell seen through a shadow above it needs the full
+  // bookkeeping instead (viaShadow).
+  struct OutSlot {
+    Cell* cell = nullptr;
+    bool* dirty = nullptr;  // the screen's flag when the cell is on the screen
+    bool viaShadow = false;
+  };
+  std::vector<OutSlot> outSlots_;
   std::vector<Window*> shown_;  // z-order, bottom first
 
   bool mouseVisible_ = false;
