@@ -109,6 +109,30 @@ class WindowStack {
     OwnAt(i, row, col) = Cell{ch, 0x5A};
   }
 
+  // Scrolls the interior one row through the console: up with a line feed
+  // on the last row, or down.
+  void ConsoleScroll(std::size_t i, bool up) {
+    Window& w = *windows[i];
+    w.Select();
+    kit.SetTextAttr(0x6B);
+    if (up) {
+      kit.GotoXY(1, w.Height());
+      kit.Write("\n");
+    } else {
+      kit.ScrollDown(1, 1, w.Width(), w.Height(), 1);
+    }
+    const int h = w.Height();
+    for (int col = 1; col <= w.Width(); ++col) {
+      if (up) {
+        for (int row = 1; row < h; ++row) OwnAt(i, row, col) = OwnAt(i, row + 1, col);
+        OwnAt(i, h, col) = Cell{' ', 0x6B};
+      } else {
+        for (int row = h; row > 1; --row) OwnAt(i, row, col) = OwnAt(i, row - 1, col);
+        OwnAt(i, 1, col) = Cell{' ', 0x6B};
+      }
+    }
+  }
+
   // The screen the windows should make, composed bottom to top.
   std::vector<Cell> Composite() const {
     std::vector<Cell> screen;
@@ -188,7 +212,7 @@ class WindowStack {
 };
 
 // Runs one step written as a letter and a window number: S show, E erase,
-// W write cells, C write through the console.
+// W write cells, C write through the console, U and D scroll its interior.
 void RunStep(WindowStack& stack, const std::string& step, unsigned seed) {
   const std::size_t i = static_cast<std::size_t>(step[1] - '0');
   switch (step[0]) {
@@ -196,6 +220,8 @@ void RunStep(WindowStack& stack, const std::string& step, unsigned seed) {
     case 'E': stack.Erase(i); break;
     case 'W': stack.WriteCells(i, seed); break;
     case 'C': stack.ConsoleWrite(i, seed); break;
+    case 'U': stack.ConsoleScroll(i, true); break;
+    case 'D': stack.ConsoleScroll(i, false); break;
     default: FAIL() << "bad step " << step;
   }
 }
@@ -227,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{"bottom_first", "S0 S1 S2 E0 E2 E1"},
                       StackCase{"middle_first", "S0 S1 S2 E1 E0 E2"},
                       StackCase{"write_while_covered", "S0 S1 S2 W0 C0 W1 E1 W0 C0 E2 E0"},
+                      StackCase{"scroll_while_covered", "S0 W0 S1 S2 U0 W0 D0 E1 U0 E2 D0 E0"},
                       StackCase{"under_a_shadow", "S1 S3 W3 C3 E1 W3 E3"},
                       StackCase{"reshow_keeps_contents", "S0 W0 E0 S1 S0 W0 E1 S1 E0 S0 E1 E0"},
                       StackCase{"write_while_erased", "S0 S1 E0 W0 C0 S0 E1 E0"},
@@ -240,9 +267,9 @@ TEST(WindowStackRandom, ManyStepsMatchTheModel) {
   std::string history;
   for (int n = 0; n < 1500 && !::testing::Test::HasFailure(); ++n) {
     const std::size_t i = rng() % kSpecs.size();
-    const char* kinds = "SEWC";
-    char kind = kinds[rng() % 4];
-    if ((kind == 'W' || kind == 'C') && !stack.EverShown(i)) kind = 'S';
+    const char* kinds = "SEWCUD";
+    char kind = kinds[rng() % 6];
+    if (kind != 'S' && kind != 'E' && !stack.EverShown(i)) kind = 'S';
     const std::string step{kind, static_cast<char>('0' + i)};
     history += step + " ";
     RunStep(stack, step, static_cast<unsigned>(rng()));
