@@ -1,0 +1,205 @@
+// Terminal input bytes in, PC key words and mouse events out.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "kit/key_decoder.h"
+
+namespace canvaro::kit {
+namespace {
+
+struct DecoderCase {
+  const char* name;
+  std::string bytes;
+  bool timeout;           // the Esc delay passes after the bytes
+  std::string expected;   // the events, as Describe writes them
+  std::uint8_t backspace = 0x7F;
+};
+
+void PrintTo(const DecoderCase& c, std::ostream* os) { *os << c.name; }
+
+// "k2D00" for a key, "c EF00@10,5" for a mouse button, "m7,8" for motion;
+// separated by spaces.
+std::string Describe(KeyDecoder& decoder) {
+  std::string out;
+  while (decoder.HasEvent()) {
+    const InputEvent e = decoder.PopEvent();
+    char buf[32];
+    if (e.kind == InputEvent::Kind::MouseMove)
+      std::snprintf(buf, sizeof buf, "m%d,%d", e.mouseCol, e.mouseRow);
+    else if (e.key == key::kMouseLeft || e.key == key::kMouseRight)
+      std::snprintf(buf, sizeof buf, "c%04X@%d,%d", e.key, e.mouseCol, e.mouseRow);
+    else
+      std::snprintf(buf, sizeof buf, "k%04X", e.key);
+    if (!out.empty()) out += ' ';
+    out += buf;
+  }
+  return out;
+}
+
+const DecoderCase kCases[] = {
+    // Alt with letters and digits, as an Esc prefix or with the meta bit.
+    {"Alt-x as ESC x", "\x1bx", false, "k2D00"},
+    {"Alt-X shifted", "\x1bX", false, "k2D00"},
+    {"Alt-q", "\x1bq", false, "k1000"},
+    {"Alt-m", "\x1bm", false, "k3200"},
+    {"Alt-1", "\x1b" "1", false, "k7800"},
+    {"Alt-9", "\x1b" "9", false, "k8000"},
+    {"Alt-0", "\x1b" "0", false, "k8100"},
+    {"Alt-minus", "\x1b-", false, "k8200"},
+    {"meta-x is not UTF-8", "\xF8", false, "k2D00"},
+    {"meta-a before a letter", "\xE1" "b", false, "k1E00 k0062"},
+    {"meta-q at the delay", "\xF1", true, "k1000"},
+    {"meta-5 stray continuation", "\xB5", false, "k7C00"},
+    {"Alt with punctuation dropped", "\x1b!a", false, "k0061"},
+    {"Alt with a control key dropped", "\x1b\x7f" "a", false, "k0061"},
+    {"Alt with non-ASCII dropped", "\x1b\xC3\xA9" "a", false, "k0061"},
+    // Function keys.
+    {"F1 SS3", "\x1bOP", false, "k3B00"},
+    {"F4 SS3", "\x1bOS", false, "k3E00"},
+    {"F1 CSI 11~", "\x1b[11~", false, "k3B00"},
+    {"F3 CSI 13~", "\x1b[13~", false, "k3D00"},
+    {"F5", "\x1b[15~", false, "k3F00"},
+    {"F6", "\x1b[17~", false, "k4000"},
+    {"F10", "\x1b[21~", false, "k4400"},
+    {"F11", "\x1b[23~", false, "k8500"},
+    {"F12", "\x1b[24~", false, "k8600"},
+    {"F1 Linux console", "\x1b[[A", false, "k3B00"},
+    {"F5 Linux console", "\x1b[[E", false, "k3F00"},
+    {"Shift-F1", "\x1b[1;2P", false, "k5400"},
+    {"Alt-F1", "\x1b[1;3P", false, "k6800"},
+    {"Ctrl-F1", "\x1b[1;5P", false, "k5E00"},
+    {"Ctrl-F4", "\x1b[1;5S", false, "k6100"},
+    {"Shift-F5", "\x1b[15;2~", false, "k5800"},
+    {"Alt-F5", "\x1b[15;3~", false, "k6C00"},
+    {"Ctrl-F5", "\x1b[15;5~", false, "k6200"},
+    {"Shift-F10", "\x1b[21;2~", false, "k5D00"},
+    {"Ctrl-F10", "\x1b[21;5~", false, "k6700"},
+    {"Alt-F10", "\x1b[21;3~", false, "k7100"},
+    {"Ctrl-Alt-F2 is Alt", "\x1b[1;7Q", false, "k6900"},
+    {"Shift-F12", "\x1b[24;2~", false, "k8800"},
+    {"Ctrl-F1 older SS3 form", "\x1bO5P", false, "k5E00"},
+    {"Ctrl-F1 rxvt", "\x1b[11^", false, "k5E00"},
+    {"Shift-F6 rxvt", "\x1b[17$", false, "k5900"},
+    {"Shift-F3 as F13", "\x1b[25~", false, "k5600"},
+    {"Shift-F10 as F20", "\x1b[34~", false, "k5D00"},
+    // Cursor keys in every form.
+    {"Home 1~", "\x1b[1~", false, "k4700"},
+    {"Home 7~", "\x1b[7~", false, "k4700"},
+    {"Home CSI H", "\x1b[H", false, "k4700"},
+    {"Home SS3 H", "\x1bOH", false, "k4700"},
+    {"End 4~", "\x1b[4~", false, "k4F00"},
+    {"End 8~", "\x1b[8~", false, "k4F00"},
+    {"End CSI F", "\x1b[F", false, "k4F00"},
+    {"End SS3 F", "\x1bOF", false, "k4F00"},
+    {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", false, "k4800 k5000 k4D00 k4B00"},
+    {"arrows SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", false, "k4800 k5000 k4D00 k4B00"},
+    {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", false, "k5200 k5300 k4900 k5100"},
+    {"Ctrl-Left", "\x1b[1;5D", false, "k7300"},
+    {"Ctrl-Right", "\x1b[1;5C", false, "k7400"},
+    {"Ctrl-Home", "\x1b[1;5H", false, "k7700"},
+    {"Ctrl-End", "\x1b[1;5F", false, "k7500"},
+    {"Ctrl-PgUp", "\x1b[5;5~", false, "k8400"},
+    {"Ctrl-PgDn", "\x1b[6;5~", false, "k7600"},
+    {"Ctrl-Home rxvt", "\x1b[7^", false, "k7700"},
+    {"Ctrl-Left rxvt", "\x1bOd", false, "k7300"},
+    {"Shift-Up is Up", "\x1b[1;2A", false, "k4800"},
+    {"Shift-Left rxvt is Left", "\x1b[d", false, "k4B00"},
+    {"Shift-Tab", "\x1b[Z", false, "k0F00"},
+    {"keypad Enter", "\x1bOM", false, "k000D"},
+    // Plain bytes.
+    {"Backspace as DEL", "\x7f", false, "k0008"},
+    {"Backspace as BS", "\x08", false, "k0008"},
+    {"DEL stays when Backspace sends BS", "\x7f\x08", false, "k007F k0008", 0x08},
+    {"Enter", "\r", false, "k000D"},
+    {"Tab", "\t", false, "k0009"},
+    {"control characters", "\x03\x11\x13\x1a\x1c", false, "k0003 k0011 k0013 k001A k001C"},
+    {"Ctrl-@", std::string(1, '\0'), false, "k0300"},
+    {"ASCII text", "aZ ~", false, "k0061 k005A k0020 k007E"},
+    // UTF-8 text becomes code page 437.
+    {"e acute", "\xC3\xA9", false, "k0082"},
+    {"light shade", "\xE2\x96\x91", false, "k00B0"},
+    {"smiling face", "\xE2\x98\xBA", false, "k0001"},
+    {"no-break space", "\xC2\xA0", false, "k00FF"},
+    {"euro has no byte", "\xE2\x82\xAC" "a", false, "k0061"},
+    {"emoji has no byte", "\xF0\x9F\x98\x80" "a", false, "k0061"},
+    {"unfinished UTF-8 waits", "\xC3", false, ""},
+    {"unfinished UTF-8 after the delay is meta", "\xC3", true, "k2E00"},
+    // Esc alone.
+    {"lone Esc waits", "\x1b", false, ""},
+    {"lone Esc after the delay", "\x1b", true, "k001B"},
+    {"Esc Esc", "\x1b\x1b", true, "k001B k001B"},
+    {"Esc then a key sequence", "\x1b\x1b[A", false, "k001B k4800"},
+    {"ESC O after the delay is Alt-O", "\x1bO", true, "k1800"},
+    {"ESC [ after the delay is dropped", "\x1b[", true, ""},
+    {"unfinished CSI after the delay is dropped", "\x1b[1;5", true, ""},
+    // Mouse reports.
+    {"SGR left press", "\x1b[<0;10;5M", false, "cEF00@10,5"},
+    {"SGR right press", "\x1b[<2;3;4M", false, "cEE00@3,4"},
+    {"SGR press with Ctrl", "\x1b[<16;80;25M", false, "cEF00@80,25"},
+    {"SGR release ignored", "\x1b[<0;10;5m", false, ""},
+    {"SGR middle ignored", "\x1b[<1;10;5M", false, ""},
+    {"SGR motion", "\x1b[<35;7;8M", false, "m7,8"},
+    {"SGR drag is motion", "\x1b[<32;9;2M", false, "m9,2"},
+    {"SGR wheel ignored", "\x1b[<64;1;1M\x1b[<65;1;1M", false, ""},
+    {"SGR short report dropped", "\x1b[<0;10Ma", false, "k0061"},
+    {"old mouse report", "\x1b[M\x20\x2a\x25", false, "cEF00@10,5"},
+    {"old mouse release", "\x1b[M\x23\x2a\x25", false, ""},
+    // Unknown and broken sequences are dropped whole.
+    {"unknown tilde key", "\x1b[99~a", false, "k0061"},
+    {"device attributes reply", "\x1b[?1;2c" "a", false, "k0061"},
+    {"cursor position reply", "\x1b[12;40R" "a", false, "k0061"},
+    {"focus report", "\x1b[I\x1b[O" "a", false, "k0061"},
+    {"paste bracket", "\x1b[200~" "a", false, "k0061"},
+    {"intermediate byte", "\x1b[2 q" "a", false, "k0061"},
+    {"unknown SS3", "\x1bOz" "a", false, "k0061"},
+    {"broken by a new Esc", "\x1b[1;\x1b[A", false, "k4800"},
+    {"broken by a control byte", "\x1b[1\r", false, "k000D"},
+    {"Linux console unknown letter", "\x1b[[Za", false, "k0061"},
+};
+
+class DecoderCases : public ::testing::TestWithParam<DecoderCase> {};
+
+TEST_P(DecoderCases, WholeInput) {
+  const DecoderCase& c = GetParam();
+  KeyDecoder decoder(c.backspace);
+  decoder.Feed(c.bytes);
+  if (c.timeout) decoder.Timeout();
+  EXPECT_EQ(Describe(decoder), c.expected);
+}
+
+// A terminal's bytes may come in any pieces; the result is the same.
+TEST_P(DecoderCases, ByteByByte) {
+  const DecoderCase& c = GetParam();
+  KeyDecoder decoder(c.backspace);
+  for (char ch : c.bytes) decoder.Feed(std::string_view(&ch, 1));
+  if (c.timeout) decoder.Timeout();
+  EXPECT_EQ(Describe(decoder), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DecoderCases, ::testing::ValuesIn(kCases));
+
+TEST(KeyDecoder, WaitingOnlyWhileASequenceIsUnfinished) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[1;");
+  EXPECT_TRUE(decoder.Waiting());
+  EXPECT_FALSE(decoder.HasEvent());
+  decoder.Feed("5D");
+  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_EQ(Describe(decoder), "k7300");
+}
+
+TEST(KeyDecoder, TimeoutWithNothingHeldDoesNothing) {
+  KeyDecoder decoder;
+  decoder.Feed("a");
+  decoder.Timeout();
+  EXPECT_EQ(Describe(decoder), "k0061");
+  decoder.Timeout();
+  EXPECT_FALSE(decoder.HasEvent());
+}
+
+}  // namespace
+}  // namespace canvaro::kit
