@@ -44,7 +44,8 @@ void BM_ConsoleWrite(benchmark::State& state) {
     kit.Write(text);
     benchmark::DoNotOptimize(kit.WhereX());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ConsoleWrite)->Arg(0)->Arg(1);
 
@@ -60,7 +61,8 @@ void BM_PutChar(benchmark::State& state) {
     for (char c : text) kit.PutChar(static_cast<std::uint8_t>(c));
     benchmark::DoNotOptimize(kit.WhereX());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_PutChar);
 

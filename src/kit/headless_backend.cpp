@@ -46,7 +46,8 @@ Cell HeadlessBackend::PresentedCell(int col, int row) const {
 }
 
 bool HeadlessBackend::PresentedDirty(int col, int row) const {
-  if (presentedDirty_.empty() || col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight) return false;
+  if (presentedDirty_.empty() || col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight)
+    return false;
   return presentedDirty_[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))];
 }
 

@@ -56,7 +56,10 @@ class HeadlessBackend : public Backend {
   InputEvent NextEvent() override;
   void Beep() override { ++beeps_; }
   void SetMouseReporting(bool on) override { reporting_ = on; }
-  void Suspend() override { suspended_ = true; ++suspends_; }
+  void Suspend() override {
+    suspended_ = true;
+    ++suspends_;
+  }
   void Resume() override { suspended_ = false; }
 
  private:

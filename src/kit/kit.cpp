@@ -243,8 +243,7 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
         std::memmove(&screen_[Index(left, row)], &screen_[Index(left, row - n)], width * sizeof(Cell));
     }
     const int freeTop = up ? bottom - n + 1 : top;
-    for (int row = freeTop; row < freeTop + n; ++row)
-      std::fill_n(&screen_[Index(left, row)], width, blank);
+    for (int row = freeTop; row < freeTop + n; ++row) std::fill_n(&screen_[Index(left, row)], width, blank);
     for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[Index(left, row)], width, true);
     return;
   }

@@ -17,8 +17,7 @@ std::unique_ptr<Window> Window::Create(Kit& kit, int left, int top, int right, i
                                        const ColourSet& colours, WindowOptions options) {
   if (left > right || top > bottom) return nullptr;
   const int edge = options.framed ? 1 : 0;
-  if (left - edge < 1 || top - edge < 1 || right + edge > kScreenWidth ||
-      bottom + edge > kScreenHeight)
+  if (left - edge < 1 || top - edge < 1 || right + edge > kScreenWidth || bottom + edge > kScreenHeight)
     return nullptr;
   if (!kit.AllowCreation()) return nullptr;
   try {
@@ -224,7 +223,8 @@ void Window::EraseNow(bool effect) {
   if (!shown_) return;
   Saved& s = *saved_;
   for (int row = FrameTop(); row <= FrameBottom(); ++row)
-    for (int col = FrameLeft(); col <= FrameRight(); ++col) s.Own(col, row) = kit_.GetWindowCell(this, col, row);
+    for (int col = FrameLeft(); col <= FrameRight(); ++col)
+      s.Own(col, row) = kit_.GetWindowCell(this, col, row);
   if (effect && explode_ && kit_.ShownWindows().back() == this) Implode();
   kit_.RestoreUnder(this);
   shown_ = false;
@@ -283,14 +283,22 @@ void Window::DrawBox(int l, int t, int r, int b) {
       if (frame) {
         const bool topEdge = row == t, bottomEdge = row == b, leftEdge = col == l, rightEdge = col == r;
         int index = -1;
-        if (topEdge && leftEdge) index = 0;
-        else if (bottomEdge && leftEdge) index = 1;
-        else if (topEdge && rightEdge) index = 2;
-        else if (bottomEdge && rightEdge) index = 3;
-        else if (topEdge) index = 4;
-        else if (bottomEdge) index = 5;
-        else if (leftEdge) index = 6;
-        else if (rightEdge) index = 7;
+        if (topEdge && leftEdge)
+          index = 0;
+        else if (bottomEdge && leftEdge)
+          index = 1;
+        else if (topEdge && rightEdge)
+          index = 2;
+        else if (bottomEdge && rightEdge)
+          index = 3;
+        else if (topEdge)
+          index = 4;
+        else if (bottomEdge)
+          index = 5;
+        else if (leftEdge)
+          index = 6;
+        else if (rightEdge)
+          index = 7;
         if (index >= 0) cell = Cell{frame_[static_cast<std::size_t>(index)], attr};
       }
       kit_.PutScreenCell(col, row, cell);

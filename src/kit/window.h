@@ -17,9 +17,9 @@ namespace canvaro::kit {
 class Kit;
 
 struct WindowOptions {
-  bool framed = false;        // the frame lies one cell outside the interior
-  bool clearWhenShown = true; // the interior is cleared when first shown
-  bool keepContents = true;   // contents survive an erase and a new show
+  bool framed = false;         // the frame lies one cell outside the interior
+  bool clearWhenShown = true;  // the interior is cleared when first shown
+  bool keepContents = true;    // contents survive an erase and a new show
 };
 
 class Window {
@@ -112,8 +112,8 @@ class Window {
   int OuterTop() const;
   int OuterRight() const;
   int OuterBottom() const;
-  bool Covers(int col, int row) const;         // frame rectangle
-  bool ShadowCovers(int col, int row) const;   // shadow only
+  bool Covers(int col, int row) const;        // frame rectangle
+  bool ShadowCovers(int col, int row) const;  // shadow only
   bool Extends(int col, int row) const { return Covers(col, row) || ShadowCovers(col, row); }
   // The frame rectangle (the interior when there is no frame).
   int FrameLeft() const { return options_.framed ? left_ - 1 : left_; }
@@ -121,11 +121,13 @@ class Window {
   int FrameRight() const { return options_.framed ? right_ + 1 : right_; }
   int FrameBottom() const { return options_.framed ? bottom_ + 1 : bottom_; }
   std::uint8_t ShadowAttr() const;
-  void SaveCursor(int col, int row) { curCol_ = col; curRow_ = row; }
+  void SaveCursor(int col, int row) {
+    curCol_ = col;
+    curRow_ = row;
+  }
 
  private:
-  Window(Kit& kit, int left, int top, int right, int bottom, const ColourSet& colours,
-         WindowOptions options);
+  Window(Kit& kit, int left, int top, int right, int bottom, const ColourSet& colours, WindowOptions options);
   void DrawFrame();
   bool ShowNow(bool effect, bool fresh);
   void EraseNow(bool effect);

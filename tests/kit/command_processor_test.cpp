@@ -1,8 +1,9 @@
 // The command processor's key matching, and the Alt key words.
 
+#include "kit/command_processor.h"
+
 #include <gtest/gtest.h>
 
-#include "kit/command_processor.h"
 #include "kit/headless_backend.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
@@ -25,7 +26,7 @@ TEST_F(ProcessorFixture, LookupFollowsTheMatchingRules) {
   processor.Bind(key::Alt('S'), 113);
   processor.Bind(0x2F00 | 'q', 50);  // a character key: the scan byte is not part of the match
   processor.Bind(key::kUp, 20);
-  processor.Bind(key::kUp, 12);          // rebinding replaces
+  processor.Bind(key::kUp, 12);  // rebinding replaces
   processor.Bind(static_cast<KeyWord>('z'), 60);
   processor.Unbind(static_cast<KeyWord>('z'));
   processor.Bind(key::kPgUp, 18);
@@ -108,9 +109,9 @@ TEST(KeyWords, AltLettersAndDigitsUseThePcScanCodes) {
     char ch;
     KeyWord want;
   };
-  const Case letters[] = {{'Q', 0x1000}, {'w', 0x1100}, {'P', 0x1900}, {'A', 0x1E00}, {'s', 0x1F00},
-                          {'L', 0x2600}, {'Z', 0x2C00}, {'x', 0x2D00}, {'M', 0x3200}, {'H', 0x2300},
-                          {'1', 0}, {'@', 0}};
+  const Case letters[] = {{'Q', 0x1000}, {'w', 0x1100}, {'P', 0x1900}, {'A', 0x1E00},
+                          {'s', 0x1F00}, {'L', 0x2600}, {'Z', 0x2C00}, {'x', 0x2D00},
+                          {'M', 0x3200}, {'H', 0x2300}, {'1', 0},      {'@', 0}};
   for (const Case& c : letters) EXPECT_EQ(key::Alt(c.ch), c.want) << "Alt-" << c.ch;
   const Case digits[] = {{'1', 0x7800}, {'5', 0x7C00}, {'9', 0x8000}, {'0', 0x8100}, {'a', 0}};
   for (const Case& c : digits) EXPECT_EQ(key::AltDigit(c.ch), c.want) << "Alt-" << c.ch;

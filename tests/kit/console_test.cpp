@@ -27,10 +27,10 @@ struct ConsoleFixture : ::testing::Test {
 // Output window is screen columns 3..7, rows 2..4 (5 x 3) in every case.
 struct ConsoleCase {
   const char* name;
-  int startCol, startRow;        // GotoXY before writing
-  std::string bytes;             // written with Write
-  std::vector<std::string> rows; // screen rows 2..4, columns 3..7
-  int col, row;                  // cursor afterwards
+  int startCol, startRow;         // GotoXY before writing
+  std::string bytes;              // written with Write
+  std::vector<std::string> rows;  // screen rows 2..4, columns 3..7
+  int col, row;                   // cursor afterwards
   int beeps;
 };
 
@@ -46,7 +46,8 @@ TEST_P(ConsoleRules, BytesGiveCellsAndCursor) {
   kit.GotoXY(c.startCol, c.startRow);
   kit.Write(c.bytes);
   SCOPED_TRACE(std::string("case ") + c.name + ", bytes \"" + c.bytes + "\"");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ScreenRowText(kit, 2 + i, 3, 7), c.rows[static_cast<std::size_t>(i)]) << "row " << i + 1;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ScreenRowText(kit, 2 + i, 3, 7), c.rows[static_cast<std::size_t>(i)]) << "row " << i + 1;
   EXPECT_EQ(kit.WhereX(), c.col);
   EXPECT_EQ(kit.WhereY(), c.row);
   EXPECT_EQ(backend.Beeps(), c.beeps);
@@ -61,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, ConsoleRules,
     ::testing::Values(
         ConsoleCase{"plain", 1, 1, "ab", {"ab   ", "     ", "     "}, 3, 1, 0},
-        ConsoleCase{"bel beeps, stays", 2, 1, "a\x07" "b", {" ab  ", "     ", "     "}, 4, 1, 1},
+        ConsoleCase{"bel beeps, stays",
+                    2,
+                    1,
+                    "a\x07"
+                    "b",
+                    {" ab  ", "     ", "     "},
+                    4,
+                    1,
+                    1},
         ConsoleCase{"bs moves left, erases nothing", 3, 1, "\x08", {"     ", "     ", "     "}, 2, 1, 0},
         ConsoleCase{"bs stops at column 1", 1, 2, "\x08\x08x", {"     ", "x    ", "     "}, 2, 2, 0},
         ConsoleCase{"cr to column 1", 4, 2, "\rz", {"     ", "z    ", "     "}, 2, 2, 0},
@@ -70,9 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"wrap after last column", 4, 1, "abc", {"   ab", "c    ", "     "}, 2, 2, 0},
         ConsoleCase{"last cell scrolls at once", 4, 3, "xy", {"     ", "   xy", "     "}, 1, 3, 0},
         ConsoleCase{"wrap on last row scrolls", 4, 3, "xyz", {"     ", "   xy", "z    "}, 2, 3, 0},
-        ConsoleCase{"other control bytes stored", 1, 1, std::string("\x01\x1b\x0c\x09", 4),
-                    {std::string("\x01\x1b\x0c\x09 ", 5), "     ", "     "}, 5, 1, 0},
-        ConsoleCase{"nul stored", 1, 1, std::string("\0a", 2), {std::string("\0a   ", 5), "     ", "     "}, 3, 1, 0},
+        ConsoleCase{"other control bytes stored",
+                    1,
+                    1,
+                    std::string("\x01\x1b\x0c\x09", 4),
+                    {std::string("\x01\x1b\x0c\x09 ", 5), "     ", "     "},
+                    5,
+                    1,
+                    0},
+        ConsoleCase{
+            "nul stored", 1, 1, std::string("\0a", 2), {std::string("\0a   ", 5), "     ", "     "}, 3, 1, 0},
         ConsoleCase{"goto outside ignored", 9, 1, "k", {"k    ", "     ", "     "}, 2, 1, 0},
         ConsoleCase{"goto row outside ignored", 2, 4, "k", {"k    ", "     ", "     "}, 2, 1, 0}),
     [](const ::testing::TestParamInfo<ConsoleCase>& param) {

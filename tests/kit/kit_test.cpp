@@ -1,13 +1,14 @@
 // The kit's screen operations, cursor shape, keys, mouse, screen buffers
 // and creation failures.
 
+#include "kit/kit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kit/headless_backend.h"
-#include "kit/kit.h"
 #include "kit/window.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
@@ -46,11 +47,19 @@ TEST_P(RegionOps, RectanglesAreClippedToTheOutputWindow) {
   kit.GotoXY(3, 2);
   kit.SetTextAttr(0x4F);
   switch (c.op) {
-    case 'U': kit.ScrollUp(c.left, c.top, c.right, c.bottom, c.n); break;
-    case 'D': kit.ScrollDown(c.left, c.top, c.right, c.bottom, c.n); break;
-    default: kit.Fill(c.left, c.top, c.right, c.bottom, '*'); break;
+    case 'U':
+      kit.ScrollUp(c.left, c.top, c.right, c.bottom, c.n);
+      break;
+    case 'D':
+      kit.ScrollDown(c.left, c.top, c.right, c.bottom, c.n);
+      break;
+    default:
+      kit.Fill(c.left, c.top, c.right, c.bottom, '*');
+      break;
   }
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ScreenRowText(kit, 2 + i, 2, 6), c.rows[static_cast<std::size_t>(i)]) << c.name << ", row " << i + 1;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(ScreenRowText(kit, 2 + i, 2, 6), c.rows[static_cast<std::size_t>(i)])
+        << c.name << ", row " << i + 1;
   EXPECT_EQ(ScreenRowText(kit, 1), std::string(80, ' ')) << c.name;
   EXPECT_EQ(ScreenRowText(kit, 6), std::string(80, ' ')) << c.name;
   EXPECT_EQ(ScreenRowText(kit, 3, 7, 80), std::string(74, ' ')) << c.name;
@@ -223,7 +232,8 @@ TEST_F(KitFixture, OnlyChangedCellsAreMarkedDirty) {
 }
 
 TEST_F(KitFixture, SavedRectangleComesBack) {
-  for (int col = 1; col <= 80; ++col) kit.PutScreenCell(col, 3, Cell{static_cast<std::uint8_t>('0' + col % 10), 0x21});
+  for (int col = 1; col <= 80; ++col)
+    kit.PutScreenCell(col, 3, Cell{static_cast<std::uint8_t>('0' + col % 10), 0x21});
   const std::string row3 = ScreenRowText(kit, 3) + ScreenRowAttrs(kit, 3);
   auto saved = kit.SaveRect(5, 2, 20, 4);
   ASSERT_NE(saved, nullptr);

@@ -46,7 +46,8 @@ constexpr std::array<WindowSpec, 5> kSpecs{{
 }};
 
 Cell BaseCell(int col, int row) {
-  return Cell{static_cast<std::uint8_t>('A' + (col + row) % 26), static_cast<std::uint8_t>((col * 7 + row * 3) & 0x7F)};
+  return Cell{static_cast<std::uint8_t>('A' + (col + row) % 26),
+              static_cast<std::uint8_t>((col * 7 + row * 3) & 0x7F)};
 }
 
 class WindowStack {
@@ -73,7 +74,8 @@ class WindowStack {
     ASSERT_TRUE(w.Show());
     if (first) {  // the window is on top: its own cells are on the screen
       for (int row = w.FrameTop(); row <= w.FrameBottom(); ++row)
-        for (int col = w.FrameLeft(); col <= w.FrameRight(); ++col) own[i].push_back(kit.ScreenCell(col, row));
+        for (int col = w.FrameLeft(); col <= w.FrameRight(); ++col)
+          own[i].push_back(kit.ScreenCell(col, row));
     }
     if (!wasShown) Raise(i);
   }
@@ -87,8 +89,10 @@ class WindowStack {
   void WriteCells(std::size_t i, unsigned seed) {
     Window& w = *windows[i];
     for (int k = 0; k < 6; ++k) {
-      const int row = 1 + static_cast<int>((seed + static_cast<unsigned>(k) * 3) % static_cast<unsigned>(w.Height()));
-      const int col = 1 + static_cast<int>((seed * 7 + static_cast<unsigned>(k) * 5) % static_cast<unsigned>(w.Width()));
+      const int row =
+          1 + static_cast<int>((seed + static_cast<unsigned>(k) * 3) % static_cast<unsigned>(w.Height()));
+      const int col =
+          1 + static_cast<int>((seed * 7 + static_cast<unsigned>(k) * 5) % static_cast<unsigned>(w.Width()));
       const Cell cell{static_cast<std::uint8_t>('a' + (seed + static_cast<unsigned>(k)) % 26),
                       static_cast<std::uint8_t>(0x20 + k)};
       w.SetCellAt(row, col, cell);
@@ -163,8 +167,8 @@ class WindowStack {
         const Cell exp = want[static_cast<std::size_t>((row - 1) * kScreenWidth + col - 1)];
         if (!(got == exp)) {
           ++mismatches;
-          ADD_FAILURE() << where << ": screen " << col << "," << row << " is '" << got.ch << "'/" << int(got.attr)
-                        << ", want '" << exp.ch << "'/" << int(exp.attr);
+          ADD_FAILURE() << where << ": screen " << col << "," << row << " is '" << got.ch << "'/"
+                        << int(got.attr) << ", want '" << exp.ch << "'/" << int(exp.attr);
         }
       }
     for (std::size_t i = 0; i < windows.size() && mismatches < 5; ++i) {
@@ -201,7 +205,8 @@ class WindowStack {
   }
   Cell& OwnAt(std::size_t i, int row, int col) {
     const Window& w = *windows[i];
-    return own[i][static_cast<std::size_t>((w.Top() + row - 1 - w.FrameTop()) * (w.FrameRight() - w.FrameLeft() + 1) +
+    return own[i][static_cast<std::size_t>((w.Top() + row - 1 - w.FrameTop()) *
+                                               (w.FrameRight() - w.FrameLeft() + 1) +
                                            (w.Left() + col - 1 - w.FrameLeft()))];
   }
   Cell OwnCell(std::size_t i, int col, int row) const {
@@ -216,13 +221,26 @@ class WindowStack {
 void RunStep(WindowStack& stack, const std::string& step, unsigned seed) {
   const std::size_t i = static_cast<std::size_t>(step[1] - '0');
   switch (step[0]) {
-    case 'S': stack.Show(i); break;
-    case 'E': stack.Erase(i); break;
-    case 'W': stack.WriteCells(i, seed); break;
-    case 'C': stack.ConsoleWrite(i, seed); break;
-    case 'U': stack.ConsoleScroll(i, true); break;
-    case 'D': stack.ConsoleScroll(i, false); break;
-    default: FAIL() << "bad step " << step;
+    case 'S':
+      stack.Show(i);
+      break;
+    case 'E':
+      stack.Erase(i);
+      break;
+    case 'W':
+      stack.WriteCells(i, seed);
+      break;
+    case 'C':
+      stack.ConsoleWrite(i, seed);
+      break;
+    case 'U':
+      stack.ConsoleScroll(i, true);
+      break;
+    case 'D':
+      stack.ConsoleScroll(i, false);
+      break;
+    default:
+      FAIL() << "bad step " << step;
   }
 }
 

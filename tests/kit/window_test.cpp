@@ -1,6 +1,8 @@
 // Kit windows: frames, headers, shadows, effects, scroll bar, contents and
 // the cell operations of the interior.
 
+#include "kit/window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
-#include "kit/window.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -199,7 +200,8 @@ TEST_F(WindowFixture, ScrollBarSliderFollowsThePosition) {
     for (int row = 3; row <= 7; ++row) {
       const Cell cell = kit.ScreenCell(11, row);
       const bool slider = row == c.sliderRow;
-      EXPECT_EQ(cell, (Cell{static_cast<std::uint8_t>(slider ? 0xB2 : 0xB0), static_cast<std::uint8_t>(slider ? 0x31 : 0x13)}))
+      EXPECT_EQ(cell, (Cell{static_cast<std::uint8_t>(slider ? 0xB2 : 0xB0),
+                            static_cast<std::uint8_t>(slider ? 0x31 : 0x13)}))
           << "pos " << c.pos << " of " << c.count << ", row " << row;
     }
   }
