@@ -1,0 +1,71 @@
+#include "screenfiles/avatar_writer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace canvaro::screenfiles {
+namespace {
+
+constexpr char kAvatarCommand = 0x16;  // Avatar command lead-in
+constexpr char kSetAttribute = 0x01;   // 0x16 0x01 a
+constexpr char kGotoXY = 0x08;         // 0x16 0x08 row column
+constexpr char kRepeat = 0x19;         // Avatar repeat: character, count
+constexpr char kFormFeed = 0x0C;       // clear screen
+
+// Avatar terminals are assumed to start in attribute 0.
+constexpr std::uint8_t kAvatarStartAttr = 0x00;
+constexpr std::size_t kAvatarFlushAbove = 230;
+
+}  // namespace
+
+void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
+  switch (start) {
+    case StartAction::None:
+      break;
+    case StartAction::Home:
+      out(std::string{kAvatarCommand, kGotoXY, 0x01, 0x01});
+      break;
+    case StartAction::ClearScreen:
+      out(std::string{kFormFeed});
+      break;
+  }
+
+  std::uint8_t remembered = kAvatarStartAttr;
+  std::string pending;
+  for (const CellRow& row : rows) {
+    const std::size_t length = TrimmedLength(row);
+    pending.clear();
+    // The open run: its character and the cells counted so far (0 = none).
+    std::uint8_t runChar = 0;
+    int runLength = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      const kit::Cell cell = row[i];
+      if (NeedsAttrChange(remembered, cell)) {
+        pending += {kAvatarCommand, kSetAttribute, static_cast<char>(cell.attr)};
+        remembered = cell.attr;
+      }
+      if (runLength == 0) {
+        // A run starts only where three equal cells follow one another.
+        if (i + 2 < length && row[i + 1] == cell && row[i + 2] == cell) {
+          runChar = cell.ch;
+          runLength = 1;
+        } else {
+          pending += static_cast<char>(cell.ch);
+        }
+      } else if (i + 1 == length || row[i + 1] != cell) {
+        pending += {kRepeat, static_cast<char>(runChar), static_cast<char>(runLength + 1)};
+        runLength = 0;
+      } else {
+        ++runLength;
+      }
+      if (pending.size() > kAvatarFlushAbove) {
+        out(pending);
+        pending.clear();
+      }
+    }
+    pending += "\r\n";
+    out(pending);
+  }
+}
+
+}  // namespace canvaro::screenfiles

@@ -1,0 +1,14 @@
+#pragma once
+// The Avatar screen encoder (AVT/0 codes): attribute changes as 0x16 0x01
+// and the attribute byte, runs of three or more equal cells as the repeat
+// code 0x19, one CR LF-ended line per row.
+
+#include <span>
+
+#include "screenfiles/screen_rows.h"
+
+namespace canvaro::screenfiles {
+
+void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out);
+
+}  // namespace canvaro::screenfiles

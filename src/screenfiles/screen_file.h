@@ -1,0 +1,57 @@
+#pragma once
+// Writing a marked rectangle of the edit window as a screen file. The new
+// contents go to a file beside the target, which takes the target's place
+// only when every byte was written and the file closed: a failure leaves
+// the old file as it was. Failures are told by beeps only: two when the
+// file cannot be created (and one more for the close of a file that never
+// opened), one when writing or closing fails.
+
+#include <span>
+#include <string>
+
+#include "screenfiles/screen_rows.h"
+
+namespace canvaro::kit {
+class Kit;
+class Window;
+}  // namespace canvaro::kit
+namespace canvaro::platform {
+class Dos;
+}
+namespace canvaro::core {
+class Editor;
+struct Area;
+}  // namespace canvaro::core
+
+namespace canvaro::screenfiles {
+
+enum class ScreenFormat { Text, Ansi, Avatar, Source, Binary };
+
+// The bytes of rows in a format (the binary format has no start sequence).
+void EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start, const ByteSink& out);
+std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start);
+
+// How writing one screen file went.
+struct ScreenFileResult {
+  enum class Stage { Written, NotCreated, NotWritten };
+  Stage stage = Stage::Written;
+  int dosError = 0;  // the DOS error of the failing step
+  bool ok() const { return stage == Stage::Written; }
+};
+
+// Writes the rows to the named file in the format, beeping on the kit's
+// console as described above.
+ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
+                                 std::span<const CellRow> rows, StartAction start);
+
+// Makes the window current, reads the area's cells out of it and writes them.
+ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
+                                 ScreenFormat format, const core::Area& area, StartAction start);
+
+// The save command's writers: the area of the editor's edit window.
+void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
+void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
+void WriteTextScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
+void WriteSourceScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
+
+}  // namespace canvaro::screenfiles

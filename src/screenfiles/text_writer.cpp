@@ -1,0 +1,21 @@
+#include "screenfiles/text_writer.h"
+
+#include <string>
+
+namespace canvaro::screenfiles {
+
+void EncodeTextScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
+  // Plain text knows only one way to start over: a form feed.
+  if (start != StartAction::None) out(std::string{0x0C});
+  for (const CellRow& row : rows) {
+    std::size_t length = row.size();
+    while (length > 0 && row[length - 1].ch == ' ') --length;
+    std::string line;
+    line.reserve(length + 2);
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>(row[i].ch);
+    line += "\r\n";
+    out(line);
+  }
+}
+
+}  // namespace canvaro::screenfiles

@@ -1,0 +1,93 @@
+// The Avatar writer's encoder: attribute codes, repeats and start codes, as
+// cells in and bytes out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screenfiles/avatar_writer.h"
+#include "screenfiles/screen_file.h"
+#include "writer_rows.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using namespace test_rows;
+
+// 0x16 0x01 a: set attribute a.
+std::string Attr(std::uint8_t a) { return std::string{0x16, 0x01, static_cast<char>(a)}; }
+// 0x19 c n: c repeated n times.
+std::string Repeats(char c, int n) { return std::string{0x19, c, static_cast<char>(n)}; }
+
+struct ScreenCase {
+  const char* name;
+  CellRows rows;
+  StartAction start;
+  std::string bytes;
+};
+
+TEST(EncodeAvatarScreen, WritesEveryByteAsDesigned) {
+  CellRow changing;
+  for (int i = 0; i < 40; ++i) changing = changing + Cells("A", 0x1E) + Cells("B", 0x2F);
+  const std::vector<ScreenCase> cases = {
+      {"five equal cells are one repeat", {Repeat(5, '=', 0x07)}, StartAction::None, Attr(0x07) + Repeats('=', 5) + "\r\n"},
+      {"two equal cells are written as they come", {Cells("==", 0x07)}, StartAction::None, Attr(0x07) + "==\r\n"},
+      {"three equal cells at the end are a run of three",
+       {Cells("ab===", 0x07)},
+       StartAction::None,
+       Attr(0x07) + "ab" + Repeats('=', 3) + "\r\n"},
+      {"a run never spans an attribute change",
+       {Cells("AA", 0x07) + Cells("A", 0x0F)},
+       StartAction::None,
+       Attr(0x07) + "AA" + Attr(0x0F) + "A\r\n"},
+      {"a leading space on black needs no code",
+       {Cells(" X", 0x07)},
+       StartAction::None,
+       " " + Attr(0x07) + "X\r\n"},
+      {"a run of spaces on black before text",
+       {Cells("   X", 0x07)},
+       StartAction::None,
+       Repeats(' ', 3) + Attr(0x07) + "X\r\n"},
+      {"a whole row of one cell", {Repeat(80, '-', 0x1E)}, StartAction::None, Attr(0x1E) + Repeats('-', 80) + "\r\n"},
+      {"no column-80 rule: the last space on blue is written",
+       {Repeat(79, 'x', 0x07) + Cells(" ", 0x17)},
+       StartAction::None,
+       Attr(0x07) + Repeats('x', 79) + Attr(0x17) + " \r\n"},
+      {"trailing spaces on black are dropped",
+       {Cells("AB", 0x07) + Cells("   ", 0x0F)},
+       StartAction::None,
+       Attr(0x07) + "AB\r\n"},
+      {"blank rows give line ends only", {Repeat(80, ' ', 0x07), Repeat(3, ' ', 0x0C)}, StartAction::None, "\r\n\r\n"},
+      {"the attribute carries over the line end",
+       {Cells("A", 0x1E), Cells("B", 0x1E)},
+       StartAction::None,
+       Attr(0x1E) + "A\r\nB\r\n"},
+      {"home", {Cells("Hi", 0x00)}, StartAction::Home, std::string{0x16, 0x08, 0x01, 0x01} + "Hi\r\n"},
+      {"clear screen", {Cells("Hi", 0x00)}, StartAction::ClearScreen, "\x0CHi\r\n"},
+      {"control bytes are written unchanged",
+       {Cells("\x16\x19\x0c", 0x00)},
+       StartAction::None,
+       "\x16\x19\x0c\r\n"},
+      {"every cell changing colour",
+       {changing},
+       StartAction::None,
+       Times(40, Attr(0x1E) + "A" + Attr(0x2F) + "B") + "\r\n"},
+  };
+  for (const ScreenCase& c : cases) {
+    EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Avatar, c.rows, c.start)), Visible(c.bytes)) << c.name;
+  }
+}
+
+TEST(EncodeAvatarScreen, LongRowsAreWrittenInPiecesOfOneLine) {
+  CellRow changing;
+  for (int i = 0; i < 40; ++i) changing = changing + Cells("A", 0x1E) + Cells("B", 0x2F);
+  const CellRows rows = {changing};
+  std::vector<std::string> pieces;
+  EncodeAvatarScreen(rows, StartAction::None, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 1u);
+  for (const std::string& piece : pieces) EXPECT_LE(piece.size(), 255u);
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
