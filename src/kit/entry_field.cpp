@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kit/key_bindings.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 
@@ -10,10 +11,6 @@ namespace canvaro::kit {
 
 namespace {
 
-struct KeyBinding {
-  KeyWord key;
-  std::uint8_t code;
-};
 constexpr KeyBinding kFieldKeys[] = {
     {key::kLeft, cmd::kLeft},
     {key::kRight, cmd::kRight},
@@ -87,7 +84,7 @@ EntryField::EntryField(Kit& kit, const EntryFieldConfig& config)
   const int fieldLeft = config_.col + static_cast<int>(config_.prompt.size());
   config_.fieldWidth = std::clamp(config_.fieldWidth, 1, kScreenWidth - fieldLeft + 1);
   config_.maxLength = std::clamp(config_.maxLength, 1, 255);
-  for (const KeyBinding& binding : kFieldKeys) commands_.Bind(binding.key, binding.code);
+  BindAll(commands_, kFieldKeys);
 }
 
 void EntryField::Draw(const std::string& text, int pos, int scroll, bool editing) {

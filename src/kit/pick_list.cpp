@@ -4,17 +4,14 @@
 #include <new>
 #include <utility>
 
+#include "kit/key_bindings.h"
 #include "kit/kit.h"
 
 namespace canvaro::kit {
 
 namespace {
 
-// The keys every pick list knows, as data.
-struct KeyBinding {
-  KeyWord key;
-  std::uint8_t code;
-};
+// The keys every pick list knows.
 constexpr KeyBinding kPickKeys[] = {
     {key::kLeft, cmd::kLeft},   {key::kRight, cmd::kRight},   {key::kUp, cmd::kUp},
     {key::kDown, cmd::kDown},   {key::kHome, cmd::kHome},     {key::kEnd, cmd::kEnd},
@@ -69,7 +66,7 @@ PickList::PickList(Kit& kit, const PickListConfig& config, std::unique_ptr<Windo
   // distract.
   window_->SetCursorHidden(true);
 
-  for (const KeyBinding& binding : kPickKeys) commands_.Bind(binding.key, binding.code);
+  BindAll(commands_, kPickKeys);
   commands_.SetMouseButtonsAreKeys(config_.mouse && kit_.MousePresent());
 
   SetChoice(config_.initialItem);

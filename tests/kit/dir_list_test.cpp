@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,12 +15,12 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/temp_dir.h"
-#include "widget_colours.h"
+#include "widget_test.h"
 
 namespace canvaro::kit {
 namespace {
 
-using test_colours::kWidgetColours;
+using widget_test::kWidgetColours;
 
 // The finder's geometry, one entry per row.
 PickListConfig FinderConfig() {
@@ -124,12 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"directory part in another case", "sub/*.ans", 0x3F, {"inner.ANS", "../"}},
         ListCase{"directory part with dot-dot", "Sub/../*.txt", 0x3F, {"Gamma.txt", ".cache/", "another/", "Sub/", "../"}},
         ListCase{"empty name part lists everything", "Sub/", 0x3F, {"inner.ANS", "../"}}),
-    [](const ::testing::TestParamInfo<ListCase>& param) {
-      std::string n = param.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    widget_test::CaseName());
 
 TEST_F(DirListFixture, ChoosingAFileReturnsItsFullName) {
   auto list = Make(dos);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,14 +14,14 @@
 #include "kit/window.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
-#include "widget_colours.h"
+#include "widget_test.h"
 
 namespace canvaro::kit {
 namespace {
 
 using test::ScreenRowAttrs;
 using test::ScreenRowText;
-using test_colours::kWidgetColours;
+using widget_test::kWidgetColours;
 
 // "Name: " at row 3, column 5; the field is columns 11..20.
 EntryFieldConfig NameConfig() {
@@ -134,12 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"esc quits with the edited text", "ab", 20, false, {'c', key::kEsc}, "abc", cmd::kQuit, 0},
         EditCase{"unbound extended keys do nothing", "ab", 20, false, {key::kUp, key::kF11, key::kEnter}, "ab",
                  cmd::kSelect, 0}),
-    [](const ::testing::TestParamInfo<EditCase>& param) {
-      std::string n = param.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    widget_test::CaseName());
 
 TEST_F(EntryFieldFixture, PromptAndFieldInTheirPairs) {
   auto field = Make(NameConfig());

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -15,14 +14,14 @@
 #include "kit/pick_list.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
-#include "widget_colours.h"
+#include "widget_test.h"
 
 namespace canvaro::kit {
 namespace {
 
 using test::ScreenRowAttrs;
 using test::ScreenRowText;
-using test_colours::kWidgetColours;
+using widget_test::kWidgetColours;
 
 std::string CodeText(int item) {
   char text[16];
@@ -179,12 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"page up stops on the first row", 9, {key::kPgUp}, key::kEnter, cmd::kSelect, 3},
         KeyCase{"typed and unbound keys do nothing", 4, {'x', key::kF11, key::kIns}, key::kEnter, cmd::kSelect, 4},
         KeyCase{"several moves", 1, {key::kDown, key::kDown, key::kRight, key::kUp}, key::kEsc, cmd::kQuit, 5}),
-    [](const ::testing::TestParamInfo<KeyCase>& param) {
-      std::string n = param.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    widget_test::CaseName());
 
 TEST_F(PickListFixture, RowsScrollToShowTheHighlight) {
   auto list = Make(CodesConfig());

@@ -1,11 +1,15 @@
 #pragma once
-// The colour set the widget tests create pick lists and entry fields with:
-// every pair the widgets use has its own attribute, so that a cell tells
-// which pair painted it.
+// What the widget tests share: the colour set they create pick lists and
+// entry fields with (every pair the widgets use has its own attribute, so
+// that a cell tells which pair painted it), and test names from the names
+// of table cases.
+
+#include <cctype>
+#include <string>
 
 #include "kit/cell.h"
 
-namespace canvaro::kit::test_colours {
+namespace canvaro::kit::widget_test {
 
 constexpr ColourSet MakeWidgetColours() {
   ColourSet set{};
@@ -23,4 +27,16 @@ constexpr ColourSet MakeWidgetColours() {
 }
 inline constexpr ColourSet kWidgetColours = MakeWidgetColours();
 
-}  // namespace canvaro::kit::test_colours
+// A test-name generator for cases with a `name`: letters and digits kept,
+// everything else "_".
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    std::string n = info.param.name;
+    for (char& ch : n)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+  }
+};
+
+}  // namespace canvaro::kit::widget_test
