@@ -46,6 +46,10 @@ struct Area {
 
 enum class TypingMode { Overwrite, Insert };
 
+// The cursor moves of the edit area (Enter, Home, End, the arrows, PgUp,
+// PgDn, Tab and Shift-Tab).
+enum class CursorMove { NextRow, RowStart, RowEnd, Left, Right, Up, Down, Top, Bottom, NextTab, PreviousTab };
+
 // Line styles 1..4 draw; 5 is drawing off.
 inline constexpr int kDrawingOff = 5;
 
@@ -100,6 +104,13 @@ class Editor {
   void DeleteChar();
   void InsertLine();
   void DeleteLine();
+  // Erases to the left of the cursor (the Backspace key) in the typing mode.
+  void Backspace();
+  // Moves the edit cursor; Left and Right wrap within the row, the others
+  // stop at the edges.
+  void MoveCursor(CursorMove move);
+  // Insert or overwrite, shown on the status row.
+  void SwitchTypingMode();
 
   // ---- Status line and current attribute ----
   void RefreshPosition();
@@ -114,6 +125,8 @@ class Editor {
   void WriteTitlePrompt(std::string_view text);
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
+  // The attribute of the cell under the cursor becomes the current one.
+  void TakeAttributeUnderCursor();
 
   // ---- Mouse ----
   void HideMouse();
@@ -142,6 +155,9 @@ class Editor {
   void OpenEditWindow();
   void OpenStatusLine();
   void BindKeys();
+  // Four beeps, then the program ends with the exit code (a window the
+  // editor cannot work without was not created).
+  [[noreturn]] void FailToOpen(int exitCode);
 
   std::unique_ptr<kit::Window> editWindow_;
   std::unique_ptr<kit::Window> statusLine_;

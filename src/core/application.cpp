@@ -1,0 +1,29 @@
+#include "core/application.h"
+
+#include "core/editor.h"
+#include "platform/dos.h"
+
+namespace canvaro::core {
+
+void StartUnits(Editor& editor) {
+  // The screen interpreter's record is reset here, once for the run.
+  // The swap stores find the extended-memory driver here and are handed
+  // to the editor for the shell command.
+  (void)editor;
+}
+
+int RunCanvaro(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker) {
+  Editor editor(kit, dos, clock, speaker);
+  try {
+    StartUnits(editor);
+    // The bulletin-board configuration check runs here, last of the units'
+    // start-up, and may end the program with its console message.
+    editor.Startup();
+    editor.EditLoop();
+    return editor.Shutdown();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+}  // namespace canvaro::core

@@ -1,0 +1,153 @@
+// Editing the cells of the edit area: text at the cursor in both typing
+// modes, deleting cells, inserting and deleting rows, Backspace and the
+// cursor moves. Rows are read and written as runs: the characters of a run
+// as one string and its attributes as another.
+
+#include <algorithm>
+#include <string>
+
+#include "core/editor.h"
+
+namespace canvaro::core {
+
+namespace {
+
+const std::string kBlankRow(kEditCols, ' ');
+
+struct EditPosition {
+  int col, row;
+};
+
+// The last tab stop: Tab from column 72 and beyond goes here.
+constexpr int kLastTabStop = 79;
+
+// Where a move takes the cursor from column x, row y.
+constexpr EditPosition MoveTarget(CursorMove move, int x, int y) {
+  switch (move) {
+    case CursorMove::NextRow:
+      return {1, std::min(y + 1, kEditRows)};
+    case CursorMove::RowStart:
+      return {1, y};
+    case CursorMove::RowEnd:
+      return {kEditCols, y};
+    case CursorMove::Left:
+      return {x == 1 ? kEditCols : x - 1, y};
+    case CursorMove::Right:
+      return {x == kEditCols ? 1 : x + 1, y};
+    case CursorMove::Up:
+      return {x, std::max(y - 1, 1)};
+    case CursorMove::Down:
+      return {x, std::min(y + 1, kEditRows)};
+    case CursorMove::Top:
+      return {x, 1};
+    case CursorMove::Bottom:
+      return {x, kEditRows};
+    case CursorMove::NextTab:
+      return {x < 72 ? ((x + 8) & ~7) : kLastTabStop, y};
+    case CursorMove::PreviousTab:
+      return {x <= 8 ? 1 : ((x - 1) & ~7), y};
+  }
+  return {x, y};
+}
+
+static_assert(MoveTarget(CursorMove::NextTab, 1, 1).col == 8);
+static_assert(MoveTarget(CursorMove::NextTab, 71, 1).col == 72);
+static_assert(MoveTarget(CursorMove::NextTab, 72, 1).col == 79);
+static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1).col == 8);
+static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1).col == 72);
+
+}  // namespace
+
+void Editor::PutText(std::string_view text) {
+  HideMouse();
+  SelectEditWindow();
+  if (typingMode == TypingMode::Insert)
+    InsertText(text);
+  else
+    kit.Write(text);
+  ShowMouse();
+}
+
+void Editor::InsertText(std::string_view text) {
+  SelectEditWindow();
+  const int x = kit.WhereX();
+  const int y = kit.WhereY();
+  const int n = std::min(static_cast<int>(text.size()), kEditCols + 1 - x);
+  // The cells from the cursor to column 80 - n move n columns right; the
+  // last n cells of the row are lost.
+  kit::Window& w = *editWindow_;
+  const int kept = kEditCols + 1 - (x + n);
+  const std::string chars = w.ReadChars(y, x, kept);
+  const std::string attrs = w.ReadAttrs(y, x, kept);
+  w.WriteChars(y, x + n, chars);
+  w.WriteAttrs(y, x + n, attrs);
+  kit.Write(text.substr(0, static_cast<std::size_t>(n)));
+}
+
+void Editor::DeleteChar() {
+  HideMouse();
+  SelectEditWindow();
+  const int x = kit.WhereX();
+  const int y = kit.WhereY();
+  kit::Window& w = *editWindow_;
+  std::string chars = w.ReadChars(y, x + 1, kEditCols - x);
+  std::string attrs = w.ReadAttrs(y, x + 1, kEditCols - x);
+  chars.push_back(' ');
+  attrs.push_back(static_cast<char>(CurrentAttribute()));
+  w.WriteChars(y, x, chars);
+  w.WriteAttrs(y, x, attrs);
+  ShowMouse();
+}
+
+void Editor::InsertLine() {
+  HideMouse();
+  SelectEditWindow();
+  const int y = kit.WhereY();
+  kit::Window& w = *editWindow_;
+  for (int r = kEditRows; r > y; --r) {
+    w.WriteAttrs(r, 1, w.ReadAttrs(r - 1, 1, kEditCols));
+    w.WriteChars(r, 1, w.ReadChars(r - 1, 1, kEditCols));
+  }
+  w.WriteString(y, 1, kBlankRow, CurrentAttribute());
+  ShowMouse();
+}
+
+void Editor::DeleteLine() {
+  HideMouse();
+  SelectEditWindow();
+  const int y = kit.WhereY();
+  kit::Window& w = *editWindow_;
+  for (int r = y; r < kEditRows; ++r) {
+    w.WriteAttrs(r, 1, w.ReadAttrs(r + 1, 1, kEditCols));
+    w.WriteChars(r, 1, w.ReadChars(r + 1, 1, kEditCols));
+  }
+  // The last row keeps its attributes; only its characters become spaces.
+  w.WriteChars(kEditRows, 1, kBlankRow);
+  ShowMouse();
+}
+
+void Editor::Backspace() {
+  HideMouse();
+  SelectEditWindow();
+  if (typingMode == TypingMode::Insert) {
+    kit.Write("\b");
+    DeleteChar();
+  } else {
+    // At column 1 the space goes into column 1 and the cursor stays there.
+    kit.Write("\b \b");
+  }
+  ShowMouse();
+}
+
+void Editor::MoveCursor(CursorMove move) {
+  SelectEditWindow();
+  const EditPosition to = MoveTarget(move, kit.WhereX(), kit.WhereY());
+  kit.GotoXY(to.col, to.row);
+}
+
+void Editor::SwitchTypingMode() {
+  typingMode = typingMode == TypingMode::Insert ? TypingMode::Overwrite : TypingMode::Insert;
+  RefreshTypingMode();
+}
+
+}  // namespace canvaro::core

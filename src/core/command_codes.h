@@ -1,0 +1,57 @@
+#pragma once
+// The command codes a key press, a mouse click or a fast-menu choice
+// becomes. Code 0 does nothing; no code outside this list is produced or
+// acted on.
+
+#include <cstdint>
+
+namespace canvaro::core::command {
+
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kTypedChar = 1;      // the key's character at the cursor
+inline constexpr std::uint8_t kEnter = 3;          // column 1 of the next row
+inline constexpr std::uint8_t kFastMenu = 4;       // Esc, right mouse button
+inline constexpr std::uint8_t kMouseClick = 6;     // left mouse button: cursor to the cell
+inline constexpr std::uint8_t kHome = 8;
+inline constexpr std::uint8_t kEnd = 9;
+inline constexpr std::uint8_t kLeft = 10;
+inline constexpr std::uint8_t kRight = 11;
+inline constexpr std::uint8_t kUp = 12;
+inline constexpr std::uint8_t kDown = 13;
+inline constexpr std::uint8_t kPgUp = 18;
+inline constexpr std::uint8_t kPgDn = 19;
+inline constexpr std::uint8_t kBackspace = 24;
+inline constexpr std::uint8_t kDeleteChar = 25;
+inline constexpr std::uint8_t kTypingMode = 30;    // Ins: insert or overwrite
+inline constexpr std::uint8_t kHelp = 31;
+inline constexpr std::uint8_t kTab = 32;
+inline constexpr std::uint8_t kShiftTab = 33;
+inline constexpr std::uint8_t kExit = 47;
+inline constexpr std::uint8_t kSave = 113;
+inline constexpr std::uint8_t kPickColour = 201;
+inline constexpr std::uint8_t kColourUnderCursor = 202;
+inline constexpr std::uint8_t kSwitchBlink = 203;
+inline constexpr std::uint8_t kLoad = 204;
+inline constexpr std::uint8_t kClearArea = 205;
+inline constexpr std::uint8_t kFillArea = 206;
+inline constexpr std::uint8_t kMoveArea = 207;
+inline constexpr std::uint8_t kCopyArea = 208;
+inline constexpr std::uint8_t kReverse = 209;
+inline constexpr std::uint8_t kShell = 210;
+inline constexpr std::uint8_t kSetCharFirst = 211;  // F1..F10: character 1..10 of the set
+inline constexpr std::uint8_t kSetCharLast = 220;
+inline constexpr std::uint8_t kChooseSetFirst = 221;  // Alt-F1..F10, Ctrl-F1..F5: set 1..15
+inline constexpr std::uint8_t kChooseSetLast = 235;
+inline constexpr std::uint8_t kControlCode = 240;
+inline constexpr std::uint8_t kSwitchIntensity = 241;
+inline constexpr std::uint8_t kCharSetMenu = 242;
+inline constexpr std::uint8_t kInsertLine = 243;
+inline constexpr std::uint8_t kDeleteLine = 244;
+inline constexpr std::uint8_t kDrawingMenu = 245;
+inline constexpr std::uint8_t kFrameArea = 246;
+inline constexpr std::uint8_t kDoubleImage = 247;
+
+static_assert(kSetCharLast - kSetCharFirst + 1 == 10, "ten characters per set");
+static_assert(kChooseSetLast - kChooseSetFirst + 1 == 15, "fifteen character sets");
+
+}  // namespace canvaro::core::command

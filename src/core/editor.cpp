@@ -1,0 +1,125 @@
+#include "core/editor.h"
+
+#include "core/char_sets.h"
+#include "core/colour_schemes.h"
+#include "platform/dos.h"
+#include "screenfiles/interpreter.h"
+
+namespace canvaro::core {
+
+namespace {
+
+// The edit window: screen columns 1..80, rows 3..25, no frame.
+constexpr int kEditLeft = 1;
+constexpr int kEditRight = kEditLeft + kEditCols - 1;
+constexpr int kEditBottom = kEditTopRow + kEditRows - 1;
+static_assert(kEditBottom == kit::kScreenHeight, "the edit area reaches the last screen row");
+
+// The edit area is blank in this attribute when the editor opens.
+constexpr std::uint8_t kBlankEditAttr = 0x03;
+
+constexpr kit::WindowOptions kPlainWindow{.framed = false, .clearWhenShown = true, .keepContents = true};
+
+// Exit codes of a window the editor cannot do without.
+constexpr int kNoEditWindow = 15;
+
+}  // namespace
+
+Editor::Editor(kit::Kit& kitRef, platform::Dos& dosRef, platform::Clock& clockRef,
+               platform::Speaker& speakerRef)
+    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef) {}
+
+Editor::~Editor() = default;
+
+void Editor::FailToOpen(int exitCode) {
+  kit.Write("\a\a\a\a");
+  throw platform::ProgramExit{exitCode};
+}
+
+void Editor::Startup() {
+  // The whole screen cleared in the output attribute, which is also the
+  // attribute to give back at exit.
+  kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
+  kit.ClrScr();
+  startAttr = kit.TextAttr();
+  kit.UseShadowBuffer();
+
+  // Hidden or an unknown shape comes back as the normal cursor at exit.
+  switch (kit.GetCursorShape()) {
+    case kit::CursorShape::Normal:
+    case kit::CursorShape::Fat:
+    case kit::CursorShape::Block:
+      startCursor = kit.GetCursorShape();
+      break;
+    default:
+      startCursor = kit::CursorShape::Normal;
+      break;
+  }
+
+  // The user code file Codes.NBX is read here, by the control-code picker.
+
+  charSets = BuildCharSets();
+  charSet = 1;
+  typingMode = TypingMode::Overwrite;
+  lineStyle = kDrawingOff;
+  lastArea = Area{1, 1, 1, 1};
+
+  OpenEditWindow();
+  BindKeys();
+  OpenStatusLine();
+  kit.SetCursorShape(kit::CursorShape::Block);
+
+  // The start screen (the file or mask named on the command line) is
+  // opened here, by the screen loader.
+
+  RefreshColour();
+}
+
+void Editor::OpenEditWindow() {
+  editWindow_ = kit::Window::Create(kit, kEditLeft, kEditTopRow, kEditRight, kEditBottom, kDialogColours,
+                                    kPlainWindow);
+  if (!editWindow_ || !editWindow_->Show()) {
+    editWindow_.reset();
+    FailToOpen(kNoEditWindow);
+  }
+  kit.SetTextAttr(kBlankEditAttr);
+  kit.ClrScr();
+}
+
+void Editor::EditLoop() {
+  bool exitFlag = false;
+  while (!exitFlag) {
+    RefreshPosition();
+    SelectEditWindow();
+    const kit::Command next = commands_->GetNext();
+    DispatchCommand(next.code, exitFlag, next.key);
+    SelectEditWindow();
+  }
+}
+
+int Editor::Shutdown() {
+  if (statusLine_) {
+    statusLine_->Select();
+    statusLine_->Erase();
+    statusLine_.reset();
+  }
+  commands_.reset();
+  if (editWindow_) {
+    editWindow_->Erase();
+    editWindow_.reset();
+  }
+  userCodes.clear();
+  kit.SetCursorShape(startCursor);
+  kit.SetTextAttr(startAttr);
+  return 0;
+}
+
+void Editor::SelectEditWindow() { editWindow_->Select(); }
+
+void Editor::HideMouse() { kit.HideMouse(); }
+
+void Editor::ShowMouse() {
+  if (kit.MousePresent()) kit.ShowMouse();
+}
+
+}  // namespace canvaro::core
