@@ -1,0 +1,345 @@
+// The screen interpreter, byte by byte: bytes in, cells, cursor and
+// attributes out, on an 80 x 23 window at screen rows 3..25.
+
+#include "screenfiles/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_screen.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using namespace std::string_literals;
+using test::EditScreen;
+using test::Visible;
+
+const std::string k79Spaces(79, ' ');
+
+struct TransitionCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> rows;  // window rows from 1, trailing spaces removed
+  int col;
+  int row;
+};
+
+// Every state's transitions, and the control sequence and Avatar actions.
+const TransitionCase kTransitionCases[] = {
+    // Text
+    {"text is written at the cursor", "AB", {"AB"}, 3, 1},
+    {"BEL does not move the cursor", "A\x07", {"A"}, 2, 1},
+    {"BS moves left and erases nothing", "AB\x08", {"AB"}, 2, 1},
+    {"BS in column 1 stays", "\x08", {""}, 1, 1},
+    {"CR goes to column 1", "AB\rC", {"CB"}, 2, 1},
+    {"LF goes one row down in the same column", "AB\nC", {"AB", "  C"}, 4, 2},
+    {"other control bytes are stored", "\x01\x1a\x0e\x7f", {"\x01\x1a\x0e\x7f"}, 5, 1},
+    {"TAB in column 1 goes to column 8", "\t", {""}, 8, 1},
+    {"TAB in column 8 goes to column 16", "1234567\t", {"1234567"}, 16, 1},
+    {"TAB in column 71 goes to column 72", "\x1b[1;71H\t", {""}, 72, 1},
+    {"TAB in column 72 starts a new line", "\x1b[1;72H\t", {""}, 1, 2},
+    {"FF clears the window", "AB\r\nCD\x0c", {"", ""}, 1, 1},
+    {"0x19 repeats a character", "\x19" "A\x05", {"AAAAA"}, 6, 1},
+    {"0x19 with count 0 writes nothing", "\x19" "A\x00"s, {""}, 1, 1},
+    {"a repeated LF moves down", "\x19\n\x03", {""}, 1, 4},
+    {"last column of the last row scrolls the window up",
+     "TOP\x1b[23;80HZ", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", k79Spaces + "Z", ""}, 1, 23},
+    // Escape
+    {"ESC ESC writes the first ESC", "\x1b\x1b[1mA", {"\x1b" "A"}, 3, 1},
+    {"ESC and another byte write both", "\x1bX", {"\x1bX"}, 3, 1},
+    {"ESC CR writes ESC, then CR acts", "AB\x1b\r", {"AB\x1b"}, 1, 1},
+    {"ESC FF clears and drops the ESC", "AB\x1b\x0c", {""}, 1, 1},
+    {"ESC 0x19 writes ESC and repeats", "\x1b\x19" "B\x03", {"\x1b" "BBB"}, 5, 1},
+    {"ESC 0x16 writes ESC and reads an Avatar command", "\x1b\x16\x08\x02\x05", {"\x1b"}, 5, 2},
+    // Parameters
+    {"ESC inside a sequence writes ESC [", "\x1b[12\x1b[3CX", {"\x1b[   X"}, 7, 1},
+    {"an unknown byte drops the sequence", "\x1b[?7h", {"7h"}, 3, 1},
+    {"H with the row only", "\x1b[12H", {""}, 1, 12},
+    {"H outside the window does nothing", "\x1b[30;10H", {""}, 1, 1},
+    {"H with row and column", "\x1b[3;5H", {""}, 5, 3},
+    {"f as H", "\x1b[4;6f", {""}, 6, 4},
+    {"H with zeros goes home", "\x1b[5;5H\x1b[0;0H", {""}, 1, 1},
+    {"A past row 1 does not move", "\x1b[3;1H\x1b[5A", {""}, 1, 3},
+    {"A moves up", "\x1b[3;1H\x1b[2A", {""}, 1, 1},
+    {"A defaults to 1", "\x1b[3;1H\x1b[A", {""}, 1, 2},
+    {"B beyond the last row does not move", "\x1b[99B", {""}, 1, 1},
+    {"B defaults to 1", "\x1b[B", {""}, 1, 2},
+    {"B to the last row", "\x1b[22B", {""}, 1, 23},
+    {"B one past the last row", "\x1b[23B", {""}, 1, 1},
+    {"C to the last column", "\x1b[79C", {""}, 80, 1},
+    {"C past the last column", "\x1b[80C", {""}, 1, 1},
+    {"D moves left", "\x1b[1;5H\x1b[3D", {""}, 2, 1},
+    {"D past column 1 does not move", "\x1b[1;5H\x1b[5D", {""}, 5, 1},
+    {"parameters count modulo 256", "\x1b[300C", {""}, 45, 1},
+    {"a parameter of 256 is 0 and defaults to 1", "\x1b[256C", {""}, 2, 1},
+    {"s and u save and restore the position", "\x1b[3;5H\x1b[s\x1b[10;10H\x1b[u", {""}, 5, 3},
+    {"u before any save does nothing", "\x1b[3;5H\x1b[u", {""}, 5, 3},
+    {"K clears to the end of the row", "ABCDE\x1b[1;3H\x1b[K", {"AB"}, 3, 1},
+    {"1K clears to the left of the cursor", "ABCDE\x1b[1;3H\x1b[1K", {"  CDE"}, 3, 1},
+    {"2K clears the row", "ABCDE\x1b[1;3H\x1b[2K", {""}, 3, 1},
+    {"3K does nothing", "ABCDE\x1b[1;3H\x1b[3K", {"ABCDE"}, 3, 1},
+    {"J clears to the end of the window", "ABC\r\nDEF\r\nGHI\x1b[2;2H\x1b[J", {"ABC", "D", ""}, 2, 2},
+    {"1J clears up to the cursor, not under it", "ABC\r\nDEF\r\nGHI\x1b[2;2H\x1b[1J", {"", " EF", "GHI"}, 2, 2},
+    {"2J clears the window and goes home", "ABC\r\nDEF\r\nGHI\x1b[2;2H\x1b[2J", {"", "", ""}, 1, 1},
+    {"3J does nothing", "ABC\x1b[1;2H\x1b[3J", {"ABC"}, 2, 1},
+    {"L inserts a row at the cursor", "A\r\nB\r\nC\x1b[2;1H\x1b[L", {"A", "", "B", "C"}, 1, 2},
+    {"0L inserts one row", "A\r\nB\r\nC\x1b[2;1H\x1b[0L", {"A", "", "B", "C"}, 1, 2},
+    {"2M deletes the cursor's row and the next", "A\r\nB\r\nC\r\nD\x1b[2;1H\x1b[2M", {"A", "D", ""}, 1, 2},
+    {"M with two empty parameters deletes one row", "A\r\nB\r\nC\x1b[2;1H\x1b[;M", {"A", "C", ""}, 1, 2},
+    {"P deletes characters", "ABCDE\x1b[1;2H\x1b[2P", {"ADE"}, 2, 1},
+    {"P past the end of the row", "ABCDE\x1b[1;2H\x1b[200P", {"A"}, 2, 1},
+    {"@ inserts spaces", "ABCDE\x1b[1;2H\x1b[2@", {"A  BCDE"}, 2, 1},
+    {"@ pushes the last cell out", "\x1b[1;79HYZ\x1b[1;1H\x1b[@", {k79Spaces + "Y", ""}, 1, 1},
+    // Music
+    {"a tune writes nothing", "\x1b[MCDE\x0eX", {"X"}, 2, 1},
+    {"ESC [0M starts a tune too", "\x1b[0MC\x0eX", {"X"}, 2, 1},
+    {"the letter M ends a tune and is dropped", "\x1b[MCMX", {"X"}, 2, 1},
+    {"ESC ends a tune and starts a sequence", "\x1b[MC\x1b[2CX", {"  X"}, 4, 1},
+    // Avatar
+    {"0x16 0x08 goes to row, column", "\x16\x08\x05\x0a", {""}, 10, 5},
+    {"0x16 0x08 outside the window does nothing", "\x16\x08\x1e\x05", {""}, 1, 1},
+    {"0x16 0x03 on row 1 stays", "\x16\x03", {""}, 1, 1},
+    {"0x16 0x03 moves up", "\x16\x08\x03\x03\x16\x03", {""}, 3, 2},
+    {"0x16 0x04 moves down", "\x16\x04", {""}, 1, 2},
+    {"0x16 0x04 on the last row stays", "\x16\x08\x17\x01\x16\x04", {""}, 1, 23},
+    {"0x16 0x05 in column 1 stays", "\x16\x05", {""}, 1, 1},
+    {"0x16 0x05 moves left", "AB\x16\x05", {"AB"}, 2, 1},
+    {"0x16 0x06 moves right", "\x16\x06", {""}, 2, 1},
+    {"0x16 0x06 in the last column stays", "\x16\x08\x01\x50\x16\x06", {""}, 80, 1},
+    {"0x16 0x07 clears to the end of the row", "ABCDE\x16\x08\x01\x03\x16\x07", {"AB"}, 3, 1},
+    {"0x16 0x0E deletes the character", "ABCDE\x16\x08\x01\x02\x16\x0e", {"ACDE"}, 2, 1},
+    {"0x16 0x09 inserts what follows", "ABC\x16\x08\x01\x02\x16\x09XY", {"AXYBC"}, 4, 1},
+    {"a CR in insert mode inserts a cell first", "AB\x16\x09\r", {"AB\r"}, 1, 1},
+    {"a command turns insert mode off", "AB\x16\x08\x01\x01\x16\x09\x16\x06X", {"AX"}, 3, 1},
+    {"an unlisted command byte is consumed", "\x16\x0f" "A", {"A"}, 2, 1},
+    {"command byte 0 is consumed", "\x16\x00"s "A", {"A"}, 2, 1},
+    {"command byte 0xFF is consumed", "\x16\xff" "A", {"A"}, 2, 1},
+    {"0x16 0x19 repeats a pattern", "\x16\x19\x01" "ab\x03", {"ababab"}, 7, 1},
+    {"a pattern of length 0 is one byte", "\x16\x19\x00"s "x\x04", {"xxxx"}, 5, 1},
+    {"a pattern overwrites in insert mode, which stays on", "XYZ\x16\x08\x01\x01\x16\x09\x16\x19\x00"s "a\x02Q",
+     {"aaQZ"}, 4, 1},
+    {"0x16 0x0A scrolls a rectangle up", "A\r\nB\r\nC\r\nD\x16\x0a\x01\x01\x01\x03\x50", {"B", "C", "", "D"}, 2, 4},
+    {"0x16 0x0B scrolls a rectangle down", "A\r\nB\r\nC\r\nD\x16\x0b\x01\x01\x01\x03\x50", {"", "A", "B", "D"}, 2, 4},
+    {"a scroll of 0 lines blanks the rectangle", "A\r\nB\r\nC\r\nD\x16\x0a\x00\x01\x01\x03\x50"s, {"", "", "", "D"}, 2, 4},
+    {"a scroll rectangle is cut to the window", "A\r\nB\r\nC\r\nD\x16\x0a\x01\x01\x00\x03\xc8"s, {"B", "C", "", "D"}, 2, 4},
+    {"a scroll rectangle below the window does nothing", "A\r\nB\x16\x0a\x01\x1e\x01\x28\x50", {"A", "B"}, 2, 2},
+    {"a scroll rectangle right of the window does nothing", "A\r\nB\x16\x0a\x01\x01\x51\x03\x60", {"A", "B"}, 2, 2},
+    {"a scroll rectangle with top below bottom does nothing", "A\r\nB\x16\x0a\x01\x02\x01\x01\x50", {"A", "B"}, 2, 2},
+    {"0x16 0x0C clears a rectangle from the cursor", "ABCDE\r\nFGHIJ\x16\x08\x01\x02\x16\x0c\x1e\x01\x02",
+     {"A   E", "F   J"}, 2, 1},
+    {"0x16 0x0D fills a rectangle from the cursor", "\x16\x0d\x1e*\x00\x01"s, {"**"}, 1, 1},
+};
+
+class TransitionTest : public testing::TestWithParam<TransitionCase> {};
+
+TEST_P(TransitionTest, CellsAndCursor) {
+  const TransitionCase& c = GetParam();
+  EditScreen screen;
+  screen.Feed(c.bytes);
+  SCOPED_TRACE("bytes: " + Visible(c.bytes));
+  for (std::size_t i = 0; i < c.rows.size(); ++i)
+    EXPECT_EQ(Visible(screen.Row(static_cast<int>(i) + 1)), Visible(c.rows[i])) << "row " << i + 1;
+  EXPECT_EQ(screen.Col(), c.col);
+  EXPECT_EQ(screen.Line(), c.row);
+  EXPECT_TRUE(screen.OutsideUntouched());
+
+  // Byte by byte gives the same picture as the run.
+  EditScreen single;
+  single.FeedByteByByte(c.bytes);
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(single.At(col, row), screen.At(col, row)) << col << "," << row;
+  EXPECT_EQ(single.Col(), screen.Col());
+  EXPECT_EQ(single.Line(), screen.Line());
+}
+
+std::string CaseName(const testing::TestParamInfo<TransitionCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p)
+    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TransitionTest, testing::ValuesIn(kTransitionCases), CaseName);
+
+struct AttributeCase {
+  const char* name;
+  std::string bytes;
+  std::uint8_t interpreterAttr;
+  std::uint8_t textAttr;
+};
+
+// Attributes start at 3, the interpreter's start value.
+const AttributeCase kAttributeCases[] = {
+    {"ESC [m resets to 0x07", "\x1b[m", 0x07, 0x07},
+    {"ESC [1;44;33m on 0x07 gives 0x1E", "\x1b[0m\x1b[1;44;33m", 0x1E, 0x1E},
+    {"ESC [7m on 0x1E gives 0x69", "\x1b[0;1;44;33m\x1b[7m", 0x69, 0x69},
+    {"ESC [7m keeps blink and intensity", "\x1b[0;1;5;44;33m\x1b[7m", 0xE9, 0xE9},
+    {"ESC [44m on the start value gives 0x13", "\x1b[44m", 0x13, 0x13},
+    {"4 makes the foreground blue", "\x1b[0;4m", 0x01, 0x01},
+    {"5 sets blink", "\x1b[5m", 0x83, 0x83},
+    {"8 keeps intensity and blink only", "\x1b[0;1;5;47;8m", 0x88, 0x88},
+    {"ANSI red is PC red", "\x1b[0;31m", 0x04, 0x04},
+    {"ANSI blue is PC blue", "\x1b[0;34m", 0x01, 0x01},
+    {"ANSI cyan is PC cyan", "\x1b[0;36m", 0x03, 0x03},
+    {"ANSI yellow is PC brown", "\x1b[0;33m", 0x06, 0x06},
+    {"ANSI red background", "\x1b[0;41m", 0x47, 0x47},
+    {"unknown parameters are ignored", "\x1b[0;2;3;6;9;38;48;99m", 0x07, 0x07},
+    {"parameters are applied in order", "\x1b[1;0m", 0x07, 0x07},
+    {"the tenth parameter applies", "\x1b[0;0;0;0;0;0;0;0;0;1m", 0x0F, 0x0F},
+    {"digits past the tenth parameter add to it", "\x1b[0;0;0;0;0;0;0;0;0;1;4m", 0x07, 0x07},
+    {"0x16 0x01 sets both attributes", "\x16\x01\x0a", 0x0A, 0x0A},
+    {"0x16 0x02 sets blink", "\x16\x01\x1e\x16\x02", 0x9E, 0x9E},
+    {"0x16 0x0C sets the text attribute only", "\x16\x0c\x1e\x00\x00"s, 0x03, 0x1E},
+    {"SGR takes the interpreter attribute again", "\x16\x0c\x1e\x00\x00\x1b[1m"s, 0x0B, 0x0B},
+    {"FF makes 3 the attribute", "\x1b[0;1;44m\x0c", 0x03, 0x03},
+    {"2J takes the interpreter attribute", "\x1b[0;44m\x16\x0c\x4f\x00\x00\x1b[2J"s, 0x17, 0x17},
+};
+
+class AttributeTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AttributeTest, InterpreterAndTextAttribute) {
+  const AttributeCase& c = GetParam();
+  EditScreen screen;
+  screen.Feed(c.bytes);
+  SCOPED_TRACE("bytes: " + Visible(c.bytes));
+  EXPECT_EQ(int{screen.interpreter.InterpreterAttribute()}, int{c.interpreterAttr});
+  EXPECT_EQ(int{screen.kit.TextAttr()}, int{c.textAttr});
+}
+
+std::string AttributeCaseName(const testing::TestParamInfo<AttributeCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p)
+    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sgr, AttributeTest, testing::ValuesIn(kAttributeCases), AttributeCaseName);
+
+// ---- Edge cases that need more than a row of text ----
+
+TEST(InterpreterTest, ClearsUseTheirAttributes) {
+  EditScreen screen;
+  screen.Feed("\x1b[0;44m\x16\x0c\x4f\x00\x00\x1b[2J"s);
+  EXPECT_EQ(screen.At(1, 1), (kit::Cell{' ', 0x17}));  // ESC [2J: the interpreter attribute
+  EXPECT_EQ(screen.At(80, 23), (kit::Cell{' ', 0x17}));
+  screen.Feed("\x1b[0;1;44mX\x0c");
+  EXPECT_EQ(screen.At(1, 1), (kit::Cell{' ', 0x03}));  // FF: attribute 3
+  EXPECT_EQ(screen.At(80, 23), (kit::Cell{' ', 0x03}));
+}
+
+TEST(InterpreterTest, AreaCommandsUseTheGivenAttribute) {
+  EditScreen screen;
+  screen.Feed("ABCDE\r\nFGHIJ\x16\x08\x01\x02\x16\x0c\x1e\x01\x02");
+  EXPECT_EQ(screen.At(2, 1), (kit::Cell{' ', 0x1E}));
+  EXPECT_EQ(screen.At(4, 2), (kit::Cell{' ', 0x1E}));
+  EXPECT_EQ(screen.At(5, 2), (kit::Cell{'J', 0x03}));
+  // A fill that reaches past the corner of the window is cut there.
+  screen.Feed("\x16\x08\x17\x4f\x16\x0d\x2f*\x05\x05");
+  EXPECT_EQ(screen.At(79, 23), (kit::Cell{'*', 0x2F}));
+  EXPECT_EQ(screen.At(80, 23), (kit::Cell{'*', 0x2F}));
+  EXPECT_EQ(screen.At(78, 23), (kit::Cell{' ', 0x03}));
+  EXPECT_EQ(screen.Col(), 79);
+  EXPECT_EQ(screen.Line(), 23);
+  EXPECT_TRUE(screen.OutsideUntouched());
+}
+
+TEST(InterpreterTest, BelBeepsWithoutMoving) {
+  EditScreen screen;
+  screen.Feed("A\x07\x19\x07\x02");
+  EXPECT_EQ(screen.backend.Beeps(), 3);
+  EXPECT_EQ(screen.Col(), 2);
+}
+
+TEST(InterpreterTest, UnfinishedSequenceCarriesOver) {
+  EditScreen screen;
+  screen.Feed("\x1b[1;3");
+  EXPECT_EQ(screen.interpreter.State(), InterpreterState::Parameters);
+  screen.Feed("4mA");
+  EXPECT_EQ(screen.At(1, 1), (kit::Cell{'A', 0x09}));
+  screen.Feed("\x16\x19\x02" "ab");
+  EXPECT_TRUE(screen.interpreter.CollectingArguments());
+  screen.Feed("c\x02");
+  EXPECT_EQ(screen.Row(1), "Aabcabc");
+  EXPECT_EQ(screen.interpreter.State(), InterpreterState::Text);
+}
+
+TEST(InterpreterTest, ArgumentStates) {
+  struct Case {
+    std::string bytes;
+    InterpreterState state;
+    bool collecting;
+  };
+  const Case cases[] = {
+      {"", InterpreterState::Text, false},
+      {"\x1b", InterpreterState::Escape, false},
+      {"\x1b[", InterpreterState::Parameters, false},
+      {"\x19", InterpreterState::RepeatChar, true},
+      {"\x19" "A", InterpreterState::RepeatCount, true},
+      {"\x16", InterpreterState::AvatarCommand, true},
+      {"\x16\x01", InterpreterState::AvatarAttribute, true},
+      {"\x16\x08", InterpreterState::AvatarRow, true},
+      {"\x16\x08\x01", InterpreterState::AvatarColumn, true},
+      {"\x16\x0a", InterpreterState::AvatarBlock, true},
+      {"\x16\x19\x05", InterpreterState::AvatarBlock, true},
+      {"\x1b[M", InterpreterState::MusicStart, false},
+      {"\x1b[MF", InterpreterState::Music, false},
+  };
+  for (const Case& c : cases) {
+    EditScreen screen;
+    screen.Feed(c.bytes);
+    EXPECT_EQ(screen.interpreter.State(), c.state) << Visible(c.bytes);
+    EXPECT_EQ(screen.interpreter.CollectingArguments(), c.collecting) << Visible(c.bytes);
+  }
+}
+
+TEST(InterpreterTest, EveryPatternLengthIsPlayedWhole) {
+  for (int n = 0; n <= 255; ++n) {
+    EditScreen screen;
+    std::string bytes = "\x16\x19"s + static_cast<char>(n);
+    for (int i = 0; i <= n; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    bytes.push_back('\x02');  // twice
+    bytes += "Z";             // plain text again
+    screen.Feed(bytes);
+    ASSERT_EQ(screen.interpreter.State(), InterpreterState::Text) << n;
+    // 2 × (n + 1) pattern bytes and the Z, from (1, 1), wrapping at 80.
+    const int written = 2 * (n + 1) + 1;
+    const int cell = written - 1;  // 0-based index of the Z
+    EXPECT_EQ(screen.At(cell % 80 + 1, cell / 80 + 1).ch, 'Z') << n;
+    EXPECT_EQ(screen.At(n % 80 + 1, n / 80 + 1).ch, 'a' + n % 26) << n;
+    EXPECT_TRUE(screen.OutsideUntouched());
+  }
+}
+
+TEST(InterpreterTest, InsertModeCarriesOverButFormFeedEndsIt) {
+  EditScreen screen;
+  screen.Feed("AB\x16\x08\x01\x01\x16\x09");
+  EXPECT_TRUE(screen.interpreter.InsertMode());
+  screen.Feed("X");
+  EXPECT_EQ(screen.Row(1), "XAB");
+  screen.Feed("\x0c");
+  EXPECT_FALSE(screen.interpreter.InsertMode());
+}
+
+TEST(InterpreterTest, ResetPutsTheStartState) {
+  EditScreen screen;
+  screen.Feed("\x1b[3;5H\x1b[s\x1b[0;1;44m\x16\x09\x1b[");
+  screen.interpreter.ResetInterpreter();
+  EXPECT_EQ(screen.interpreter.State(), InterpreterState::Text);
+  EXPECT_EQ(screen.interpreter.InterpreterAttribute(), 3);
+  EXPECT_EQ(screen.kit.TextAttr(), 3);
+  EXPECT_FALSE(screen.interpreter.InsertMode());
+  EXPECT_EQ(screen.interpreter.SavedColumn(), 0);
+  EXPECT_EQ(screen.interpreter.SavedRow(), 0);
+}
+
+TEST(InterpreterTest, ScreenSizeComesFromTheKit) {
+  EditScreen screen;
+  EXPECT_EQ(screen.interpreter.ScreenColumns(), 80);
+  EXPECT_EQ(screen.interpreter.ScreenRows(), 25);
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
