@@ -173,7 +173,8 @@ class Kit {
 
   // ---- Creation failures, for tests ----
   // After `successes` more successful creations (windows, pick lists,
-  // entry fields, screen buffers, directory lists), the next one fails.
+  // entry fields, screen buffers, directory lists), the next one fails;
+  // the ones after it succeed again. A negative count cancels.
   void FailCreationAfter(int successes);
   // Called by every creating operation: false means "fail this one".
   bool AllowCreation();

@@ -30,14 +30,14 @@ constexpr ColourSet MakeColours() {
 }
 constexpr ColourSet kColours = MakeColours();
 
-struct WindowSpec {
+struct WindowLayout {
   int left, top, right, bottom;
   bool framed, shadow;
   const char* header;
 };
 
 // Overlapping on purpose; the last one's shadow runs off the screen edge.
-constexpr std::array<WindowSpec, 5> kSpecs{{
+constexpr std::array<WindowLayout, 5> kLayouts{{
     {10, 5, 30, 12, true, true, "One"},
     {20, 8, 40, 15, true, true, nullptr},
     {25, 3, 35, 10, false, false, nullptr},
@@ -55,13 +55,13 @@ class WindowStack {
   WindowStack() {
     for (int row = 1; row <= kScreenHeight; ++row)
       for (int col = 1; col <= kScreenWidth; ++col) kit.PutScreenCell(col, row, BaseCell(col, row));
-    for (const WindowSpec& spec : kSpecs) {
+    for (const WindowLayout& layout : kLayouts) {
       WindowOptions options;
-      options.framed = spec.framed;
-      auto w = Window::Create(kit, spec.left, spec.top, spec.right, spec.bottom, kColours, options);
+      options.framed = layout.framed;
+      auto w = Window::Create(kit, layout.left, layout.top, layout.right, layout.bottom, kColours, options);
       EXPECT_NE(w, nullptr);
-      if (spec.header != nullptr) w->SetHeader(spec.header, 0x4E, 0x70);
-      w->EnableShadow(spec.shadow);
+      if (layout.header != nullptr) w->SetHeader(layout.header, 0x4E, 0x70);
+      w->EnableShadow(layout.shadow);
       windows.push_back(std::move(w));
       own.emplace_back();
     }
@@ -261,7 +261,7 @@ TEST_P(WindowStackCases, ScreenFollowsTheWindowsAndComesBackWhole) {
     RunStep(stack, step, seed++);
     stack.Check(std::string(c.name) + " after " + step);
   }
-  for (std::size_t i = 0; i < kSpecs.size(); ++i) stack.Erase(i);
+  for (std::size_t i = 0; i < kLayouts.size(); ++i) stack.Erase(i);
   EXPECT_TRUE(stack.AllErasedGivesBase()) << c.name << ": " << c.steps;
 }
 
@@ -284,7 +284,7 @@ TEST(WindowStackRandom, ManyStepsMatchTheModel) {
   std::mt19937 rng(20240611);
   std::string history;
   for (int n = 0; n < 1500 && !::testing::Test::HasFailure(); ++n) {
-    const std::size_t i = rng() % kSpecs.size();
+    const std::size_t i = rng() % kLayouts.size();
     const char* kinds = "SEWCUD";
     char kind = kinds[rng() % 6];
     if (kind != 'S' && kind != 'E' && !stack.EverShown(i)) kind = 'S';
@@ -293,7 +293,7 @@ TEST(WindowStackRandom, ManyStepsMatchTheModel) {
     RunStep(stack, step, static_cast<unsigned>(rng()));
     stack.Check("random step " + std::to_string(n) + " (" + step + ")");
   }
-  for (std::size_t i = 0; i < kSpecs.size(); ++i) stack.Erase(i);
+  for (std::size_t i = 0; i < kLayouts.size(); ++i) stack.Erase(i);
   EXPECT_TRUE(stack.AllErasedGivesBase());
 }
 
