@@ -1,12 +1,16 @@
 #include "core/application.h"
 
+#include <memory>
+
 #include "core/editor.h"
 #include "platform/dos.h"
+#include "screenfiles/interpreter.h"
 
 namespace canvaro::core {
 
 void StartUnits(Editor& editor) {
   // The screen interpreter's record is reset here, once for the run.
+  editor.interpreter = std::make_unique<screenfiles::Interpreter>(editor.kit, editor.speaker);
   // The swap stores find the extended-memory driver here and are handed
   // to the editor for the shell command.
   (void)editor;

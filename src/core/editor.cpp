@@ -4,6 +4,7 @@
 #include "core/colour_schemes.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
+#include "screenfiles/load.h"
 
 namespace canvaro::core {
 
@@ -71,6 +72,7 @@ void Editor::Startup() {
 
   // The start screen (the file or mask named on the command line) is
   // opened here, by the screen loader.
+  screenfiles::OpenStartScreen(*this);
 
   RefreshColour();
 }

@@ -1,6 +1,7 @@
 #include "screenfiles/load.h"
 
 #include <array>
+#include <cassert>
 
 #include "core/colour_schemes.h"
 #include "core/editor.h"
@@ -82,6 +83,7 @@ void InterpretLoadedBytes(Interpreter& interpreter, kit::Kit& kit, const std::ui
 }
 
 void LoadScreenFile(core::Editor& editor, const std::string& name) {
+  assert(editor.interpreter && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
   editor.HideMouse();
