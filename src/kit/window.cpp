@@ -11,6 +11,30 @@ namespace canvaro::kit {
 
 namespace {
 constexpr Cell kOutsideCell{' ', 0x07};
+
+// Writes one byte field (character or attribute) of the cells from (row,
+// col) on, keeping the other, clipped to the row.
+void WriteField(Window& w, int row, int col, std::string_view bytes, std::uint8_t Cell::*field) {
+  if (row < 1 || row > w.Height()) return;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c > w.Width()) break;
+    if (c < 1) continue;
+    Cell cell = w.CellAt(row, c);
+    cell.*field = static_cast<std::uint8_t>(bytes[i]);
+    w.SetCellAt(row, c, cell);
+  }
+}
+
+// Reads one byte field of n cells from (row, col), stopping at the end of
+// the row; empty outside the interior.
+std::string ReadField(const Window& w, int row, int col, int n, std::uint8_t Cell::*field) {
+  std::string out;
+  if (row < 1 || row > w.Height() || col < 1 || col > w.Width() || n <= 0) return out;
+  for (int c = col; c <= w.Width() && c < col + n; ++c)
+    out.push_back(static_cast<char>(w.CellAt(row, c).*field));
+  return out;
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(Kit& kit, int left, int top, int right, int bottom,
@@ -360,41 +384,19 @@ void Window::WriteString(int row, int col, std::string_view text, std::uint8_t a
 }
 
 void Window::WriteChars(int row, int col, std::string_view chars) {
-  if (row < 1 || row > Height()) return;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const int c = col + static_cast<int>(i);
-    if (c > Width()) break;
-    if (c < 1) continue;
-    Cell cell = CellAt(row, c);
-    cell.ch = static_cast<std::uint8_t>(chars[i]);
-    SetCellAt(row, c, cell);
-  }
+  WriteField(*this, row, col, chars, &Cell::ch);
 }
 
 void Window::WriteAttrs(int row, int col, std::string_view attrs) {
-  if (row < 1 || row > Height()) return;
-  for (std::size_t i = 0; i < attrs.size(); ++i) {
-    const int c = col + static_cast<int>(i);
-    if (c > Width()) break;
-    if (c < 1) continue;
-    Cell cell = CellAt(row, c);
-    cell.attr = static_cast<std::uint8_t>(attrs[i]);
-    SetCellAt(row, c, cell);
-  }
+  WriteField(*this, row, col, attrs, &Cell::attr);
 }
 
 std::string Window::ReadChars(int row, int col, int n) const {
-  std::string out;
-  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
-  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(static_cast<char>(CellAt(row, c).ch));
-  return out;
+  return ReadField(*this, row, col, n, &Cell::ch);
 }
 
 std::string Window::ReadAttrs(int row, int col, int n) const {
-  std::string out;
-  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
-  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(static_cast<char>(CellAt(row, c).attr));
-  return out;
+  return ReadField(*this, row, col, n, &Cell::attr);
 }
 
 void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
