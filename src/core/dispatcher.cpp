@@ -12,6 +12,10 @@
 #include "core/editor.h"
 #include "core/help.h"
 #include "dialogs/boxes.h"
+#include "dialogs/colour_picker.h"
+#include "dialogs/control_codes.h"
+#include "dialogs/fast_menu.h"
+#include "kit/key_bindings.h"
 
 namespace canvaro::core {
 
@@ -19,15 +23,10 @@ namespace {
 
 namespace key = kit::key;
 
-struct KeyBinding {
-  kit::KeyWord key;
-  std::uint8_t code;
-};
-
 // One key word to one code each. A key word with a character is matched by
 // the character alone (Enter and Ctrl-M are one key); an extended key by its
 // scan code.
-constexpr KeyBinding kKeyTable[] = {
+constexpr kit::KeyBinding kKeyTable[] = {
     {key::kEnter, command::kEnter},
     {key::kEsc, command::kFastMenu},
     {key::kHome, command::kHome},
@@ -149,7 +148,7 @@ void Editor::BindKeys() {
     commands_->Bind(key::kMouseRight, command::kFastMenu);
     commands_->Bind(key::kMouseLeft, command::kMouseClick);
   }
-  for (const KeyBinding& binding : kKeyTable) commands_->Bind(binding.key, binding.code);
+  kit::BindAll(*commands_, kKeyTable);
 }
 
 void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
@@ -227,6 +226,25 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
       break;
     case command::kDeleteLine:
       DeleteLine();
+      break;
+
+    case command::kFastMenu:
+      if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
+        DispatchCommand(chosen, exitFlag, key);
+      break;
+    case command::kPickColour:
+      SetCurrentAttribute(dialogs::PickColour(kit, 25, 6, CurrentAttribute(), "[ Pick Colour ]"));
+      break;
+    case command::kControlCode:
+      if (const std::string picked = dialogs::PickControlCode(*this); !picked.empty()) PutText(picked);
+      break;
+    case command::kCharSetMenu:
+      dialogs::CharSetMenu(kit, charSets, charSet);
+      RefreshCharSet();
+      break;
+    case command::kDrawingMenu:
+      dialogs::DrawingModeMenu(kit, charSets, lineStyle);
+      RefreshLineStyle();
       break;
 
     // The commands of the other subsystems join the switch here, one case

@@ -5,6 +5,7 @@
 #include "core/colour_schemes.h"
 #include "kit/command_processor.h"
 #include "kit/entry_field.h"
+#include "kit/key_bindings.h"
 #include "kit/kit.h"
 #include "kit/pick_list.h"
 #include "kit/window.h"
@@ -29,11 +30,7 @@ constexpr std::uint8_t kUpperYes = 200;
 constexpr std::uint8_t kLowerYes = 201;
 constexpr std::uint8_t kUpperNo = 202;
 constexpr std::uint8_t kLowerNo = 203;
-struct AnswerKey {
-  kit::KeyWord key;
-  std::uint8_t code;
-};
-constexpr AnswerKey kAnswerKeys[] = {{'Y', kUpperYes}, {'y', kLowerYes}, {'N', kUpperNo}, {'n', kLowerNo}};
+constexpr kit::KeyBinding kAnswerKeys[] = {{'Y', kUpperYes}, {'y', kLowerYes}, {'N', kUpperNo}, {'n', kLowerNo}};
 
 // A confirm box the kit cannot create ends the program as a normal end.
 constexpr int kNoConfirmBoxExit = 0;
@@ -109,7 +106,7 @@ int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes) {
 
   std::unique_ptr<kit::PickList> box = kit::PickList::Create(kit, config);
   if (!box) throw platform::ProgramExit{kNoConfirmBoxExit};
-  for (const AnswerKey& answer : kAnswerKeys) box->Commands().Bind(answer.key, answer.code);
+  kit::BindAll(box->Commands(), kAnswerKeys);
 
   const std::uint8_t ended = box->Run();
   int result = kConfirmOther;

@@ -1,0 +1,268 @@
+// Cell editing through the keys: typing in both modes at the edges of the
+// edit area, the control bytes that act instead of being stored, Backspace,
+// Del and the row commands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/editor.h"
+#include "support/editor_harness.h"
+
+namespace canvaro::core {
+namespace {
+
+using test::EditorHarness;
+namespace key = kit::key;
+
+constexpr kit::KeyWord kAltV = 0x2F00;  // InsertLine
+constexpr kit::KeyWord kAltY = 0x1500;  // DeleteLine
+
+struct CellEditing : ::testing::Test {
+  EditorHarness h;
+  void SetUp() override { ASSERT_FALSE(h.Start()); }
+  void Insert() { h.editor.typingMode = TypingMode::Insert; }
+  std::string PatternRow(int row, int left = 1, int right = kEditCols) {
+    std::string text;
+    for (int col = left; col <= right; ++col) text.push_back(static_cast<char>(EditorHarness::PatternCell(col, row).ch));
+    return text;
+  }
+  std::string PatternAttrs(int row, int left = 1, int right = kEditCols) {
+    std::string attrs;
+    for (int col = left; col <= right; ++col)
+      attrs.push_back(static_cast<char>(EditorHarness::PatternCell(col, row).attr));
+    return attrs;
+  }
+};
+
+TEST_F(CellEditing, TypedTextGoesInTheCurrentAttribute) {
+  h.TypeAndRun("Hi!");
+  EXPECT_EQ(h.EditRowText(1, 1, 4), "Hi! ");
+  EXPECT_EQ(h.EditRowAttrs(1, 1, 4), "\x1E\x1E\x1E\x03");
+  EXPECT_EQ(h.CursorCol(), 4);
+  EXPECT_EQ(h.CursorRow(), 1);
+}
+
+// Where typing one character leaves the cursor, and what it does to the
+// cells, at the edges in both modes.
+TEST_F(CellEditing, TypingAtTheEdges) {
+  struct Case {
+    const char* name;
+    bool insert;
+    int col, row;
+    int toCol, toRow;
+  };
+  const Case cases[] = {
+      {"overwrite mid-row", false, 10, 5, 11, 5},
+      {"overwrite at column 80 wraps", false, 80, 5, 1, 6},
+      {"overwrite at (80, 23) scrolls", false, 80, 23, 1, 23},
+      {"insert at column 80 wraps", true, 80, 5, 1, 6},
+      {"insert at (80, 23) scrolls", true, 80, 23, 1, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.editor.typingMode = c.insert ? TypingMode::Insert : TypingMode::Overwrite;
+    e.FillPattern();
+    e.SetCursor(c.col, c.row);
+    e.TypeAndRun("#");
+    EXPECT_EQ(e.CursorCol(), c.toCol);
+    EXPECT_EQ(e.CursorRow(), c.toRow);
+    const bool scrolled = c.row == kEditRows && c.col == kEditCols;
+    const int row = scrolled ? c.row - 1 : c.row;
+    EXPECT_EQ(e.EditCell(c.col, row), (kit::Cell{'#', 0x1E}));
+    if (scrolled) {
+      // Row 1 is lost, every row moved up one and row 23 is blank in the
+      // current attribute.
+      EXPECT_EQ(e.EditRowText(1), PatternRow(2));
+      EXPECT_EQ(e.EditRowText(21), PatternRow(22));
+      EXPECT_EQ(e.EditRowText(23), std::string(kEditCols, ' '));
+      EXPECT_EQ(e.EditRowAttrs(23), std::string(kEditCols, '\x1E'));
+    }
+  }
+}
+
+TEST_F(CellEditing, InsertModeShiftsTheRestOfTheRowRight) {
+  h.FillPattern();
+  Insert();
+  h.SetCursor(10, 4);
+  h.TypeAndRun("xy");
+  EXPECT_EQ(h.EditRowText(4, 1, 9), PatternRow(4, 1, 9));
+  EXPECT_EQ(h.EditRowText(4, 10, 11), "xy");
+  EXPECT_EQ(h.EditRowAttrs(4, 10, 11), "\x1E\x1E");
+  // The cells move with their own attributes; the last two are lost.
+  EXPECT_EQ(h.EditRowText(4, 12, 80), PatternRow(4, 10, 78));
+  EXPECT_EQ(h.EditRowAttrs(4, 12, 80), PatternAttrs(4, 10, 78));
+  EXPECT_EQ(h.CursorCol(), 12);
+}
+
+TEST_F(CellEditing, InsertingTwoBytesAtColumn80KeepsOnlyTheFirst) {
+  h.FillPattern();
+  Insert();
+  h.SetCursor(80, 7);
+  h.editor.PutText("\x01Q");
+  EXPECT_EQ(h.EditCell(80, 7), (kit::Cell{0x01, 0x1E}));
+  EXPECT_EQ(h.EditRowText(7, 1, 79), PatternRow(7, 1, 79));
+  EXPECT_EQ(h.EditRowText(8), PatternRow(8));
+  EXPECT_EQ(h.CursorCol(), 1);
+  EXPECT_EQ(h.CursorRow(), 8);
+}
+
+// The control bytes 0x07, 0x08, 0x0A and 0x0D act on the cursor and are not
+// stored; every other control byte is.
+TEST_F(CellEditing, ControlBytesInOverwriteMode) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int toCol, toRow, beeps;
+  };
+  const Case cases[] = {
+      {"BEL beeps", "\x07", 10, 5, 1},
+      {"BS moves left", "\x08", 9, 5, 0},
+      {"LF moves down", "\x0A", 10, 6, 0},
+      {"CR goes to column 1", "\x0D", 1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.FillPattern();
+    e.SetCursor(10, 5);
+    e.editor.PutText(c.text);
+    EXPECT_EQ(e.CursorCol(), c.toCol);
+    EXPECT_EQ(e.CursorRow(), c.toRow);
+    EXPECT_EQ(e.Beeps(), c.beeps);
+    for (int row = 1; row <= kEditRows; ++row) ASSERT_EQ(e.EditRowText(row), PatternRow(row)) << "row " << row;
+  }
+}
+
+TEST_F(CellEditing, CtrlGBeepsAndCtrlJMovesDownWhenTyped) {
+  h.SetCursor(4, 4);
+  h.Press({key::Ctrl('G')});
+  EXPECT_EQ(h.Beeps(), 1);
+  EXPECT_EQ(h.EditCell(4, 4), (kit::Cell{' ', 0x03}));
+  h.Press({key::Ctrl('J')});
+  EXPECT_EQ(h.CursorCol(), 4);
+  EXPECT_EQ(h.CursorRow(), 5);
+}
+
+TEST_F(CellEditing, CtrlAStoresTheByte01) {
+  h.SetCursor(3, 2);
+  h.Press({key::Ctrl('A')});
+  EXPECT_EQ(h.EditCell(3, 2), (kit::Cell{0x01, 0x1E}));
+  EXPECT_EQ(h.CursorCol(), 4);
+}
+
+TEST_F(CellEditing, Backspace) {
+  struct Case {
+    const char* name;
+    bool insert;
+    int col;
+    std::string row;  // columns 1..6 after the key
+    int toCol;
+  };
+  // The pattern row 3 starts "KLMNOPQ".
+  const Case cases[] = {
+      {"overwrite blanks the cell on the left", false, 4, "KL NOP", 3},
+      {"overwrite at column 1 blanks column 1", false, 1, " LMNOP", 1},
+      {"insert pulls the row left", true, 4, "KLNOPQ", 3},
+      {"insert at column 1 deletes the cell", true, 1, "LMNOPQ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.editor.typingMode = c.insert ? TypingMode::Insert : TypingMode::Overwrite;
+    e.FillPattern();
+    ASSERT_EQ(e.EditRowText(3, 1, 7), "KLMNOPQ");
+    e.SetCursor(c.col, 3);
+    e.Press({key::kBackspace});
+    EXPECT_EQ(e.EditRowText(3, 1, 6), c.row);
+    EXPECT_EQ(e.CursorCol(), c.toCol);
+    EXPECT_EQ(e.CursorRow(), 3);
+  }
+}
+
+TEST_F(CellEditing, BackspaceBlankTakesTheCurrentAttribute) {
+  h.FillPattern();
+  h.SetCursor(1, 3);
+  h.Press({key::kBackspace});
+  EXPECT_EQ(h.EditCell(1, 3), (kit::Cell{' ', 0x1E}));
+}
+
+TEST_F(CellEditing, DelPullsTheRowLeftAndBlanksColumn80) {
+  h.FillPattern();
+  h.SetCursor(5, 9);
+  h.Press({key::kDel});
+  EXPECT_EQ(h.EditRowText(9, 1, 4), PatternRow(9, 1, 4));
+  EXPECT_EQ(h.EditRowText(9, 5, 79), PatternRow(9, 6, 80));
+  EXPECT_EQ(h.EditRowAttrs(9, 5, 79), PatternAttrs(9, 6, 80));
+  EXPECT_EQ(h.EditCell(80, 9), (kit::Cell{' ', 0x1E}));
+  EXPECT_EQ(h.CursorCol(), 5);
+}
+
+TEST_F(CellEditing, DelAtColumn80BlanksIt) {
+  h.FillPattern();
+  h.SetCursor(80, 9);
+  h.Press({key::kDel});
+  EXPECT_EQ(h.EditRowText(9, 1, 79), PatternRow(9, 1, 79));
+  EXPECT_EQ(h.EditCell(80, 9), (kit::Cell{' ', 0x1E}));
+}
+
+TEST_F(CellEditing, InsertLine) {
+  struct Case {
+    int row;
+  };
+  for (const Case& c : {Case{1}, Case{12}, Case{23}}) {
+    SCOPED_TRACE(c.row);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.FillPattern();
+    e.SetCursor(7, c.row);
+    e.Press({kAltV});
+    for (int row = 1; row < c.row; ++row) ASSERT_EQ(e.EditRowText(row), PatternRow(row)) << row;
+    EXPECT_EQ(e.EditRowText(c.row), std::string(kEditCols, ' '));
+    EXPECT_EQ(e.EditRowAttrs(c.row), std::string(kEditCols, '\x1E'));
+    for (int row = c.row + 1; row <= kEditRows; ++row) {
+      ASSERT_EQ(e.EditRowText(row), PatternRow(row - 1)) << row;
+      ASSERT_EQ(e.EditRowAttrs(row), PatternAttrs(row - 1)) << row;
+    }
+    EXPECT_EQ(e.CursorCol(), 7);
+    EXPECT_EQ(e.CursorRow(), c.row);
+  }
+}
+
+TEST_F(CellEditing, DeleteLine) {
+  struct Case {
+    int row;
+  };
+  for (const Case& c : {Case{1}, Case{12}, Case{23}}) {
+    SCOPED_TRACE(c.row);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.FillPattern();
+    e.SetCursor(7, c.row);
+    e.Press({kAltY});
+    for (int row = 1; row < c.row; ++row) ASSERT_EQ(e.EditRowText(row), PatternRow(row)) << row;
+    for (int row = c.row; row < kEditRows; ++row) {
+      ASSERT_EQ(e.EditRowText(row), PatternRow(row + 1)) << row;
+      ASSERT_EQ(e.EditRowAttrs(row), PatternAttrs(row + 1)) << row;
+    }
+    // Row 23 becomes spaces and keeps the attributes it had.
+    EXPECT_EQ(e.EditRowText(kEditRows), std::string(kEditCols, ' '));
+    EXPECT_EQ(e.EditRowAttrs(kEditRows), PatternAttrs(kEditRows));
+    EXPECT_EQ(e.CursorCol(), 7);
+    EXPECT_EQ(e.CursorRow(), c.row);
+  }
+}
+
+TEST_F(CellEditing, InsSwitchesTheTypingMode) {
+  h.Press({key::kIns});
+  EXPECT_EQ(h.editor.typingMode, TypingMode::Insert);
+  h.Press({key::kIns});
+  EXPECT_EQ(h.editor.typingMode, TypingMode::Overwrite);
+}
+
+}  // namespace
+}  // namespace canvaro::core

@@ -1,0 +1,126 @@
+#include "support/editor_harness.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/application.h"
+#include "support/test_support.h"
+
+namespace canvaro::test {
+
+namespace {
+
+std::string MakeDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-editor-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+  return std::filesystem::canonical(pattern).string();
+}
+
+std::unique_ptr<platform::Dos> OwnDos(EditorHarnessOptions& options, const std::string& dir) {
+  std::unique_ptr<platform::Dos> dos = std::move(options.dos);
+  if (!dos) dos = std::make_unique<platform::Dos>();
+  dos->SetArgs(options.args ? *options.args : std::vector<std::string>{dir + "/untitled.ans"});
+  return dos;
+}
+
+}  // namespace
+
+EditorHarness::EditorHarness(EditorHarnessOptions options)
+    : dir(MakeDir()),
+      backend(options.colour, options.mouse),
+      kit(backend, clock),
+      ownedDos(OwnDos(options, dir)),
+      dos(*ownedDos),
+      editor(kit, dos, clock, speaker) {}
+
+EditorHarness::~EditorHarness() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void EditorHarness::StartUnits() {
+  core::StartUnits(editor);
+  unitsStarted_ = true;
+}
+
+std::optional<int> EditorHarness::Start() {
+  try {
+    if (!unitsStarted_) StartUnits();
+    editor.Startup();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+  return std::nullopt;
+}
+
+RunResult EditorHarness::Run() {
+  try {
+    editor.EditLoop();
+  } catch (const kit::HeadlessInputExhausted&) {
+    // The edit loop may have been left in the middle of a command: put the
+    // edit window back as the current window, as the loop would.
+    editor.SelectEditWindow();
+    return RunResult{RunEnd::InputExhausted, 0};
+  } catch (const platform::ProgramExit& exit) {
+    return RunResult{RunEnd::ProgramExit, exit.code};
+  }
+  return RunResult{RunEnd::Exited, 0};
+}
+
+int EditorHarness::Shutdown() { return editor.Shutdown(); }
+
+RunResult EditorHarness::Press(std::initializer_list<kit::KeyWord> keys) {
+  Keys(keys);
+  return Run();
+}
+
+RunResult EditorHarness::TypeAndRun(std::string_view text) {
+  Type(text);
+  return Run();
+}
+
+kit::Cell EditorHarness::EditCell(int col, int row) const { return editor.EditWindow().CellAt(row, col); }
+
+std::string EditorHarness::EditRowText(int row, int left, int right) const {
+  return editor.EditWindow().ReadChars(row, left, right - left + 1);
+}
+
+std::string EditorHarness::EditRowAttrs(int row, int left, int right) const {
+  return editor.EditWindow().ReadAttrs(row, left, right - left + 1);
+}
+
+void EditorHarness::SetEditCell(int col, int row, kit::Cell cell) { editor.EditWindow().SetCellAt(row, col, cell); }
+
+kit::Cell EditorHarness::PatternCell(int col, int row) {
+  return kit::Cell{static_cast<std::uint8_t>('A' + (col + 3 * row) % 26),
+                   static_cast<std::uint8_t>((row % 8) << 4 | col % 16)};
+}
+
+void EditorHarness::FillPattern() {
+  for (int row = 1; row <= core::kEditRows; ++row)
+    for (int col = 1; col <= core::kEditCols; ++col) SetEditCell(col, row, PatternCell(col, row));
+}
+
+std::string EditorHarness::ScreenRowText(int row, int left, int right) const {
+  return test::ScreenRowText(kit, row, left, right);
+}
+
+std::string EditorHarness::ScreenRowAttrs(int row, int left, int right) const {
+  return test::ScreenRowAttrs(kit, row, left, right);
+}
+
+std::vector<kit::Cell> EditorHarness::ScreenCells() const {
+  std::vector<kit::Cell> cells;
+  for (int row = 1; row <= kit::kScreenHeight; ++row)
+    for (int col = 1; col <= kit::kScreenWidth; ++col) cells.push_back(kit.ScreenCell(col, row));
+  return cells;
+}
+
+void EditorHarness::SetCursor(int col, int row) {
+  editor.SelectEditWindow();
+  kit.GotoXY(col, row);
+}
+
+}  // namespace canvaro::test

@@ -1,0 +1,121 @@
+#pragma once
+// A whole editor on the headless backend, for behaviour tests: queue keys,
+// text and clicks, run the edit loop until the queue is used up or the
+// editor leaves, then read the edit area, the screen, the cursor and the
+// beeps.
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/editor.h"
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/speaker.h"
+
+namespace canvaro::test {
+
+struct EditorHarnessOptions {
+  bool colour = true;
+  bool mouse = true;
+  // The command-line parameters after the program name. Without them the
+  // harness passes one: "untitled.ans" in its own empty directory, which
+  // does not exist, so the editor opens on a blank edit area.
+  std::optional<std::vector<std::string>> args;
+  // A DOS to use instead of the real one (a test subclass that makes some
+  // call fail); the harness owns it.
+  std::unique_ptr<platform::Dos> dos;
+};
+
+// How a run of the edit loop ended.
+enum class RunEnd {
+  InputExhausted,  // the key queue was used up while the editor waited
+  Exited,          // the exit flag was set (a confirmed exit)
+  ProgramExit,     // a platform::ProgramExit ended the program
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::InputExhausted;
+  int exitCode = 0;  // for ProgramExit
+};
+
+class EditorHarness {
+ public:
+  explicit EditorHarness(EditorHarnessOptions options = {});
+  ~EditorHarness();
+  EditorHarness(const EditorHarness&) = delete;
+  EditorHarness& operator=(const EditorHarness&) = delete;
+
+  // A fresh empty directory of the harness's own, removed with everything
+  // in it when the harness goes.
+  const std::string dir;
+  kit::HeadlessBackend backend;
+  platform::FakeClock clock;
+  kit::Kit kit;
+  std::unique_ptr<platform::Dos> ownedDos;
+  platform::Dos& dos;
+  platform::RecordingSpeaker speaker;
+  core::Editor editor;
+
+  // The units' start-up (the screen interpreter's reset and the like);
+  // Start runs it when a test has not.
+  void StartUnits();
+  // The units' start-up and the editor's main sequence. Empty when the
+  // editor is ready; the exit code when a platform::ProgramExit ended it.
+  std::optional<int> Start();
+  // Runs the edit loop until the queue is used up or the loop ends.
+  RunResult Run();
+  // Shutdown; its exit code.
+  int Shutdown();
+
+  // A name in the harness's directory.
+  std::string PathOf(std::string_view name) const { return dir + "/" + std::string(name); }
+
+  // ---- Input ----
+  void Keys(std::initializer_list<kit::KeyWord> keys) { backend.PushKeys(keys); }
+  void Key(kit::KeyWord key) { backend.PushKey(key); }
+  // Each byte of the text as a key word.
+  void Type(std::string_view text) { backend.PushText(text); }
+  // A click at a screen position (from 1).
+  void Click(kit::KeyWord button, int col, int row) { backend.PushClick(button, col, row); }
+  void LeftClick(int col, int row) { Click(kit::key::kMouseLeft, col, row); }
+  void RightClick(int col, int row) { Click(kit::key::kMouseRight, col, row); }
+  // Keys, then Run.
+  RunResult Press(std::initializer_list<kit::KeyWord> keys);
+  RunResult TypeAndRun(std::string_view text);
+
+  // ---- The edit area (column 1..80, row 1..23) ----
+  kit::Cell EditCell(int col, int row) const;
+  std::string EditRowText(int row, int left = 1, int right = core::kEditCols) const;
+  std::string EditRowAttrs(int row, int left = 1, int right = core::kEditCols) const;
+  // Writes a cell of the edit area directly (to set up a picture).
+  void SetEditCell(int col, int row, kit::Cell cell);
+  // Fills every edit-area row with a distinct pattern of letters and
+  // attributes, so that moved and lost cells can be told apart.
+  void FillPattern();
+  // The character and attribute the pattern puts at (col, row).
+  static kit::Cell PatternCell(int col, int row);
+
+  // ---- The screen (column 1..80, row 1..25) ----
+  std::string ScreenRowText(int row, int left = 1, int right = kit::kScreenWidth) const;
+  std::string ScreenRowAttrs(int row, int left = 1, int right = kit::kScreenWidth) const;
+  // Every cell of the screen, row-major (to compare before and after).
+  std::vector<kit::Cell> ScreenCells() const;
+
+  // ---- The edit cursor and the rest ----
+  int CursorCol() const { return editor.EditWindow().CursorCol(); }
+  int CursorRow() const { return editor.EditWindow().CursorRow(); }
+  // Moves the edit cursor directly.
+  void SetCursor(int col, int row);
+  int Beeps() const { return backend.Beeps(); }
+
+ private:
+  bool unitsStarted_ = false;
+};
+
+}  // namespace canvaro::test
