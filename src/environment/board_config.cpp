@@ -15,8 +15,10 @@ namespace {
 constexpr char kPlace[] = "LoadBoardConfig";
 
 // Writes the message lines, each beginning with the mark and ending with
-// CR LF, and ends the program with exit code 1.
-[[noreturn]] void Refuse(platform::Dos& dos, std::initializer_list<std::string> lines) {
+// CR LF, to the console in its normal mode (so that they stay in view after
+// the program ends), and ends the program with exit code 1.
+[[noreturn]] void Refuse(platform::Dos& dos, kit::Kit& kit, std::initializer_list<std::string> lines) {
+  kit.backend().Suspend();
   const std::string mark = MessageMark(dos);
   std::string text;
   for (const std::string& line : lines) text += mark + line + "\r\n";
@@ -162,7 +164,7 @@ BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& 
   // A nearly full drive stops the program before anything else is looked
   // at; a size the system cannot tell does not.
   if (const std::int64_t free = dos.FreeSpace(); free >= 0 && free < kMinFreeSpace) {
-    Refuse(dos, {" Sorry, at least 256K of free disk space is needed to run " + dos.ProgramPath()});
+    Refuse(dos, kit, {" Sorry, at least 256K of free disk space is needed to run " + dos.ProgramPath()});
   }
 
   // The system path. Names are matched ignoring case, so it keeps the case
@@ -184,13 +186,13 @@ BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& 
   board.configName = NodeConfigName(dos, board.systemPath, board.node, "CONFIG");
   if (int error = 0; !AnyFileExists(dos, board.configName, error)) {
     if (error == platform::dos_error::kPathNotFound) {
-      Refuse(dos, {" System Path Invalid.", " Please Change NBX Environment Variable."});
+      Refuse(dos, kit, {" System Path Invalid.", " Please Change NBX Environment Variable."});
     }
-    Refuse(dos, {" CONFIG.NBX not found", " Use NBXCFG.EXE to Create it"});
+    Refuse(dos, kit, {" CONFIG.NBX not found", " Use NBXCFG.EXE to Create it"});
   }
   const std::string constantsName = board.systemPath + "CONSTANT.NBX";
   if (!AnyFileExists(dos, constantsName)) {
-    Refuse(dos, {" CONSTANT.NBX not found", " Use NBXCFG.EXE to Create it"});
+    Refuse(dos, kit, {" CONSTANT.NBX not found", " Use NBXCFG.EXE to Create it"});
   }
 
   ReadRecord(dos, clock, constantsName, board.constants, kConstantsRecordSize);

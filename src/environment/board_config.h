@@ -50,8 +50,8 @@ struct BoardConfig {
 };
 
 // Runs the start-up check and returns what it found. On a failed check the
-// message lines go to standard output and platform::ProgramExit{1} is
-// thrown; an open, read or close error throws platform::RuntimeError (100
+// terminal is handed back in its normal mode, the message lines go to
+// standard output and platform::ProgramExit{1} is thrown; an open, read or close error throws platform::RuntimeError (100
 // for a file shorter than its record). The records are allocated from
 // `memory` (the program's image).
 BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& clock,

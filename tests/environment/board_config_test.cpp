@@ -65,6 +65,7 @@ struct Outcome {
   std::string configName;
   std::string constants;
   std::string config;
+  bool suspended = false;  // the terminal handed back for the console lines
 };
 
 // Runs the start-up check in `dir` with the services of `dos`.
@@ -87,6 +88,7 @@ Outcome RunCheck(BoardDos& dos, const std::string& dir, platform::FakeClock& clo
     outcome.exitCode = error.number;
   }
   outcome.console = dos.console;
+  outcome.suspended = backend.Suspended();
   return outcome;
 }
 
@@ -208,6 +210,7 @@ TEST(LoadBoardConfigTest, Cases) {
 
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.suspended, c.exitCode == 1);
     if (c.exitCode != 0) continue;
     EXPECT_EQ(outcome.systemPath, Expand(c.systemPath, dir.path()));
     EXPECT_EQ(outcome.node, c.node);

@@ -1,0 +1,34 @@
+#include "environment/shell_command.h"
+
+#include <memory>
+
+#include "core/editor.h"
+#include "environment/shell.h"
+#include "kit/kit.h"
+
+namespace canvaro::environment {
+
+void ShellCommand(core::Editor& editor) {
+  kit::Kit& kit = editor.kit;
+  const std::unique_ptr<kit::ScreenBuffer> saved = kit.SaveRect(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
+  if (!saved) return;
+
+  editor.HideMouse();
+  kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
+  kit.ClrScr();
+  kit.SetCursorShape(editor.startCursor);
+  kit.RemoveMouseHandler();
+  kit.backend().Suspend();
+
+  const std::uint16_t result =
+      editor.swap != nullptr ? SwapExec(*editor.swap, "", true, {}, kShellSwapFile) : kNoSwapStore;
+
+  kit.backend().Resume();
+  if (result != 0) kit.Beep();
+  kit.SetCursorShape(kit::CursorShape::Block);
+  kit.InstallMouseHandler();
+  kit.RestoreRect(*saved);
+  editor.ShowMouse();
+}
+
+}  // namespace canvaro::environment
