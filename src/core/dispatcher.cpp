@@ -15,6 +15,7 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
+#include "environment/shell_command.h"
 #include "kit/key_bindings.h"
 
 namespace canvaro::core {
@@ -245,6 +246,10 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
     case command::kDrawingMenu:
       dialogs::DrawingModeMenu(kit, charSets, lineStyle);
       RefreshLineStyle();
+      break;
+
+    case command::kShell:
+      environment::ShellCommand(*this);
       break;
 
     // The commands of the other subsystems join the switch here, one case
