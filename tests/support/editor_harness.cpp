@@ -118,6 +118,23 @@ std::vector<kit::Cell> EditorHarness::ScreenCells() const {
   return cells;
 }
 
+std::string EditorHarness::ScreenSnapshot() const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int row = 1; row <= kit::kScreenHeight; ++row) {
+    out += (row < 10 ? " " : "") + std::to_string(row) + " ";
+    std::string attrs;
+    for (int col = 1; col <= kit::kScreenWidth; ++col) {
+      const kit::Cell cell = kit.ScreenCell(col, row);
+      out.push_back(cell.ch >= 0x20 && cell.ch < 0x7F ? static_cast<char>(cell.ch) : '.');
+      attrs.push_back(kHex[cell.attr >> 4]);
+      attrs.push_back(kHex[cell.attr & 0x0F]);
+    }
+    out += "\n   " + attrs + "\n";
+  }
+  return out;
+}
+
 void EditorHarness::SetCursor(int col, int row) {
   editor.SelectEditWindow();
   kit.GotoXY(col, row);

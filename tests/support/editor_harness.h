@@ -106,6 +106,10 @@ class EditorHarness {
   std::string ScreenRowAttrs(int row, int left = 1, int right = kit::kScreenWidth) const;
   // Every cell of the screen, row-major (to compare before and after).
   std::vector<kit::Cell> ScreenCells() const;
+  // The screen as text, to compare before and after with a readable
+  // difference: per row its number, its characters (bytes below 0x20 and
+  // from 0x7F as "." ) and its attributes in hexadecimal.
+  std::string ScreenSnapshot() const;
 
   // ---- The edit cursor and the rest ----
   int CursorCol() const { return editor.EditWindow().CursorCol(); }
