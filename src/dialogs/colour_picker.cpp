@@ -89,14 +89,33 @@ std::uint8_t PickColour(kit::Kit& kit, int x, int y, std::uint8_t start, std::st
   while (!done) {
     const kit::Command command = commands.GetNext();
     switch (command.code) {
-      case kit::cmd::kSelect: done = true; break;
-      case kit::cmd::kQuit: cancelled = true; done = true; break;
-      case kit::cmd::kHome: b = 0; f = 0; break;
-      case kit::cmd::kEnd: b = 7; f = 15; break;
-      case kit::cmd::kLeft: b = (b + 7) % 8; break;
-      case kit::cmd::kRight: b = (b + 1) % 8; break;
-      case kit::cmd::kUp: f = (f + 15) % 16; break;
-      case kit::cmd::kDown: f = (f + 1) % 16; break;
+      case kit::cmd::kSelect:
+        done = true;
+        break;
+      case kit::cmd::kQuit:
+        cancelled = true;
+        done = true;
+        break;
+      case kit::cmd::kHome:
+        b = 0;
+        f = 0;
+        break;
+      case kit::cmd::kEnd:
+        b = 7;
+        f = 15;
+        break;
+      case kit::cmd::kLeft:
+        b = (b + 7) % 8;
+        break;
+      case kit::cmd::kRight:
+        b = (b + 1) % 8;
+        break;
+      case kit::cmd::kUp:
+        f = (f + 15) % 16;
+        break;
+      case kit::cmd::kDown:
+        f = (f + 1) % 16;
+        break;
       case kit::cmd::kMouseSelect: {
         const int mx = kit.MouseX();
         const int my = kit.MouseY();
@@ -111,7 +130,9 @@ std::uint8_t PickColour(kit::Kit& kit, int x, int y, std::uint8_t start, std::st
         }
         break;
       }
-      default: kit.Beep(); break;
+      default:
+        kit.Beep();
+        break;
     }
     showMarker();
   }

@@ -38,20 +38,23 @@ std::string PickControlCode(core::Editor& editor) {
   // The user codes replace the built-in list whenever any were loaded.
   const bool user = !editor.userCodes.empty();
   const int count = user ? static_cast<int>(editor.userCodes.size()) : kBuiltInCodeCount;
-  auto entry = [&editor](int n) -> const core::UserCode& { return editor.userCodes[static_cast<std::size_t>(n - 1)]; };
-  const int item = RunMenu(editor.kit, MenuSpec{.header = "[ Norbix Control Codes ]",
-                                                .left = 2,
-                                                .top = 2,
-                                                .right = 79,
-                                                .bottom = 22,
-                                                .itemWidth = 25,
-                                                .itemCount = count,
-                                                .itemText =
-                                                    [&](int n) {
-                                                      return user ? entry(n).name
-                                                                  : std::string(kBuiltInLabels[static_cast<std::size_t>(n - 1)]);
-                                                    },
-                                                .initialItem = 1});
+  auto entry = [&editor](int n) -> const core::UserCode& {
+    return editor.userCodes[static_cast<std::size_t>(n - 1)];
+  };
+  const int item = RunMenu(
+      editor.kit, MenuSpec{.header = "[ Norbix Control Codes ]",
+                           .left = 2,
+                           .top = 2,
+                           .right = 79,
+                           .bottom = 22,
+                           .itemWidth = 25,
+                           .itemCount = count,
+                           .itemText =
+                               [&](int n) {
+                                 return user ? entry(n).name
+                                             : std::string(kBuiltInLabels[static_cast<std::size_t>(n - 1)]);
+                               },
+                           .initialItem = 1});
   if (item < 1 || item > count) return {};
   return user ? entry(item).code : BuiltInCode(item);
 }

@@ -18,24 +18,24 @@ struct FastMenuItem {
 };
 
 constexpr std::array<FastMenuItem, kFastMenuItemCount> kFastMenuItems{{
-    {"   Attribute Selection", core::command::kPickColour},            // Alt-A
-    {"   Toggle Blinking", core::command::kSwitchBlink},               // Alt-B
-    {"   Toggle Intensity", core::command::kSwitchIntensity},          // Alt-I
-    {"   Reverse color attribute", core::command::kReverse},           // Alt-R
-    {"   Fill area with attribute", core::command::kFillArea},         // Alt-F
-    {"   Copy area of the screen", core::command::kCopyArea},          // Alt-C
-    {"   Move area of the screen", core::command::kMoveArea},          // Alt-M
-    {"   Insert a blank line", core::command::kInsertLine},            // Alt-V
-    {"   Delete current line", core::command::kDeleteLine},            // Alt-Y
-    {"   Clear area of the screen", core::command::kClearArea},        // Alt-Z
-    {"   Pick BBS Screen Code", core::command::kControlCode},          // Alt-P
-    {"   Get extended char set", core::command::kCharSetMenu},         // Alt-G
-    {"   Enclose area in box frame", core::command::kFrameArea},       // Alt-E
-    {"   Load a screen file", core::command::kLoad},                   // Alt-L
-    {"   Save a screen file", core::command::kSave},                   // Alt-S
-    {"   Help", core::command::kHelp},                                 // Alt-H
-    {"   Shell to Dos", core::command::kShell},                        // Alt-J
-    {"   Exit from Canvaro", core::command::kExit},                    // Alt-X
+    {"   Attribute Selection", core::command::kPickColour},       // Alt-A
+    {"   Toggle Blinking", core::command::kSwitchBlink},          // Alt-B
+    {"   Toggle Intensity", core::command::kSwitchIntensity},     // Alt-I
+    {"   Reverse color attribute", core::command::kReverse},      // Alt-R
+    {"   Fill area with attribute", core::command::kFillArea},    // Alt-F
+    {"   Copy area of the screen", core::command::kCopyArea},     // Alt-C
+    {"   Move area of the screen", core::command::kMoveArea},     // Alt-M
+    {"   Insert a blank line", core::command::kInsertLine},       // Alt-V
+    {"   Delete current line", core::command::kDeleteLine},       // Alt-Y
+    {"   Clear area of the screen", core::command::kClearArea},   // Alt-Z
+    {"   Pick BBS Screen Code", core::command::kControlCode},     // Alt-P
+    {"   Get extended char set", core::command::kCharSetMenu},    // Alt-G
+    {"   Enclose area in box frame", core::command::kFrameArea},  // Alt-E
+    {"   Load a screen file", core::command::kLoad},              // Alt-L
+    {"   Save a screen file", core::command::kSave},              // Alt-S
+    {"   Help", core::command::kHelp},                            // Alt-H
+    {"   Shell to Dos", core::command::kShell},                   // Alt-J
+    {"   Exit from Canvaro", core::command::kExit},               // Alt-X
 }};
 
 // Every item fits the fast menu's item width of 30 and carries a code.
@@ -57,18 +57,18 @@ constexpr std::string_view kDrawingOffItem = "    Normal";
 }  // namespace
 
 std::uint8_t FastMenu(kit::Kit& kit) {
-  const int item = RunMenu(kit, MenuSpec{.header = "[ Canvaro Fast Menu ]",
-                                         .left = 25,
-                                         .top = 5,
-                                         .right = 55,
-                                         .bottom = 22,
-                                         .itemWidth = 30,
-                                         .itemCount = kFastMenuItemCount,
-                                         .itemText =
-                                             [](int n) {
-                                               return std::string(kFastMenuItems[static_cast<std::size_t>(n - 1)].text);
-                                             },
-                                         .initialItem = 1});
+  const int item = RunMenu(
+      kit,
+      MenuSpec{
+          .header = "[ Canvaro Fast Menu ]",
+          .left = 25,
+          .top = 5,
+          .right = 55,
+          .bottom = 22,
+          .itemWidth = 30,
+          .itemCount = kFastMenuItemCount,
+          .itemText = [](int n) { return std::string(kFastMenuItems[static_cast<std::size_t>(n - 1)].text); },
+          .initialItem = 1});
   if (item < 1 || item > kFastMenuItemCount) return core::command::kNone;
   return kFastMenuItems[static_cast<std::size_t>(item - 1)].code;
 }

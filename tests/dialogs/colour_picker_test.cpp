@@ -71,8 +71,9 @@ struct PickerFixture : ::testing::Test {
   void PaintScreen() {
     for (int row = 1; row <= kit::kScreenHeight; ++row)
       for (int col = 1; col <= kit::kScreenWidth; ++col)
-        kit.PutScreenCell(col, row, kit::Cell{static_cast<std::uint8_t>('A' + (col + row) % 26),
-                                              static_cast<std::uint8_t>(col * 3 + row)});
+        kit.PutScreenCell(col, row,
+                          kit::Cell{static_cast<std::uint8_t>('A' + (col + row) % 26),
+                                    static_cast<std::uint8_t>(col * 3 + row)});
   }
   std::vector<kit::Cell> Screen() const {
     std::vector<kit::Cell> cells;
@@ -119,9 +120,9 @@ TEST_F(PickerFixture, KeysMoveTheSelectionWithWrapAround) {
 TEST_F(PickerFixture, MouseClicks) {
   struct Case {
     const char* name;
-    int col, row;          // the click, screen coordinates
-    bool accepts;          // the click alone ends the picker
-    std::uint8_t result;   // after an Enter when it does not
+    int col, row;         // the click, screen coordinates
+    bool accepts;         // the click alone ends the picker
+    std::uint8_t result;  // after an Enter when it does not
   };
   // Start on background 1, foreground 14: sample cells 30..32 of row 21.
   const Case cases[] = {
@@ -179,7 +180,7 @@ TEST_F(PickerFixture, ShowsTheGridFrameHeaderAndMarker) {
   // Every sample " * " in its own attribute, away from the marker.
   for (int b = 0; b < 8; ++b) {
     for (int f = 0; f < 16; ++f) {
-      if (b == 2 && f == 14) continue;  // inside the marker: checked below
+      if (b == 2 && f == 14) continue;                           // inside the marker: checked below
       if ((b >= 1 && b <= 3) && (f == 13 || f == 15)) continue;  // under its frame
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(shown(SampleCol(b) + k, SampleRow(f)).ch, " * "[k]) << b << "," << f;
@@ -201,7 +202,8 @@ TEST_F(PickerFixture, ShowsTheGridFrameHeaderAndMarker) {
   EXPECT_EQ(shown(left, row - 1).ch, 0xC4);
   EXPECT_EQ(shown(left - 1, row).ch, 0xB3);
   EXPECT_EQ(shown(left - 1, row).attr, 0x0F);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(shown(left + k, row), (kit::Cell{static_cast<std::uint8_t>(" * "[k]), 0x2E})) << k;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(shown(left + k, row), (kit::Cell{static_cast<std::uint8_t>(" * "[k]), 0x2E})) << k;
   // The sample it left is back in its place.
   EXPECT_EQ(shown(SampleCol(1) + 1, row), (kit::Cell{'*', 0x1E}));
   EXPECT_EQ(backend.WaitingCursorShape(), kit::CursorShape::Hidden);

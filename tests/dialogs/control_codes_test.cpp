@@ -28,9 +28,39 @@ Pairs AsPairs(const std::vector<core::UserCode>& codes) {
 
 TEST(BuiltInCodesTest, BytesFollowTheBracket) {
   const std::pair<int, std::string> cases[] = {
-      {1, "\x01"},      {2, "\x02"},      {5, "\x05"},      {6, "\x07"},      {7, "\x0C"},
-      {8, "\x17"},      {9, "\x06" "A"},  {34, "\x06" "Z"}, {35, "\x06" "0"}, {36, "\x06" "8"},
-      {37, "\x0B" "A"}, {62, "\x0B" "Z"}, {63, "\x0B" "1"}, {64, "\x0B" "2"}, {65, "\x0B" "3"},
+      {1, "\x01"},
+      {2, "\x02"},
+      {5, "\x05"},
+      {6, "\x07"},
+      {7, "\x0C"},
+      {8, "\x17"},
+      {9,
+       "\x06"
+       "A"},
+      {34,
+       "\x06"
+       "Z"},
+      {35,
+       "\x06"
+       "0"},
+      {36,
+       "\x06"
+       "8"},
+      {37,
+       "\x0B"
+       "A"},
+      {62,
+       "\x0B"
+       "Z"},
+      {63,
+       "\x0B"
+       "1"},
+      {64,
+       "\x0B"
+       "2"},
+      {65,
+       "\x0B"
+       "3"},
   };
   for (const auto& [n, bytes] : cases) EXPECT_EQ(BuiltInCode(n), bytes) << kBuiltInLabels[n - 1];
 }
@@ -83,29 +113,40 @@ TEST_F(UserCodesFixture, FileContents) {
   const std::string code40(40, 'c');
   const Case cases[] = {
       {"empty file", "", {}},
-      {"one pair", "Sysop\r\x0B" "A\r", {{"Sysop", "\x0B" "A"}}},
+      {"one pair",
+       "Sysop\r\x0B"
+       "A\r",
+       {{"Sysop",
+         "\x0B"
+         "A"}}},
       {"CR LF endings", "One\r\n1\r\nTwo\r\n2\r\n", {{"One", "1"}, {"Two", "2"}}},
       {"no CR after the last code", "One\r1\rTwo\r2", {{"One", "1"}, {"Two", "2"}}},
       {"an odd last name line is dropped", "One\r1\rTwo\r", {{"One", "1"}}},
       {"an odd name without CR is dropped", "One\r1\rTwo", {{"One", "1"}}},
       {"an empty code line still counts", "Empty\r\rNext\rx\r", {{"Empty", ""}, {"Next", "x"}}},
       {"empty name and code", "\r\r", {{"", ""}}},
-      {"names cut to 30, codes to 25", name40 + "\r" + code40 + "\r", {{name40.substr(0, 30), code40.substr(0, 25)}}},
+      {"names cut to 30, codes to 25",
+       name40 + "\r" + code40 + "\r",
+       {{name40.substr(0, 30), code40.substr(0, 25)}}},
       // The line reader skips LF wherever it stands: a file with LF endings
       // only is one long line, a name without a code.
       {"LF-only endings", "One\n1\nTwo\n2\n", {}},
-      {"Ctrl-Z skipped", "On\x1A" "e\r1\r\x1A", {{"One", "1"}}},
+      {"Ctrl-Z skipped",
+       "On\x1A"
+       "e\r1\r\x1A",
+       {{"One", "1"}}},
       // A line stops after 255 bytes and the rest is the next line.
-      {"long name line",
-       std::string(300, 'a') + "\rcode\r",
-       {{std::string(30, 'a'), std::string(25, 'a')}}},
-      {"control bytes kept as read", "Clear\r\x0C\rBell\r\x07\x07\r", {{"Clear", "\x0C"}, {"Bell", "\x07\x07"}}},
+      {"long name line", std::string(300, 'a') + "\rcode\r", {{std::string(30, 'a'), std::string(25, 'a')}}},
+      {"control bytes kept as read",
+       "Clear\r\x0C\rBell\r\x07\x07\r",
+       {{"Clear", "\x0C"}, {"Bell", "\x07\x07"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), c.codes) << c.name;
 }
 
 TEST_F(UserCodesFixture, AtMostTwoHundredPairs) {
-  const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 1}, {199, 199}, {200, 200}, {201, 200}, {250, 200}};
+  const std::pair<int, std::size_t> cases[] = {{0, 0},     {1, 1},     {199, 199},
+                                               {200, 200}, {201, 200}, {250, 200}};
   for (auto [pairs, loaded] : cases) {
     const Pairs codes = Load(NumberedPairs(pairs));
     ASSERT_EQ(codes.size(), loaded) << pairs << " pairs";
