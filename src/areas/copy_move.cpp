@@ -1,0 +1,205 @@
+// Copy and move: the area is copied aside together with a snapshot of the
+// whole edit area before anything is drawn, so source and destination may
+// overlap in any way. The snapshot is the truth for every cell outside the
+// ghost while it is dragged.
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "areas/area_commands.h"
+#include "areas/mark_area.h"
+#include "core/command_codes.h"
+#include "core/editor.h"
+#include "kit/command_processor.h"
+
+namespace canvaro::areas {
+
+namespace {
+
+using kit::Cell;
+
+std::uint8_t Reversed(std::uint8_t attr) {
+  return static_cast<std::uint8_t>(((attr * 16) + (attr / 16)) & 0xFF);
+}
+
+// The state of one drag.
+class Drag {
+ public:
+  Drag(core::Editor& editor, const core::Area& source, std::vector<Cell>& snapshot, std::vector<Cell>& area)
+      : editor_(editor),
+        source_(source),
+        snapshot_(snapshot),
+        area_(area),
+        width_(source.right - source.left + 1),
+        height_(source.bottom - source.top + 1) {}
+
+  void TakeCopies() {
+    kit::Window& w = editor_.EditWindow();
+    for (int row = 1; row <= core::kEditRows; ++row)
+      for (int col = 1; col <= core::kEditCols; ++col) snapshot_[Index(col, row)] = w.CellAt(row, col);
+    for (int i = 0; i < height_; ++i)
+      for (int j = 0; j < width_; ++j)
+        area_[static_cast<std::size_t>(i * width_ + j)] = snapshot_[Index(source_.left + j, source_.top + i)];
+  }
+
+  // The ghost at (x, y): the area's characters in reverse video.
+  void DrawGhost(int x, int y) {
+    ForEachDestination(x, y, [&](int col, int row, const Cell& cell) {
+      editor_.EditWindow().SetCellAt(row, col, Cell{cell.ch, Reversed(cell.attr)});
+    });
+  }
+
+  // Puts back what the ghost at (x, y) covered: a blank inside the source
+  // when blanking (a move), the snapshot's cell otherwise.
+  void EraseGhost(int x, int y, bool blanking) {
+    const Cell blank{' ', editor_.CurrentAttribute()};
+    ForEachDestination(x, y, [&](int col, int row, const Cell&) {
+      const bool inSource =
+          col >= source_.left && col <= source_.right && row >= source_.top && row <= source_.bottom;
+      editor_.EditWindow().SetCellAt(row, col, blanking && inSource ? blank : snapshot_[Index(col, row)]);
+    });
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  static std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>((row - 1) * core::kEditCols + (col - 1));
+  }
+
+  template <typename Fn>
+  void ForEachDestination(int x, int y, Fn fn) {
+    editor_.HideMouse();
+    for (int i = 0; i < height_; ++i) {
+      const int row = y + i;
+      if (row > core::kEditRows) break;
+      for (int j = 0; j < width_; ++j) {
+        const int col = x + j;
+        if (col > core::kEditCols) break;
+        fn(col, row, area_[static_cast<std::size_t>(i * width_ + j)]);
+      }
+    }
+    editor_.ShowMouse();
+  }
+
+  core::Editor& editor_;
+  core::Area source_;
+  std::vector<Cell>& snapshot_;
+  std::vector<Cell>& area_;
+  int width_;
+  int height_;
+};
+
+// Room for every cell of the edit area, or false when it cannot be had.
+bool ObtainStorage(core::Editor& editor, std::vector<Cell>& cells) {
+  if (!editor.kit.AllowCreation()) return false;
+  try {
+    cells.resize(static_cast<std::size_t>(core::kEditCols * core::kEditRows));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+int TabRight(int c) { return c < 72 ? ((c + 8) / 8) * 8 : 79; }
+int TabLeft(int c) { return c > 8 ? ((c - 1) / 8) * 8 : 1; }
+
+}  // namespace
+
+void CopyOrMoveArea(core::Editor& editor, bool move) {
+  // Storage for the snapshot and for the largest area copy, obtained
+  // before marking; when either cannot be had the command ends with no
+  // change (the other is released as it goes out of scope).
+  std::vector<Cell> snapshot;
+  std::vector<Cell> area;
+  if (!ObtainStorage(editor, snapshot) || !ObtainStorage(editor, area)) return;
+
+  const std::optional<core::Area> marked = MarkArea(editor);
+  if (!marked) return;
+  const core::Area source = *marked;
+
+  Drag drag(editor, source, snapshot, area);
+  drag.TakeCopies();
+
+  // The drop: the ghost's swapped attributes turned back into the area's
+  // own, and the dropped rectangle becomes the last area.
+  auto drop = [&](int x, int y) {
+    drag.DrawGhost(x, y);
+    ToggleHighlight(editor, core::Area{x, y, x + drag.width() - 1, y + drag.height() - 1});
+    editor.lastArea = core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
+                                 std::min(y + drag.height() - 1, core::kEditRows)};
+  };
+
+  editor.SelectEditWindow();
+  editor.kit.GotoXY(source.left, source.top);
+
+  for (;;) {
+    int x = editor.kit.WhereX();
+    int y = editor.kit.WhereY();
+    drag.DrawGhost(x, y);
+    editor.RefreshPosition();
+    editor.SelectEditWindow();
+    const kit::Command command = editor.Commands().GetNext();
+    drag.EraseGhost(x, y, move);
+    switch (command.code) {
+      case kit::cmd::kQuit:
+        drag.EraseGhost(x, y, false);
+        drag.EraseGhost(source.left, source.top, false);
+        return;
+      case kit::cmd::kSelect:
+        drop(x, y);
+        return;
+      case kit::cmd::kMouseSelect: {
+        const int mx = editor.kit.MouseX();
+        const int my = editor.kit.MouseY() - (core::kEditTopRow - 1);
+        if (my < 1 || my > core::kEditRows || mx < 1 || mx > core::kEditCols) break;
+        if (mx == x && my == y) {
+          drop(x, y);
+          return;
+        }
+        x = mx;
+        y = my;
+        break;
+      }
+      case kit::cmd::kLeft:
+        x = x == 1 ? core::kEditCols : x - 1;
+        break;
+      case kit::cmd::kRight:
+        x = x == core::kEditCols ? 1 : x + 1;
+        break;
+      case kit::cmd::kHome:
+        x = 1;
+        break;
+      case kit::cmd::kEnd:
+        x = core::kEditCols;
+        break;
+      case kit::cmd::kUp:
+        y = y > 1 ? y - 1 : 1;
+        break;
+      case kit::cmd::kDown:
+        y = y < core::kEditRows ? y + 1 : core::kEditRows;
+        break;
+      case kit::cmd::kPgUp:
+        y = 1;
+        break;
+      case kit::cmd::kPgDn:
+        y = core::kEditRows;
+        break;
+      case core::command::kTab:
+        x = TabRight(x);
+        break;
+      case core::command::kShiftTab:
+        x = TabLeft(x);
+        break;
+      default:
+        break;
+    }
+    editor.SelectEditWindow();
+    editor.kit.GotoXY(x, y);
+  }
+}
+
+}  // namespace canvaro::areas
