@@ -17,6 +17,7 @@
 #include "dialogs/fast_menu.h"
 #include "environment/shell_command.h"
 #include "kit/key_bindings.h"
+#include "screenfiles/save.h"
 
 namespace canvaro::core {
 
@@ -257,6 +258,9 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
     // (201), loading (204), the area operations (205..208, 246, 247), the
     // shell (210), the control-code picker (240), the character-set menu
     // (242) and the drawing-mode menu (245). Until then they do nothing.
+    case command::kSave:
+      screenfiles::SaveScreen(*this);
+      break;
 
     default:
       if (code >= command::kSetCharFirst && code <= command::kSetCharLast)

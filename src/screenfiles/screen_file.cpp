@@ -42,7 +42,11 @@ std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, Sta
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
                                  std::span<const CellRow> rows, StartAction start) {
   platform::AtomicFile file(dos);
-  if (const int err = file.Create(name); err != platform::dos_error::kOk) {
+  // A name holding a wildcard is a mask, not a file: it cannot be created,
+  // as on DOS.
+  const int err = name.find_first_of("*?") != std::string::npos ? platform::dos_error::kPathNotFound
+                                                                 : file.Create(name);
+  if (err != platform::dos_error::kOk) {
     kit.Beep();
     kit.Beep();
     // Nothing can be written to a file that never opened, and its close
@@ -53,9 +57,9 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
   // A write error is not told at once: every later write fails the same way
   // and the commit reports it, leaving the target untouched.
   EncodeScreen(format, rows, start, [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
-  if (const int err = file.Commit(); err != platform::dos_error::kOk) {
+  if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
-    return {ScreenFileResult::Stage::NotWritten, err};
+    return {ScreenFileResult::Stage::NotWritten, commitError};
   }
   return {};
 }

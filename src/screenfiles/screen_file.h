@@ -40,7 +40,8 @@ struct ScreenFileResult {
 };
 
 // Writes the rows to the named file in the format, beeping on the kit's
-// console as described above.
+// console as described above. A name holding "*" or "?" is a mask and
+// cannot be created.
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
                                  std::span<const CellRow> rows, StartAction start);
 

@@ -1,0 +1,67 @@
+#include "dialogs/menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/colour_schemes.h"
+#include "kit/kit.h"
+#include "kit/pick_list.h"
+#include "platform/dos.h"
+
+namespace canvaro::dialogs {
+namespace {
+
+constexpr std::uint8_t kPointerChar = 0x04;
+constexpr std::uint8_t kSlider = 0xB2;
+constexpr std::uint8_t kTrack = 0xB0;
+
+constexpr std::array<std::string_view, 3> kActionItems{" None", " Home", " Clear Screen"};
+
+}  // namespace
+
+int RunMenu(kit::Kit& kit, const MenuSpec& spec) {
+  const kit::ColourSet& colours = core::kDialogColours;
+  kit::PickListConfig config;
+  config.left = spec.left;
+  config.top = spec.top;
+  config.right = spec.right;
+  config.bottom = spec.bottom;
+  config.colours = &colours;
+  config.itemWidth = spec.itemWidth;
+  config.itemCount = spec.itemCount;
+  config.itemText = spec.itemText;
+  config.initialItem = spec.initialItem;
+  config.frame = kit::kDoubleFrame;
+  config.header = spec.header;
+  config.headerColour = core::kHeaderAttr;
+  config.headerMono = core::kHeaderMono;
+  config.shadow = false;
+  config.scrollBar = true;
+  config.slider = kSlider;
+  config.track = kTrack;
+  config.mouse = kit.MousePresent();
+
+  std::unique_ptr<kit::PickList> list = kit::PickList::Create(kit, config);
+  if (!list) throw platform::ProgramExit{0};
+  if (kit.MousePresent()) {
+    kit.SetMousePointer(kPointerChar, kit.PickAttr(colours[kit::kMouseColour]));
+    kit.ShowMouse();
+  }
+  list->SetChoice(spec.initialItem);
+  const std::uint8_t code = list->Run();
+  return code == kit::cmd::kSelect ? list->Choice() : 0;
+}
+
+int ActionMenu(kit::Kit& kit) {
+  return RunMenu(kit, MenuSpec{.header = "[ Action ]",
+                               .left = 30,
+                               .top = 10,
+                               .right = 50,
+                               .bottom = 13,
+                               .itemWidth = 15,
+                               .itemCount = static_cast<int>(kActionItems.size()),
+                               .itemText = [](int item) { return std::string(kActionItems[static_cast<std::size_t>(item - 1)]); },
+                               .initialItem = 1});
+}
+
+}  // namespace canvaro::dialogs
