@@ -1,0 +1,788 @@
+// The terminal backend. Every control sequence comes from the terminal's
+// terminfo entry, read through ncurses' terminfo layer (setupterm,
+// tigetstr, tiparm). The backend draws the cells itself from a record of
+// what the terminal shows, so one changed cell sends one cursor move, at
+// most one attribute change and its glyph, and the bytes go out in one
+// write that it counts. (ncurses' own screen refresh writes straight to the
+// file descriptor behind its output stream, so its output cannot be
+// counted.)
+//
+// Input is read as raw bytes and decoded by the KeyDecoder; the terminal
+// is kept in raw mode without keypad transmit mode, and Enter arrives as CR.
+//
+// The terminal is given back on every way out: the destructor, exit(), the
+// termination signals and the fatal ones. A signal handler gets no argument,
+// so the handlers reach the saved terminal state through one global
+// pointer, set while a backend holds the terminal.
+
+#include "kit/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+// terminfo access; after the system headers, as it defines many macros.
+#include <ncursesw/term.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "kit/cp437.h"
+#include "kit/key_decoder.h"
+
+namespace canvaro::kit {
+
+namespace {
+
+constexpr int kCellCount = kScreenWidth * kScreenHeight;
+
+// The terminal's ANSI colour number for each PC colour number.
+constexpr std::array<int, 8> kAnsiForPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+// What the signal handlers need: all of it plain data, set up before the
+// handlers are installed, so that they touch it async-signal-safely.
+struct SignalState {
+  int inFd = STDIN_FILENO;
+  int outFd = STDOUT_FILENO;
+  int wakeFd = -1;         // write end of the backend's wake-up pipe
+  termios saved{};         // line settings before start
+  char leave[512] = {};    // sequences that give the terminal back
+  std::size_t leaveLength = 0;
+  volatile sig_atomic_t holding = 0;  // the backend holds the terminal now
+  volatile sig_atomic_t stopped = 0;  // given back for a stop signal
+};
+
+// The one mutable global: the signal handlers' way to the state of the
+// backend that holds the terminal (nullptr while none does).
+constinit std::atomic<SignalState*> gSignalState{nullptr};
+static_assert(std::atomic<SignalState*>::is_always_lock_free);
+
+// Signals after which the terminal is given back and the default action
+// (ending the program) follows.
+constexpr std::array<int, 11> kEndingSignals{SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
+                                             SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+// Signals the backend handles and lives on: resize, stop and continue.
+constexpr std::array<int, 3> kLivingSignals{SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::size_t kHandledCount = kEndingSignals.size() + kLivingSignals.size();
+
+constexpr char kWakeResize = 'W';
+constexpr char kWakeContinue = 'C';
+
+void WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN) {
+      pollfd pfd{fd, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+// Async-signal-safe: the restore sequences and the saved line settings.
+void GiveBack(SignalState& s) {
+  if (!s.holding) return;
+  WriteAll(s.outFd, s.leave, s.leaveLength);
+  tcsetattr(s.inFd, TCSANOW, &s.saved);
+  s.holding = 0;
+}
+
+void OnEndingSignal(int sig) {
+  const int savedErrno = errno;
+  if (SignalState* s = gSignalState.load()) GiveBack(*s);
+  // The handler was installed to reset itself: the signal, raised again,
+  // takes its default action once this returns.
+  raise(sig);
+  errno = savedErrno;
+}
+
+void OnLivingSignal(int sig) {
+  const int savedErrno = errno;
+  SignalState* s = gSignalState.load();
+  if (s != nullptr && sig == SIGTSTP) {
+    if (s->holding) {
+      GiveBack(*s);
+      s->stopped = 1;
+    }
+    // Stop now with the default action, and come back here on SIGCONT.
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    struct sigaction ours{};
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+  } else if (s != nullptr) {
+    const char wake = sig == SIGWINCH ? kWakeResize : kWakeContinue;
+    [[maybe_unused]] const ssize_t w = write(s->wakeFd, &wake, 1);
+  }
+  errno = savedErrno;
+}
+
+void GiveBackAtExit() {
+  if (SignalState* s = gSignalState.load()) GiveBack(*s);
+}
+
+// A terminfo string without its padding ($<5>): the backend writes to a
+// terminal, never to a device that needs delays.
+std::string WithoutPadding(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  for (; *s != '\0'; ++s) {
+    if (s[0] == '$' && s[1] == '<') {
+      if (const char* end = std::strchr(s, '>')) {
+        s = end;
+        continue;
+      }
+    }
+    out += *s;
+  }
+  return out;
+}
+
+bool HasCap(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
+
+// A string capability, empty when the terminal lacks it.
+std::string StringCap(const char* name) {
+  const char* v = tigetstr(name);
+  return HasCap(v) ? WithoutPadding(v) : std::string();
+}
+
+// A parameterised capability, kept raw for tiparm.
+std::string ParamCap(const char* name) {
+  const char* v = tigetstr(name);
+  return HasCap(v) ? std::string(v) : std::string();
+}
+
+std::string Param1(const std::string& cap, int a) {
+  if (cap.empty()) return {};
+  return WithoutPadding(tiparm(cap.c_str(), a));
+}
+
+std::string Param2(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  return WithoutPadding(tiparm(cap.c_str(), a, b));
+}
+
+std::uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// Terminal types that report the mouse even where their description does
+// not say so.
+constexpr std::string_view kMouseTerminals[] = {
+    "xterm", "screen", "tmux", "rxvt", "alacritty", "kitty", "foot", "st-", "wezterm",
+    "vte",   "gnome",  "konsole", "putty", "mintty", "iterm", "contour",
+};
+
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+
+constexpr char kSmallNotice[] = "Canvaro needs at least 80 columns and 25 rows";
+
+// DECSCUSR numbers for the cursor shapes. Fat (a half block on the PC) has
+// no equal on a terminal: it is shown as a blinking block, the nearest shape
+// that still differs from the steady block.
+int CursorStyle(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Block: return 2;
+    case CursorShape::Fat: return 1;
+    default: return 4;  // normal: underline
+  }
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  SignalState sig;
+  int wakeRead = -1;
+  std::array<struct sigaction, kHandledCount> oldActions{};
+  bool handlersInstalled = false;
+  TERMINAL* terminfo = nullptr;
+
+  // Capabilities.
+  std::string cup, clear, sgr0, bold, blink, reverse, underline, setFg, setBg;
+  std::string enterCa, exitCa, hideCursor, showCursor, bellCap, setStyle, resetStyle;
+  std::string autoMarginsOff, autoMarginsOn;
+  bool ansiColours = true;     // setaf/setab rather than setf/setb
+  bool pendingWrap = true;     // the last column does not scroll at once
+  bool autoMargins = true;
+  int colours = 0;
+  bool colour = false;
+  bool mouse = false;
+  std::array<std::string, 256> attrSequences;  // full attribute set-ups
+
+  KeyDecoder decoder;
+  std::uint64_t lastByteMs = 0;
+  std::string out;
+  unsigned long long bytesWritten = 0;
+  termios raw{};
+  int termCols = kScreenWidth, termRows = kScreenHeight;
+  bool suspended = false;
+  bool restored = false;
+  bool mouseReporting = true;
+
+  // What the kit last asked to show.
+  std::array<Cell, kCellCount> wanted{};
+  bool haveFrame = false;
+  int cursorCol = 1, cursorRow = 1;
+  CursorShape cursorShape = CursorShape::Normal;
+  bool pointerVisible = false;
+  int pointerCol = 1, pointerRow = 1;
+  Cell pointer{};
+
+  // What the terminal shows.
+  std::array<Cell, kCellCount> shown{};
+  bool shownValid = false;
+  bool noticeShown = false;
+  int termAttr = -1;            // -1: unknown
+  int atRow = -1, atCol = -1;   // cursor position, 0-based; -1: unknown
+  int shownStyle = -1;          // DECSCUSR number in effect; -1: unknown
+  int shownVisible = -1;        // cursor visibility; -1: unknown
+
+  explicit Impl(std::uint8_t backspace) : decoder(backspace) {}
+
+  bool Holding() const { return sig.holding != 0; }
+  bool Small() const { return termCols < kScreenWidth || termRows < kScreenHeight; }
+
+  void ReadCapabilities();
+  std::string AttrSetup(std::uint8_t attr) const;
+  void BuildLeaveSequence();
+  void InstallHandlers();
+  void RemoveHandlers();
+
+  void Enter();
+  void Leave();
+  void QuerySize();
+  void Render();
+  void MoveTo(int row, int col);
+  void SetAttr(std::uint8_t attr);
+  void AppendGlyph(Cell cell);
+  void DrawCell(int index, Cell cell);
+  void PlaceCursor();
+  void Flush();
+  void HandleWakeups();
+  bool ReadInput();
+  void CheckEscDelay();
+};
+
+void TerminalBackend::Impl::ReadCapabilities() {
+  cup = ParamCap("cup");
+  clear = StringCap("clear");
+  sgr0 = StringCap("sgr0");
+  bold = StringCap("bold");
+  blink = StringCap("blink");
+  reverse = StringCap("rev");
+  underline = StringCap("smul");
+  enterCa = StringCap("smcup");
+  exitCa = StringCap("rmcup");
+  hideCursor = StringCap("civis");
+  showCursor = StringCap("cnorm");
+  bellCap = StringCap("bel");
+  setStyle = ParamCap("Ss");
+  resetStyle = StringCap("Se");
+  if (resetStyle.empty()) resetStyle = Param1(setStyle, 0);
+  autoMarginsOff = StringCap("rmam");
+  autoMarginsOn = StringCap("smam");
+  autoMargins = tigetflag("am") > 0;
+  pendingWrap = tigetflag("xenl") > 0;
+
+  setFg = ParamCap("setaf");
+  setBg = ParamCap("setab");
+  if (setFg.empty() || setBg.empty()) {
+    // The older capabilities number the colours in the PC's order.
+    setFg = ParamCap("setf");
+    setBg = ParamCap("setb");
+    ansiColours = false;
+  }
+  colours = tigetnum("colors");
+  colour = colours >= 8 && !setFg.empty() && !setBg.empty();
+
+  const char* kmous = tigetstr("kmous");
+  const char* termEnv = std::getenv("TERM");
+  const std::string_view termName = termEnv != nullptr ? termEnv : "";
+  mouse = HasCap(kmous) && kmous[0] != '\0';
+  for (std::string_view prefix : kMouseTerminals)
+    if (termName.rfind(prefix, 0) == 0) mouse = true;
+  if (termName == "st") mouse = true;
+
+  for (int a = 0; a < 256; ++a) attrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a));
+}
+
+// The sequence that sets a PC attribute from any state: reset, then the
+// modes, then the colours.
+std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr) const {
+  std::string s = sgr0;
+  if (colour) {
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    if (attr & 0x80) s += blink;
+    int fgColour = ansiColours ? kAnsiForPc[fg & 7] : fg & 7;
+    if (fg & 8) {
+      if (colours >= 16)
+        fgColour += 8;
+      else
+        s += bold;
+    }
+    s += Param1(setFg, fgColour);
+    s += Param1(setBg, ansiColours ? kAnsiForPc[static_cast<std::size_t>(bg)] : bg);
+  } else {
+    // A monochrome display: white-on-black text, reverse (0x70), underline
+    // (foreground 1), bright and blinking.
+    if ((attr & 0x77) == 0x70)
+      s += reverse;
+    else if ((attr & 0x07) == 0x01)
+      s += underline;
+    if (attr & 0x08) s += bold;
+    if (attr & 0x80) s += blink;
+  }
+  return s;
+}
+
+void TerminalBackend::Impl::BuildLeaveSequence() {
+  std::string leave;
+  if (mouse) leave += kMouseOff;
+  leave += resetStyle;
+  leave += sgr0;
+  leave += showCursor;
+  leave += exitCa.empty() ? clear : exitCa;
+  if (leave.size() > sizeof sig.leave) leave.resize(sizeof sig.leave);
+  std::memcpy(sig.leave, leave.data(), leave.size());
+  sig.leaveLength = leave.size();
+}
+
+void TerminalBackend::Impl::InstallHandlers() {
+  std::size_t i = 0;
+  for (int s : kEndingSignals) {
+    struct sigaction sa{};
+    sa.sa_handler = &OnEndingSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(s, &sa, &oldActions[i++]);
+  }
+  for (int s : kLivingSignals) {
+    struct sigaction sa{};
+    sa.sa_handler = &OnLivingSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(s, &sa, &oldActions[i++]);
+  }
+  handlersInstalled = true;
+}
+
+void TerminalBackend::Impl::RemoveHandlers() {
+  if (!handlersInstalled) return;
+  std::size_t i = 0;
+  for (int s : kEndingSignals) sigaction(s, &oldActions[i++], nullptr);
+  for (int s : kLivingSignals) sigaction(s, &oldActions[i++], nullptr);
+  handlersInstalled = false;
+}
+
+// Takes the terminal: raw mode, the alternate screen, mouse reporting, and
+// a full redraw.
+void TerminalBackend::Impl::Enter() {
+  tcsetattr(sig.inFd, TCSANOW, &raw);
+  out += enterCa;
+  if (mouse && mouseReporting) out += kMouseOn;
+  sig.stopped = 0;
+  sig.holding = 1;
+  shownValid = false;
+  noticeShown = false;
+  termAttr = -1;
+  atRow = atCol = -1;
+  shownStyle = -1;
+  shownVisible = -1;
+  QuerySize();
+  if (haveFrame) Render();
+  Flush();
+}
+
+// Gives the terminal back as it was before start.
+void TerminalBackend::Impl::Leave() {
+  if (!Holding()) return;
+  Flush();
+  GiveBack(sig);
+}
+
+void TerminalBackend::Impl::QuerySize() {
+  winsize ws{};
+  if (ioctl(sig.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    termCols = ws.ws_col;
+    termRows = ws.ws_row;
+    return;
+  }
+  const int c = tigetnum("cols");
+  const int r = tigetnum("lines");
+  termCols = c > 0 ? c : kScreenWidth;
+  termRows = r > 0 ? r : kScreenHeight;
+}
+
+void TerminalBackend::Impl::MoveTo(int row, int col) {
+  if (row == atRow && col == atCol) return;
+  out += Param2(cup, row, col);
+  atRow = row;
+  atCol = col;
+}
+
+void TerminalBackend::Impl::SetAttr(std::uint8_t attr) {
+  if (termAttr == attr) return;
+  const std::uint8_t modeMask = !colour ? 0xFF : colours >= 16 ? 0x80 : 0x88;
+  if (termAttr >= 0 && colour && (termAttr & modeMask) == (attr & modeMask)) {
+    // Only the colours change: no reset needed.
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    const int oldFg = termAttr & 0x0F, oldBg = (termAttr >> 4) & 0x07;
+    if (fg != oldFg) {
+      int c = ansiColours ? kAnsiForPc[fg & 7] : fg & 7;
+      if ((fg & 8) && colours >= 16) c += 8;
+      out += Param1(setFg, c);
+    }
+    if (bg != oldBg) out += Param1(setBg, ansiColours ? kAnsiForPc[static_cast<std::size_t>(bg)] : bg);
+  } else {
+    out += attrSequences[attr];
+  }
+  termAttr = attr;
+}
+
+void TerminalBackend::Impl::AppendGlyph(Cell cell) {
+  // On a monochrome display black on black shows nothing.
+  const bool invisible = !colour && (cell.attr & 0x77) == 0;
+  AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
+}
+
+void TerminalBackend::Impl::DrawCell(int index, Cell cell) {
+  const int row = index / kScreenWidth;
+  const int col = index % kScreenWidth;
+  const bool lastCell = row == termRows - 1 && col == termCols - 1;
+  if (lastCell && autoMargins && !pendingWrap && autoMarginsOff.empty()) return;  // it would scroll
+  // A short run of unchanged cells in the attribute in effect costs less
+  // written again than a cursor move over it.
+  constexpr int kShortGap = 3;
+  if (atRow == row && atCol >= 0 && atCol < col && col - atCol <= kShortGap) {
+    const auto* gap = &shown[static_cast<std::size_t>(row * kScreenWidth + atCol)];
+    const int length = col - atCol;
+    if (std::all_of(gap, gap + length, [&](const Cell& c) { return c.attr == termAttr; })) {
+      for (int k = 0; k < length; ++k) AppendGlyph(gap[k]);
+      atCol = col;
+    }
+  }
+  MoveTo(row, col);
+  SetAttr(cell.attr);
+  if (lastCell && autoMargins && !pendingWrap) out += autoMarginsOff;
+  AppendGlyph(cell);
+  if (lastCell && autoMargins && !pendingWrap) out += autoMarginsOn;
+  if (col + 1 < termCols)
+    atCol = col + 1;
+  else
+    atRow = atCol = -1;  // at the margin: where the cursor is depends on the terminal
+}
+
+void TerminalBackend::Impl::PlaceCursor() {
+  const int visible = cursorShape == CursorShape::Hidden ? 0 : 1;
+  if (visible != shownVisible) {
+    out += visible ? showCursor : hideCursor;
+    shownVisible = visible;
+    if (visible) shownStyle = -1;  // some terminals reset the style with it
+  }
+  if (visible && !setStyle.empty()) {
+    const int style = CursorStyle(cursorShape);
+    if (style != shownStyle) {
+      out += Param1(setStyle, style);
+      shownStyle = style;
+    }
+  }
+  const int row = std::clamp(cursorRow, 1, kScreenHeight) - 1;
+  const int col = std::clamp(cursorCol, 1, kScreenWidth) - 1;
+  MoveTo(row, col);
+}
+
+// Draws what differs between the kit's cells (with the mouse pointer over
+// them) and what the terminal shows.
+void TerminalBackend::Impl::Render() {
+  if (Small()) {
+    if (!noticeShown) {
+      out += sgr0;
+      out += clear;
+      out += Param2(cup, 0, 0);
+      out += std::string_view(kSmallNotice).substr(0, static_cast<std::size_t>(termCols));
+      noticeShown = true;
+      shownValid = false;
+      termAttr = -1;
+      atRow = atCol = -1;
+    }
+    return;
+  }
+  noticeShown = false;
+  const bool full = !shownValid;
+  if (full) {
+    out += sgr0;
+    out += clear;
+    termAttr = -1;
+    atRow = atCol = -1;
+  }
+  const int pointerIndex = pointerVisible ? (pointerRow - 1) * kScreenWidth + (pointerCol - 1) : -1;
+  for (int i = 0; i < kCellCount; ++i) {
+    const Cell want = i == pointerIndex ? pointer : wanted[static_cast<std::size_t>(i)];
+    Cell& have = shown[static_cast<std::size_t>(i)];
+    if (full || want != have) {
+      DrawCell(i, want);
+      have = want;
+    }
+  }
+  shownValid = true;
+  PlaceCursor();
+}
+
+void TerminalBackend::Impl::Flush() {
+  if (out.empty()) return;
+  WriteAll(sig.outFd, out.data(), out.size());
+  bytesWritten += out.size();
+  out.clear();
+}
+
+// Acts on the signals that arrived: a new size redraws everything; after a
+// stop the terminal is taken back.
+void TerminalBackend::Impl::HandleWakeups() {
+  char buf[64];
+  bool resized = false, continued = false;
+  for (;;) {
+    const ssize_t n = read(wakeRead, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      resized |= buf[i] == kWakeResize;
+      continued |= buf[i] == kWakeContinue;
+    }
+  }
+  if (suspended || restored) return;
+  if (continued && sig.stopped) {
+    Enter();
+  } else if (resized && Holding()) {
+    QuerySize();
+    shownValid = false;
+    noticeShown = false;
+    if (haveFrame) Render();
+    Flush();
+  }
+}
+
+// Reads what the terminal has sent; false when nothing was there.
+bool TerminalBackend::Impl::ReadInput() {
+  char buf[4096];
+  const ssize_t n = read(sig.inFd, buf, sizeof buf);
+  if (n > 0) {
+    decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    lastByteMs = NowMs();
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) throw std::runtime_error("the terminal has closed");
+  return false;
+}
+
+void TerminalBackend::Impl::CheckEscDelay() {
+  if (decoder.Waiting() && NowMs() - lastByteMs >= static_cast<std::uint64_t>(KeyDecoder::kEscDelayMs))
+    decoder.Timeout();
+}
+
+TerminalBackend::TerminalBackend() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) throw std::runtime_error("cannot read the terminal settings");
+
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {  // 0 is OK
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("unknown terminal type \"") + (term ? term : "") + "\"");
+  }
+  TERMINAL* terminfo = cur_term;
+  auto dropTerminfo = [&] {
+    set_curterm(nullptr);
+    del_curterm(terminfo);
+  };
+
+  // The Backspace key: the erase character of the line settings, else the
+  // terminal description's.
+  std::uint8_t backspace = 0x7F;
+  const cc_t erase = saved.c_cc[VERASE];
+  const std::string kbs = StringCap("kbs");
+  if (erase == 0x08 || erase == 0x7F)
+    backspace = erase;
+  else if (kbs.size() == 1)
+    backspace = static_cast<std::uint8_t>(kbs[0]);
+
+  impl_ = std::make_unique<Impl>(backspace);
+  Impl& m = *impl_;
+  m.terminfo = terminfo;
+  m.sig.saved = saved;
+  m.ReadCapabilities();
+  if (m.cup.empty()) {
+    dropTerminfo();
+    throw std::runtime_error("the terminal cannot place its cursor");
+  }
+
+  m.raw = saved;
+  m.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  m.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  m.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  m.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  m.raw.c_cflag |= CS8;
+  m.raw.c_cc[VMIN] = 1;
+  m.raw.c_cc[VTIME] = 0;
+
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    dropTerminfo();
+    throw std::runtime_error("cannot create the wake-up pipe");
+  }
+  m.wakeRead = wake[0];
+  m.sig.wakeFd = wake[1];
+  m.BuildLeaveSequence();
+
+  SignalState* none = nullptr;
+  if (!gSignalState.compare_exchange_strong(none, &m.sig)) {
+    close(wake[0]);
+    close(wake[1]);
+    dropTerminfo();
+    throw std::runtime_error("the terminal is already in use");
+  }
+  m.InstallHandlers();
+  std::atexit(&GiveBackAtExit);
+  m.Enter();
+}
+
+TerminalBackend::~TerminalBackend() {
+  Restore();
+  close(impl_->wakeRead);
+  close(impl_->sig.wakeFd);
+  set_curterm(nullptr);
+  del_curterm(impl_->terminfo);
+}
+
+void TerminalBackend::Restore() {
+  Impl& m = *impl_;
+  if (m.restored) return;
+  m.Leave();
+  m.RemoveHandlers();
+  SignalState* ours = &m.sig;
+  gSignalState.compare_exchange_strong(ours, nullptr);
+  m.restored = true;
+}
+
+bool TerminalBackend::ColourDisplay() const { return impl_->colour; }
+
+bool TerminalBackend::MousePresent() const { return impl_->mouse; }
+
+void TerminalBackend::Present(const Frame& frame) {
+  Impl& m = *impl_;
+  if (frame.cells == nullptr) return;
+  std::copy(frame.cells, frame.cells + kCellCount, m.wanted.begin());
+  m.haveFrame = true;
+  m.cursorCol = frame.cursorCol;
+  m.cursorRow = frame.cursorRow;
+  m.cursorShape = frame.cursorShape;
+  m.pointerVisible = frame.pointerVisible && m.mouse && frame.pointerCol >= 1 &&
+                     frame.pointerCol <= kScreenWidth && frame.pointerRow >= 1 &&
+                     frame.pointerRow <= kScreenHeight;
+  m.pointerCol = frame.pointerCol;
+  m.pointerRow = frame.pointerRow;
+  m.pointer = frame.pointer;
+  if (m.restored || m.suspended) return;
+  m.HandleWakeups();
+  if (!m.Holding()) return;
+  m.Render();
+  m.Flush();
+}
+
+bool TerminalBackend::InputWaiting() {
+  Impl& m = *impl_;
+  if (m.decoder.HasEvent()) return true;
+  if (m.restored || m.suspended) return false;
+  pollfd pfd{m.sig.inFd, POLLIN, 0};
+  if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();
+  m.CheckEscDelay();
+  return m.decoder.HasEvent();
+}
+
+InputEvent TerminalBackend::NextEvent() {
+  Impl& m = *impl_;
+  for (;;) {
+    if (m.decoder.HasEvent()) return m.decoder.PopEvent();
+    if (m.restored) throw std::runtime_error("the terminal has been given back");
+    int timeout = -1;
+    if (m.decoder.Waiting()) {
+      const std::uint64_t waited = NowMs() - m.lastByteMs;
+      if (waited >= static_cast<std::uint64_t>(KeyDecoder::kEscDelayMs)) {
+        m.decoder.Timeout();
+        continue;
+      }
+      timeout = KeyDecoder::kEscDelayMs - static_cast<int>(waited);
+    }
+    pollfd fds[2] = {{m.sig.inFd, POLLIN, 0}, {m.wakeRead, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("waiting for the terminal failed");
+    }
+    if (ready == 0) {
+      m.decoder.Timeout();
+      continue;
+    }
+    if (fds[1].revents & POLLIN) m.HandleWakeups();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) m.ReadInput();
+  }
+}
+
+void TerminalBackend::Beep() {
+  Impl& m = *impl_;
+  if (!m.Holding()) return;
+  m.out += m.bellCap.empty() ? std::string("\a") : m.bellCap;
+  m.Flush();
+}
+
+void TerminalBackend::SetMouseReporting(bool on) {
+  Impl& m = *impl_;
+  if (m.mouseReporting == on) return;
+  m.mouseReporting = on;
+  if (!m.mouse || !m.Holding()) return;
+  m.out += on ? kMouseOn : kMouseOff;
+  m.Flush();
+}
+
+void TerminalBackend::Suspend() {
+  Impl& m = *impl_;
+  if (m.restored || m.suspended) return;
+  m.suspended = true;
+  m.Leave();
+}
+
+void TerminalBackend::Resume() {
+  Impl& m = *impl_;
+  if (m.restored || !m.suspended) return;
+  m.suspended = false;
+  m.Enter();
+}
+
+unsigned long long TerminalBackend::BytesWritten() const { return impl_->bytesWritten; }
+
+}  // namespace canvaro::kit

@@ -1,0 +1,155 @@
+#pragma once
+// End-to-end test harness: runs a real program in a pseudo-terminal and
+// reads its screen back through libvterm, as a terminal would show it.
+//
+//   test::PtyProcess p({.program = test::BinaryPath("app/kit-demo")});
+//   ASSERT_TRUE(p.WaitForText("Kit demo")) << p.ScreenText();
+//   p.Send("\x1bx");                         // Alt-X as xterm sends it
+//   ASSERT_TRUE(p.WaitForRowText(25, "2D00")) << p.ScreenText();
+//   EXPECT_EQ(p.CellAt(1, 1).fg, 14);        // PC colour of a cell
+//   p.Send("\x11");
+//   EXPECT_EQ(p.WaitExit(), test::ExitStatus::Code(0));
+//   EXPECT_TRUE(p.TerminalRestored());
+//
+// Nothing sleeps for a fixed time: every wait reads the program's output
+// until its condition holds or its deadline passes, and returns false (or
+// nothing) on the deadline so the test can print the screen. Rows and
+// columns count from 1.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace canvaro::test {
+
+using namespace std::chrono_literals;
+
+// A file under the build directory (CANVARO_BINARY_DIR), e.g. "app/kit-demo".
+std::string BinaryPath(std::string_view relative);
+
+struct PtyOptions {
+  std::string program;                // path of the executable
+  std::vector<std::string> args;      // arguments after the program name
+  std::vector<std::string> env;       // "NAME=value", added or replacing
+  std::string cwd;                    // working directory; empty: unchanged
+  int cols = 80;
+  int rows = 25;
+  std::string term = "xterm-256color";  // TERM; LANG is C.UTF-8 unless env says
+};
+
+// How the program ended.
+struct ExitStatus {
+  bool exited = false;  // by exit(); otherwise killed by `signal`
+  int code = 0;
+  int signal = 0;
+  static ExitStatus Code(int c) { return ExitStatus{true, c, 0}; }
+  static ExitStatus Signal(int s) { return ExitStatus{false, 0, s}; }
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+void PrintTo(const ExitStatus& s, std::ostream* os);
+
+// One cell as the terminal shows it. Colours are PC colour numbers (the
+// terminal's ANSI colour mapped back: foreground 0..15, background 0..15),
+// or -1 for the terminal's default colour.
+struct ScreenCell {
+  std::string glyph;  // UTF-8; a space for an empty cell
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+};
+
+class PtyProcess {
+ public:
+  // Starts the program; a failure to start is a test failure (the program's
+  // exit code is then 127).
+  explicit PtyProcess(const PtyOptions& options);
+  ~PtyProcess();  // kills the program if it still runs
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // ---- Input ----
+  void Send(std::string_view bytes);
+  void SendSignal(int signal);
+  // New terminal size: the program gets SIGWINCH.
+  void Resize(int cols, int rows);
+
+  // ---- Waiting (each reads the output meanwhile) ----
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
+  bool WaitForRowText(int row, std::string_view text, std::chrono::milliseconds timeout = 5s);
+  // Reads until no output came for `quiet`; false if output never stopped
+  // before the deadline.
+  bool WaitSettled(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds timeout = 5s);
+  // Waits for the program to end; nothing on the deadline.
+  std::optional<ExitStatus> WaitExit(std::chrono::milliseconds timeout = 5s);
+
+  // ---- The screen ----
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
+  // A row's text in UTF-8, trailing spaces removed.
+  std::string RowText(int row) const;
+  // Every row, each ending in '\n' (for failure messages).
+  std::string ScreenText() const;
+  ScreenCell CellAt(int col, int row) const;
+  int CursorCol() const;
+  int CursorRow() const;
+
+  // ---- Terminal modes the program set ----
+  bool AltScreen() const { return altScreen_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  // 1 block, 2 underline, 3 bar (libvterm's numbers); 0 before any change.
+  int CursorShape() const { return cursorShape_; }
+  bool CursorBlink() const { return cursorBlink_; }
+  // libvterm's mouse mode: 0 none, 1 click, 2 drag, 3 any motion.
+  int MouseMode() const { return mouseMode_; }
+  int Bells() const { return bells_; }
+  // The pseudo-terminal's line settings are those it started with.
+  bool LineSettingsRestored() const;
+  // Everything as before the start: main screen, visible cursor, no mouse
+  // reporting and the line settings back.
+  bool TerminalRestored() const;
+
+  // Bytes the program has written to the terminal so far.
+  std::uint64_t BytesReceived() const { return bytesReceived_; }
+
+ private:
+  struct Callbacks;  // libvterm's callbacks into this object
+  // Reads output for at most `wait`; false when nothing came.
+  bool ReadOutput(std::chrono::milliseconds wait);
+  bool Reap(bool block);
+
+  int master_ = -1;
+  int slave_ = -1;  // held open to read the line settings back
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  termios initialTermios_{};
+  int cols_;
+  int rows_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool altScreen_ = false;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+  bool cursorBlink_ = false;
+  int mouseMode_ = 0;
+  int bells_ = 0;
+  std::uint64_t bytesReceived_ = 0;
+};
+
+}  // namespace canvaro::test
