@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the editor and opens it in this terminal. Arguments are passed on
+# to canvaro (a screen file or mask to open, -N<node>).
+#
+# CANVARO_BUILD_DIR chooses the build directory (default: build).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=${CANVARO_BUILD_DIR:-"$root/build"}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target canvaro
+
+# What the run gets: environment settings ("NAME=value") and the
+# parameters for canvaro.
+run_env=()
+args=("$@")
+
+exec env ${run_env[@]+"${run_env[@]}"} "$build/app/canvaro" ${args[@]+"${args[@]}"}
