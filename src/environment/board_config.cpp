@@ -111,7 +111,8 @@ std::optional<std::int32_t> ConvertNumber(const std::string& text) {
     result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   } else {
     result = static_cast<std::int64_t>(value);
-    if (result > std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0)) return std::nullopt;
+    if (result > std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0))
+      return std::nullopt;
   }
   if (negative) result = -result;
   return static_cast<std::int32_t>(result);
@@ -152,7 +153,10 @@ std::string NodeConfigName(platform::Dos& dos, const std::string& systemPath, st
 
 BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& clock,
                             std::pmr::memory_resource* memory) {
-  BoardConfig board{.systemPath = {}, .node = 1, .configName = {}, .constants = std::pmr::vector<std::byte>(memory),
+  BoardConfig board{.systemPath = {},
+                    .node = 1,
+                    .configName = {},
+                    .constants = std::pmr::vector<std::byte>(memory),
                     .config = std::pmr::vector<std::byte>(memory)};
 
   // The console in a known state: the whole screen, light grey on black,

@@ -42,18 +42,18 @@ inline constexpr unsigned char kMessageMark = 0xFE;
 inline constexpr char kMessageMarkUtf8[] = "\u25A0";
 
 struct BoardConfig {
-  std::string systemPath;  // full path ending with "/"
-  std::uint8_t node = 1;   // 1..255
-  std::string configName;  // the configuration file chosen for the node
+  std::string systemPath;                 // full path ending with "/"
+  std::uint8_t node = 1;                  // 1..255
+  std::string configName;                 // the configuration file chosen for the node
   std::pmr::vector<std::byte> constants;  // the first record of CONSTANT.NBX
   std::pmr::vector<std::byte> config;     // the first record of the configuration file
 };
 
 // Runs the start-up check and returns what it found. On a failed check the
 // terminal is handed back in its normal mode, the message lines go to
-// standard output and platform::ProgramExit{1} is thrown; an open, read or close error throws platform::RuntimeError (100
-// for a file shorter than its record). The records are allocated from
-// `memory` (the program's image).
+// standard output and platform::ProgramExit{1} is thrown; an open, read or close error throws
+// platform::RuntimeError (100 for a file shorter than its record). The records are allocated from `memory`
+// (the program's image).
 BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& clock,
                             std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 

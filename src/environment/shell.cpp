@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::size_t kPage = platform::ExpandedMemory::kPageSize;
 // Save and restore the cursor position (the terminal's own memory of it).
-constexpr char kSaveCursor[] = "\x1b" "7";
-constexpr char kRestoreCursor[] = "\x1b" "8";
+constexpr char kSaveCursor[] =
+    "\x1b"
+    "7";
+constexpr char kRestoreCursor[] =
+    "\x1b"
+    "8";
 
 std::string Interpreter(platform::Dos& dos) {
   for (const char* name : {"COMSPEC", "SHELL"}) {
@@ -83,7 +87,8 @@ class ImageMover {
   bool In() {
     switch (store_) {
       case SwapStore::Expanded: {
-        const bool ok = ForEachPage([&](std::size_t at, std::size_t n) { std::memcpy(image_ + at, frame_, n); });
+        const bool ok =
+            ForEachPage([&](std::size_t at, std::size_t n) { std::memcpy(image_ + at, frame_, n); });
         if (ok) ems_->RestorePageMap(handle_);
         return ok;
       }
@@ -180,8 +185,8 @@ std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std:
   return result;
 }
 
-std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter, const ShellHook& hook,
-                       const std::string& swapFileName) {
+std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter,
+                       const ShellHook& hook, const std::string& swapFileName) {
   platform::MemoryImage& image = stores.Image();
   if (!stores.ReserveSwapStore(image.Top(), swapFileName)) return kNoSwapStore;
   if (command.empty()) viaInterpreter = true;
@@ -210,7 +215,8 @@ std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaI
     if (command.empty()) {
       // The kilobytes an interactive interpreter is left: the program's
       // memory above the image start, less the resident part's share.
-      const auto paragraphs = static_cast<std::uint16_t>(std::min<std::size_t>(image.Capacity() / 16, 0xFFFF));
+      const auto paragraphs =
+          static_cast<std::uint16_t>(std::min<std::size_t>(image.Capacity() / 16, 0xFFFF));
       hook(1, static_cast<std::uint16_t>(static_cast<std::uint16_t>(paragraphs - 241) / 64));
     }
   }

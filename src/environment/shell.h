@@ -15,8 +15,8 @@ namespace canvaro::environment {
 
 // Results of SwapExec besides 0 (the child was run) and the DOS error of
 // starting the child (for example 2 when there is no such program).
-inline constexpr std::uint16_t kSwapOutFailed = 1;         // the image could not go out; nothing was run
-inline constexpr std::uint16_t kNoSwapStore = 0xFFFB;      // no store could be reserved; nothing was done
+inline constexpr std::uint16_t kSwapOutFailed = 1;     // the image could not go out; nothing was run
+inline constexpr std::uint16_t kNoSwapStore = 0xFFFB;  // no store could be reserved; nothing was done
 
 // The messages written to standard error while the image moves, when the
 // swap-messages switch is on.
@@ -40,8 +40,8 @@ using ShellHook = std::function<void(std::uint8_t stage, std::uint16_t value)>;
 // Through the interpreter (COMSPEC, else SHELL, else /bin/sh) a command is
 // run with "-c"; otherwise the command's first word is the program and the
 // rest its arguments.
-std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter, const ShellHook& hook,
-                       const std::string& swapFileName);
+std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter,
+                       const ShellHook& hook, const std::string& swapFileName);
 
 // Copies the image out to the reserved store, gives its memory back, runs
 // the program with the arguments, then copies the image in and checks it.

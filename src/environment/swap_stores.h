@@ -23,7 +23,7 @@ struct SwapSettings {
   bool expandedFirst;  // off: extended memory first whenever its largest free block takes the image
   bool quietInMemory;  // choosing a memory store switches the swap messages off
   bool swapToFloppy;   // off: a swap file on a diskette drive is refused
-  bool hideSwapFile;   // the swap file is kept from other users (owner-only here)
+  bool hideSwapFile;   // hidden and system; neither exists here, and the file is owner-only either way
 };
 
 inline constexpr SwapSettings kSwapSettings{

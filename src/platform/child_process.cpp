@@ -26,14 +26,15 @@ int SpawnError(int err) {
 
 // The signals whose handling the child must not inherit from the editor
 // (ignored ones stay ignored across exec otherwise).
-constexpr int kDefaultedSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
+constexpr int kDefaultedSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN,  SIGTTOU, SIGPIPE,
                                      SIGHUP, SIGTERM, SIGCHLD, SIGWINCH, SIGALRM};
 
 // Gives the terminal's foreground back to the program's process group when
 // the child (an interactive shell with job control) kept it.
 void TakeBackTerminal(bool wasForeground) {
   if (!wasForeground || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);

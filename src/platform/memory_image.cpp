@@ -18,7 +18,8 @@ std::size_t RoundUp(std::size_t value, std::size_t unit) { return (value + unit 
 
 }  // namespace
 
-MemoryImage::MemoryImage(std::size_t capacity) : capacity_(RoundUp(capacity == 0 ? 1 : capacity, PageSize())) {
+MemoryImage::MemoryImage(std::size_t capacity)
+    : capacity_(RoundUp(capacity == 0 ? 1 : capacity, PageSize())) {
   void* block = mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw RuntimeError{203, "MemoryImage"};
   start_ = static_cast<std::byte*>(block);

@@ -60,8 +60,8 @@ std::byte* ExtendedMemory::Address(std::uint16_t handle, std::uint64_t offset, s
 int ExtendedMemory::Move(const ExtendedMove& move) {
   if (move.length % 2 != 0) return xms_error::kInvalidLength;
   int error = xms_error::kOk;
-  std::byte* source = Address(move.sourceHandle, move.sourceOffset, move.length, xms_error::kInvalidSourceHandle,
-                              xms_error::kInvalidSourceOffset, error);
+  std::byte* source = Address(move.sourceHandle, move.sourceOffset, move.length,
+                              xms_error::kInvalidSourceHandle, xms_error::kInvalidSourceOffset, error);
   if (source == nullptr) return error == xms_error::kOk ? xms_error::kInvalidSourceOffset : error;
   std::byte* dest = Address(move.destHandle, move.destOffset, move.length, xms_error::kInvalidDestHandle,
                             xms_error::kInvalidDestOffset, error);
@@ -109,7 +109,8 @@ void ExpandedMemory::Load(int physical, const Mapping& mapping) {
     map_[static_cast<std::size_t>(physical)] = Mapping{};
     return;
   }
-  std::memcpy(Physical(physical), it->second.pages.data() + std::size_t{mapping.logical} * kPageSize, kPageSize);
+  std::memcpy(Physical(physical), it->second.pages.data() + std::size_t{mapping.logical} * kPageSize,
+              kPageSize);
 }
 
 int ExpandedMemory::MapPage(std::uint16_t handle, std::uint16_t logical, int physical) {
@@ -158,7 +159,8 @@ int ExpandedMemory::RestorePageMap(std::uint16_t handle) {
 
 // ---- The drivers ----
 
-MemoryDrivers::MemoryDrivers(std::optional<std::uint32_t> extendedKb, std::optional<std::uint32_t> expandedKb) {
+MemoryDrivers::MemoryDrivers(std::optional<std::uint32_t> extendedKb,
+                             std::optional<std::uint32_t> expandedKb) {
   if (extendedKb) extended_ = std::make_unique<ExtendedMemory>(*extendedKb);
   if (expandedKb) expanded_ = std::make_unique<ExpandedMemory>(*expandedKb / 16);
 }
@@ -180,7 +182,8 @@ std::optional<std::uint32_t> StoreSize(Dos& dos, const char* name, std::optional
 }  // namespace
 
 MemoryDrivers MemoryDrivers::FromSettings(Dos& dos) {
-  return MemoryDrivers(StoreSize(dos, "CANVARO_XMS_KB", kDefaultExtendedKb), StoreSize(dos, "CANVARO_EMS_KB", std::nullopt));
+  return MemoryDrivers(StoreSize(dos, "CANVARO_XMS_KB", kDefaultExtendedKb),
+                       StoreSize(dos, "CANVARO_EMS_KB", std::nullopt));
 }
 
 }  // namespace canvaro::platform

@@ -98,7 +98,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) text += kMark + line + "\r\n";
   return text;
 }
-const std::string kSorry = Lines({std::string(" Sorry, at least 256K of free disk space is needed to run ") + kProgram});
+const std::string kSorry =
+    Lines({std::string(" Sorry, at least 256K of free disk space is needed to run ") + kProgram});
 const std::string kPathInvalid = Lines({" System Path Invalid.", " Please Change NBX Environment Variable."});
 const std::string kConfigMissing = Lines({" CONFIG.NBX not found", " Use NBXCFG.EXE to Create it"});
 const std::string kConstantMissing = Lines({" CONSTANT.NBX not found", " Use NBXCFG.EXE to Create it"});
@@ -111,8 +112,8 @@ struct File {
 struct Case {
   const char* name;
   std::vector<File> files;
-  std::string cwd;                           // where the program starts, relative to the case's directory
-  std::map<std::string, std::string> env;    // "@" in a value stands for the case's directory
+  std::string cwd;                         // where the program starts, relative to the case's directory
+  std::map<std::string, std::string> env;  // "@" in a value stands for the case's directory
   std::vector<std::string> args;
   std::optional<std::int64_t> freeSpace;
   int exitCode;
@@ -129,6 +130,7 @@ std::vector<File> Board(std::initializer_list<File> more) {
   return files;
 }
 
+// clang-format off
 const Case kCases[] = {
     {"free space below 256K stops even without a board", {}, "", {}, {}, 262143, 1, kSorry, "", 0, ""},
     {"free space of exactly 256K passes", kBoard, "", {{"NBX", "@/bbs"}}, {}, 262144, 0, "", "@/bbs/", 1,
@@ -183,6 +185,7 @@ const Case kCases[] = {
     {"a directory in place of CONSTANT.NBX cannot be read", {{"bbs/CONFIG.NBX", 6144}, {"bbs/CONSTANT.NBX/x", 1}}, "",
      {{"NBX", "@/bbs"}}, {}, {}, 5, "", "", 0, ""},
 };
+// clang-format on
 
 std::string Expand(const std::string& text, const std::string& root) {
   std::string out;
@@ -216,8 +219,10 @@ TEST(LoadBoardConfigTest, Cases) {
     EXPECT_EQ(outcome.node, c.node);
     EXPECT_EQ(outcome.configName, Expand(c.configName, dir.path()));
     // The first record of each file, nothing more.
-    EXPECT_TRUE(outcome.constants == Record(kConstantsRecordSize, 'A')) << "constants record of " << outcome.constants.size();
-    EXPECT_TRUE(outcome.config == Record(kConfigRecordSize, 'a')) << "configuration record of " << outcome.config.size();
+    EXPECT_TRUE(outcome.constants == Record(kConstantsRecordSize, 'A'))
+        << "constants record of " << outcome.constants.size();
+    EXPECT_TRUE(outcome.config == Record(kConfigRecordSize, 'a'))
+        << "configuration record of " << outcome.config.size();
   }
 }
 
@@ -228,11 +233,7 @@ TEST(LoadBoardConfigTest, AccessDeniedIsTriedAgainForAFewSeconds) {
     std::uint64_t sleptMs;
   };
   const RetryCase cases[] = {
-      {0, 0, 0},
-      {2, 0, 1000},
-      {10, 0, 5000},
-      {11, 5, 5000},
-      {1000, 5, 5000},
+      {0, 0, 0}, {2, 0, 1000}, {10, 0, 5000}, {11, 5, 5000}, {1000, 5, 5000},
   };
   for (const RetryCase& c : cases) {
     SCOPED_TRACE(c.deniedOpens);
@@ -315,13 +316,8 @@ TEST(BoardNumbersTest, FindSwitch) {
     std::string found;
   };
   const SwitchCase cases[] = {
-      {{}, ""},
-      {{"-N5"}, "5"},
-      {{"-n12"}, "12"},
-      {{"screen.ans", "-nAbc"}, "Abc"},
-      {{"-N", "5"}, ""},
-      {{"-n3", "-N4"}, "3"},
-      {{"x-N5"}, ""},
+      {{}, ""},          {{"-N5"}, "5"},        {{"-n12"}, "12"}, {{"screen.ans", "-nAbc"}, "Abc"},
+      {{"-N", "5"}, ""}, {{"-n3", "-N4"}, "3"}, {{"x-N5"}, ""},
   };
   for (const SwitchCase& c : cases) {
     std::string shown;

@@ -21,7 +21,10 @@ const std::string kAllMessages = std::string(kSwappingOut) + kSwappedOut + kSwap
 
 // Standard error without the cursor save and restore that go to a terminal.
 std::string Messages(std::string text) {
-  for (const char* control : {"\x1b" "7", "\x1b" "8"}) {
+  for (const char* control : {"\x1b"
+                              "7",
+                              "\x1b"
+                              "8"}) {
     for (std::size_t at; (at = text.find(control)) != std::string::npos;) text.erase(at, 2);
   }
   return text;
@@ -47,12 +50,14 @@ TEST(SwapExecTest, RunsTheCommandAndBringsTheImageBack) {
     const std::string before = m.Snapshot();
     // The child sees the swap file (and its size) only when that is the store.
     const std::uint16_t result = SwapExec(
-        m.stores, "echo ran > marker; if test -f 'Canvaro.$$$'; then stat -c %s 'Canvaro.$$$' > seen; fi", true, {},
-        "Canvaro.$$$");
+        m.stores, "echo ran > marker; if test -f 'Canvaro.$$$'; then stat -c %s 'Canvaro.$$$' > seen; fi",
+        true, {}, "Canvaro.$$$");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(test::ReadWholeFile(m.dir.Path("marker")), "ran\n");
     EXPECT_EQ(std::filesystem::exists(m.dir.Path("seen")), c.swapFileWhileRunning);
-    if (c.swapFileWhileRunning) EXPECT_EQ(test::ReadWholeFile(m.dir.Path("seen")), std::to_string(kImage) + "\n");
+    if (c.swapFileWhileRunning) {
+      EXPECT_EQ(test::ReadWholeFile(m.dir.Path("seen")), std::to_string(kImage) + "\n");
+    }
     EXPECT_EQ(m.Snapshot(), before);
     EXPECT_EQ(m.stores.Reserved(), SwapStore::None);
     EXPECT_FALSE(std::filesystem::exists(m.SwapFile()));
@@ -106,7 +111,14 @@ const ResultCase kResults[] = {
     {"COMSPEC runs", "/bin/sh", {}, false, false, 0, true, kAllMessages},
     {"COMSPEC unset: SHELL", {}, "/bin/sh", false, false, 0, true, kAllMessages},
     {"COMSPEC and SHELL unset: /bin/sh", {}, {}, false, false, 0, true, kAllMessages},
-    {"COMSPEC names a missing program", "/nonexistent/command-interpreter", {}, false, false, 2, false, kAllMessages},
+    {"COMSPEC names a missing program",
+     "/nonexistent/command-interpreter",
+     {},
+     false,
+     false,
+     2,
+     false,
+     kAllMessages},
     {"COMSPEC names a directory", "/", {}, false, false, 5, false, kAllMessages},
     {"the image cannot be written out", "/bin/sh", {}, false, true, 1, false, kOutOnly},
     {"no store: a removable drive", "/bin/sh", {}, true, false, kNoSwapStore, false, ""},
@@ -158,8 +170,9 @@ TEST(SwapExecTest, TheHookHearsEachStage) {
     SwapMachine m({}, {}, kImage);
     m.dos.env["COMSPEC"] = c.comspec;
     std::vector<std::pair<int, int>> heard;
-    SwapExec(m.stores, c.command, true, [&](std::uint8_t stage, std::uint16_t value) { heard.emplace_back(stage, value); },
-             "Canvaro.$$$");
+    SwapExec(
+        m.stores, c.command, true,
+        [&](std::uint8_t stage, std::uint16_t value) { heard.emplace_back(stage, value); }, "Canvaro.$$$");
     EXPECT_EQ(heard, c.stages);
   }
 }
@@ -170,9 +183,11 @@ TEST(SwapExecTest, KeyboardInterruptsAreIgnoredWhileTheChildRuns) {
   sigaction(SIGINT, nullptr, &before);
   // The child interrupts the editor (which must survive), then itself (which
   // must end it: the child has the default handling).
-  EXPECT_EQ(SwapExec(m.stores, "kill -INT $PPID; kill -QUIT $PPID; echo survived > marker; kill -INT $$; echo no > after",
-                     true, {}, "Canvaro.$$$"),
-            0);
+  EXPECT_EQ(
+      SwapExec(m.stores,
+               "kill -INT $PPID; kill -QUIT $PPID; echo survived > marker; kill -INT $$; echo no > after",
+               true, {}, "Canvaro.$$$"),
+      0);
   EXPECT_EQ(test::ReadWholeFile(m.dir.Path("marker")), "survived\n");
   EXPECT_FALSE(std::filesystem::exists(m.dir.Path("after")));
   struct sigaction now {};

@@ -56,7 +56,10 @@ struct SwapMachine {
   SwapMachine(std::optional<std::uint32_t> extendedKb, std::optional<std::uint32_t> expandedKb,
               std::size_t imageBytes = 100000,
               const environment::SwapSettings& settings = environment::kSwapSettings)
-      : cwd(dir.path()), image(std::size_t{4} << 20), drivers(extendedKb, expandedKb), stores(dos, image, drivers, settings) {
+      : cwd(dir.path()),
+        image(std::size_t{4} << 20),
+        drivers(extendedKb, expandedKb),
+        stores(dos, image, drivers, settings) {
     dos.env["COMSPEC"] = "/bin/sh";
     Grow(imageBytes);
     stores.FindExtendedDriver();

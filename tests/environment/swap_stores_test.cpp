@@ -44,15 +44,32 @@ struct Case {
   bool messagesAfter;
 };
 
-constexpr SwapSettings kExpandedFirst{.useExpanded = true, .useExtended = true, .expandedFirst = true,
-                                      .quietInMemory = true, .swapToFloppy = false, .hideSwapFile = true};
-constexpr SwapSettings kNoMemory{.useExpanded = false, .useExtended = false, .expandedFirst = false,
-                                 .quietInMemory = true, .swapToFloppy = false, .hideSwapFile = true};
-constexpr SwapSettings kFloppyAllowed{.useExpanded = true, .useExtended = true, .expandedFirst = false,
-                                      .quietInMemory = true, .swapToFloppy = true, .hideSwapFile = true};
-constexpr SwapSettings kChatty{.useExpanded = true, .useExtended = true, .expandedFirst = false,
-                               .quietInMemory = false, .swapToFloppy = false, .hideSwapFile = true};
+constexpr SwapSettings kExpandedFirst{.useExpanded = true,
+                                      .useExtended = true,
+                                      .expandedFirst = true,
+                                      .quietInMemory = true,
+                                      .swapToFloppy = false,
+                                      .hideSwapFile = true};
+constexpr SwapSettings kNoMemory{.useExpanded = false,
+                                 .useExtended = false,
+                                 .expandedFirst = false,
+                                 .quietInMemory = true,
+                                 .swapToFloppy = false,
+                                 .hideSwapFile = true};
+constexpr SwapSettings kFloppyAllowed{.useExpanded = true,
+                                      .useExtended = true,
+                                      .expandedFirst = false,
+                                      .quietInMemory = true,
+                                      .swapToFloppy = true,
+                                      .hideSwapFile = true};
+constexpr SwapSettings kChatty{.useExpanded = true,
+                               .useExtended = true,
+                               .expandedFirst = false,
+                               .quietInMemory = false,
+                               .swapToFloppy = false,
+                               .hideSwapFile = true};
 
+// clang-format off
 const Case kCases[] = {
     {"extended with room, expanded present", 98, 1024, false, {}, "Canvaro.$$$", kSwapSettings, SwapStore::Extended,
      false},
@@ -76,6 +93,7 @@ const Case kCases[] = {
     {"free space that cannot be told", {}, {}, false, -1, "Canvaro.$$$", kSwapSettings, SwapStore::None, true},
     {"neither, no swap file name", {}, {}, false, {}, "", kSwapSettings, SwapStore::None, true},
 };
+// clang-format on
 
 TEST(SwapStoresTest, ChoosesTheStore) {
   for (const Case& c : kCases) {
@@ -89,7 +107,9 @@ TEST(SwapStoresTest, ChoosesTheStore) {
     EXPECT_EQ(m.stores.Reserved(), c.store) << StoreName(m.stores.Reserved());
     EXPECT_EQ(m.stores.SwapMessages(), c.messagesAfter);
     EXPECT_EQ(std::filesystem::exists(m.SwapFile()), c.store == SwapStore::File);
-    if (c.store != SwapStore::None) EXPECT_EQ(m.stores.ImageSize(), kImage);
+    if (c.store != SwapStore::None) {
+      EXPECT_EQ(m.stores.ImageSize(), kImage);
+    }
 
     m.stores.ReleaseSwapStore();
     EXPECT_EQ(m.stores.Reserved(), SwapStore::None);

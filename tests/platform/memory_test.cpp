@@ -199,7 +199,9 @@ TEST(MemoryDriversTest, PresentOrAbsentBySettings) {
 TEST(RunChildTest, StartErrorsAreDosErrors) {
   test::TempDir dir;
   const std::string plain = dir.Write("plain", "not a program\n");
-  const std::string noFormat = dir.Write("noformat", std::string("\x7f" "ELF garbage", 12));
+  const std::string noFormat = dir.Write("noformat", std::string("\x7f"
+                                                                 "ELF garbage",
+                                                                 12));
   chmod(noFormat.c_str(), 0755);
   struct Case {
     std::string path;
