@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "areas/area_commands.h"
 #include "core/attributes.h"
 #include "core/colour_schemes.h"
 #include "core/command_codes.h"
@@ -230,6 +231,24 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
       DeleteLine();
       break;
 
+    case command::kClearArea:
+      areas::ClearArea(*this);
+      break;
+    case command::kFillArea:
+      areas::FillArea(*this);
+      break;
+    case command::kMoveArea:
+      areas::MoveArea(*this);
+      break;
+    case command::kCopyArea:
+      areas::CopyArea(*this);
+      break;
+    case command::kFrameArea:
+      areas::FrameArea(*this);
+      break;
+    case command::kDoubleImage:
+      areas::DoubleImage(*this);
+      break;
     case command::kFastMenu:
       if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
         DispatchCommand(chosen, exitFlag, key);

@@ -2,6 +2,7 @@
 
 #include "core/char_sets.h"
 #include "core/colour_schemes.h"
+#include "dialogs/control_codes.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
@@ -57,7 +58,7 @@ void Editor::Startup() {
       break;
   }
 
-  // The user code file Codes.NBX is read here, by the control-code picker.
+  userCodes = dialogs::LoadUserCodes(dos);
 
   charSets = BuildCharSets();
   charSet = 1;
