@@ -1,0 +1,261 @@
+// Real screens drawn by others, loaded the way the loader feeds them (LF on
+// the last row dropped, backquote read as ESC, outside argument bytes).
+// Every expected cell below was worked out from the file's bytes.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "edit_screen.h"
+#include "screenfiles/load.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using namespace std::string_literals;
+using test::EditScreen;
+using test::Visible;
+
+std::vector<std::uint8_t> ReadCorpus(const std::string& name) {
+  std::ifstream in(std::string(CANVARO_CORPUS_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Feeds the file in the loader's 512-byte blocks.
+void Load(EditScreen& screen, const std::string& name) {
+  const std::vector<std::uint8_t> bytes = ReadCorpus(name);
+  ASSERT_FALSE(bytes.empty()) << name;
+  for (std::size_t at = 0; at < bytes.size(); at += kLoadBlockSize)
+    InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data() + at,
+                         std::min(kLoadBlockSize, bytes.size() - at));
+}
+
+// Cells from (col, row) on, one per character, all in one attribute.
+struct Cells {
+  int col;
+  int row;
+  std::string chars;
+  std::uint8_t attr;
+};
+
+struct CorpusCase {
+  const char* file;
+  int col, row;        // the cursor after the last byte
+  std::uint8_t attr;   // the text attribute after the last byte
+  std::vector<Cells> cells;
+};
+
+// How the expectations follow from the bytes:
+//
+// bs-alove.ans, bs-ansilove.ans, n-silove.ans: no line reaches column 80, so
+// nothing scrolls until the 0x1A and the 128-byte SAUCE record at the end,
+// written from column 1 of row 23 after the last CR LF (the LF dropped).
+// The 80th of those bytes lands in column 80 and scrolls the window once:
+// row 22 then starts "\x1aSAUCE00ansilove", row 1 holds the file's second
+// line, and the rest of the record starts row 23, where the date field
+// begins in column 4. The attribute is the last SGR's: ESC [30m (0x00) in
+// the first two, ESC [1;31m (0x0C) in n-silove. In n-silove the record's
+// size field holds 0x1B 0x19: ESC then the repeat code writes the ESC as a
+// character (column 12) and repeats 0x00 zero times, swallowing two bytes.
+//
+// cl-al02.ans: line 14 runs 960 columns without a line break and wraps
+// from row 14 through three scrolls, so row 1 shows line 4. Lines 15..17
+// are then written over row 23; the file ends ESC [0m and 0x1A.
+//
+// cl-al05.ans: 0x16 is the Avatar command byte, so the file's 0x16
+// characters act: 0x16 0x16 is an unknown command and vanishes, 0x16
+// followed by ESC swallows the ESC and leaves "[0m" and the like as text.
+// The last line ends 0x16 CR: the CR starts the fill-area command, whose
+// arguments are the LF (attribute 0x0A), 0x1A (character) and "SA" (83
+// lines, 65 columns); the fill from column 76 of row 23 is then written
+// over by "UCE00Ansilove - September 207...", in attribute 0x0A, which
+// scrolls twice. In the record's information field 0x19 0x00 0x00 repeats
+// nothing.
+//
+// Members01.ans: no line reaches column 80 and nothing scrolls; the file
+// ends ESC [0m and 0x1A.
+//
+// Members01.avt: line 50 writes spaces past column 80 on row 23, which
+// scrolls once, so row 1 shows the file's second line. It ends with
+// attribute 0x0A and CR LF.
+//
+// parrot2.avt: rows 1..13 are the first 13 lines (later lines wrap within
+// the window, none on row 23); the repeat count 0x0A on row 1 is ten, the
+// attributes 0x0C and 0x60 on row 2 are attributes.
+//
+// wild1.avt: 23 lines fill the window exactly and two CR LFs follow.
+const CorpusCase kCorpusCases[] = {
+    {"ansilove/bs-alove.ans", 50, 23, 0x00,
+     {{1, 1, " ", 0x03},
+      {44, 4, "\xdc", 0x0D},
+      {45, 4, "\xdc", 0x05},
+      {41, 5, "\xdc", 0x0D},
+      {42, 5, "\xdf", 0x5D},
+      {43, 5, "\xdf\xdf", 0x0D},
+      {45, 5, "\xb2\xb0", 0x5D},
+      {1, 22, "\x1aSAUCE00ansilove", 0x00},
+      {4, 23, "20171019", 0x00},
+      {80, 23, " ", 0x00}}},
+    {"ansilove/bs-ansilove.ans", 50, 23, 0x00,
+     {{1, 1, " ", 0x03},
+      {17, 1, "\xb0  \xb1\xb1", 0x08},
+      {51, 1, "ansi", 0x08},
+      {59, 1, "\xde", 0x07},
+      {60, 1, "\xb2\xdf\xb0", 0x5F},
+      {1, 22, "\x1aSAUCE00ansilove", 0x00},
+      {4, 23, "20170720", 0x00}}},
+    {"ansilove/cl-al02.ans", 2, 23, 0x07,
+     {{40, 1, "\xb1", 0x7E},
+      {41, 1, " ", 0x07},
+      {42, 1, "\xb2", 0x4C},
+      {1, 23, "\x1a", 0x07},
+      {3, 23, "for", 0x07},
+      {35, 23, " \xfe A", 0x00},
+      {52, 23, "http", 0x07},
+      {56, 23, "://", 0x08},
+      {59, 23, "cleaner", 0x07}}},
+    {"ansilove/cl-al05.ans", 39, 23, 0x0A,
+     {{34, 21, "[0m ", 0x08},
+      {38, 21, "[37m ", 0x0B},
+      {43, 21, "[0m", 0x08},
+      {47, 21, "[1;30m ", 0x0B},
+      {54, 21, "[1;30m [0m [37m ", 0x03},
+      {76, 21, "UCE00", 0x0A},
+      {1, 22, "Ansilove - September 207", 0x0A},
+      {76, 22, "20170", 0x0A},
+      {1, 23, "921+\x1a\x00\x00\x01\x01P\x00"s, 0x0A},
+      {16, 23, "\x12IBM VGA", 0x0A}}},
+    {"ansilove/n-silove.ans", 47, 23, 0x0C,
+     {{31, 1, "\xde", 0x0F},
+      {32, 1, "\xdb\xdb", 0x7F},
+      {34, 1, "\xdb", 0x7E},
+      {35, 1, " ", 0x78},
+      {67, 1, "\xdc", 0x08},
+      {68, 1, "\xdc\xdc\xb2\xdf", 0x07},
+      {72, 1, "\xdf", 0x08},
+      {1, 22, "\x1aSAUCE00ansilove", 0x0C},
+      {4, 23, "20181209\x1b", 0x0C},
+      {25, 23, "IBM VGA", 0x0C}}},
+    {"icy/Members01.ans", 2, 23, 0x07,
+     {{1, 1, "19% of coloring by deesink[aeron]", 0x0F},
+      {1, 2, "89% of coloring and shading by ceelow[aeron]", 0x0F},
+      {1, 23, "\x1a", 0x07}}},
+    {"icy/Members01.avt", 1, 23, 0x0A,
+     {{1, 1, "89% of coloring and shading by ceelow[aeron]", 0x0F},
+      {1, 2, "font letters by smurf!aeron                  ", 0x0F},
+      {46, 2, "\xb0\xb0\xb0\xb0", 0x3A},
+      {50, 2, "                             ", 0x0A}}},
+    {"icy/parrot2.avt", 1, 23, 0x08,
+     {{1, 1, "\xb1", 0x40},
+      {2, 1, "\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb1", 0x40},
+      {13, 1, "\xb2", 0x74},
+      {14, 1, "\xb1", 0x76},
+      {15, 1, "\xb0", 0x63},
+      {16, 1, "\xdb", 0x67},
+      {13, 2, "\xb0\xb1", 0x0C},
+      {31, 2, "\xdb\xdb\xdb\xdb", 0x60}}},
+    {"icy/wild1.avt", 1, 23, 0x0F,
+     {{1, 1, std::string(69, ' '), 0x07},
+      {70, 1, "\xfa", 0x08},
+      {71, 1, "\xfa", 0x07},
+      {72, 1, "Ansi", 0x0F},
+      {76, 1, "\xfa", 0x07},
+      {77, 1, "\xfa", 0x08},
+      {78, 1, " ", 0x03},
+      {3, 2, "\xfa\xc4", 0x08},
+      {8, 2, "T", 0x08},
+      {9, 2, "h", 0x07},
+      {10, 2, "e", 0x0F},
+      {1, 23, std::string(51, ' ') + "\xdf\xdb\xdb\xdb\xdb\xdb\xdf  \xdb\xdb\xdd \xde", 0x0F},
+      {66, 23, "\xdb\xdb\xdb\xdb\xdb\xdf  \xdb\xdb\xdb\xdb\xdb\xdb", 0x0F},
+      {80, 23, " ", 0x03}}},
+};
+
+class CorpusTest : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(CorpusTest, ChosenCellsCursorAndAttribute) {
+  const CorpusCase& c = GetParam();
+  EditScreen screen;
+  Load(screen, c.file);
+  for (const Cells& cells : c.cells) {
+    std::string chars, attrs, expectedAttrs;
+    for (std::size_t i = 0; i < cells.chars.size(); ++i) {
+      const kit::Cell cell = screen.At(cells.col + static_cast<int>(i), cells.row);
+      chars.push_back(static_cast<char>(cell.ch));
+      attrs.push_back(static_cast<char>(cell.attr));
+      expectedAttrs.push_back(static_cast<char>(cells.attr));
+    }
+    EXPECT_EQ(Visible(chars), Visible(cells.chars)) << c.file << " at " << cells.col << "," << cells.row;
+    EXPECT_EQ(Visible(attrs), Visible(expectedAttrs)) << c.file << " at " << cells.col << "," << cells.row;
+  }
+  EXPECT_EQ(screen.Col(), c.col) << c.file;
+  EXPECT_EQ(screen.Line(), c.row) << c.file;
+  EXPECT_EQ(int{screen.kit.TextAttr()}, int{c.attr}) << c.file;
+  EXPECT_EQ(screen.interpreter.State(), InterpreterState::Text) << c.file;
+  EXPECT_TRUE(screen.OutsideUntouched()) << c.file;
+}
+
+std::string CorpusName(const testing::TestParamInfo<CorpusCase>& info) {
+  std::string name;
+  for (const char* p = info.param.file; *p != '\0'; ++p)
+    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, testing::ValuesIn(kCorpusCases), CorpusName);
+
+// One picture in two encodings. The differences, all of which follow from
+// the bytes:
+//
+// 1. The .avt is one row higher. Its line 50 repeats spaces past column 80
+//    on row 23 (it writes the blank cells the .ans skips with ESC [nC), and
+//    the write into column 80 scrolls the window once. No line of the .ans
+//    reaches column 80, so it never scrolls: its row r + 1 is the .avt's
+//    row r, and its row 1 ("19% of coloring ...") has no partner.
+// 2. On those rows the characters agree everywhere. Attributes differ only
+//    where the difference cannot show: blank cells the .ans never wrote
+//    keep the cleared window's attribute 3 (and those it blanks with
+//    ESC [0m spaces are 0x07), while the .avt writes them in whatever
+//    attribute is in force (0x0A, 0x0F, ...): a space shows only its
+//    background, and both are black. Full blocks (0xDB) show only their
+//    foreground, and the two encoders picked different backgrounds for some
+//    of them (0x3A against 0x0A, 0x38 against 0x08, 0x44 against 0x04).
+// 3. The .ans draws the right part of many rows in a second pass: CR LF,
+//    ESC [A, ESC [nC. From row 23 on the LF is dropped, so ESC [A moves to
+//    row 22 and those second passes are written over the .ans's row 22
+//    (the .avt's row 21), which therefore differs.
+// 4. Row 23 of both, and the .avt's row 22, hold every later line written
+//    over the last row, and the two encodings put different cells there.
+// 5. The .ans ends ESC [0m 0x1A: cursor (2, 23) and attribute 0x07. The
+//    .avt ends with attribute 0x0A and CR LF: cursor (1, 23).
+TEST(CorpusTest, MembersAnsiAndAvatarShowTheSamePicture) {
+  EditScreen ans, avt;
+  Load(ans, "icy/Members01.ans");
+  Load(avt, "icy/Members01.avt");
+  for (int row = 1; row <= 20; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const kit::Cell a = ans.At(col, row + 1);
+      const kit::Cell v = avt.At(col, row);
+      ASSERT_EQ(a.ch, v.ch) << "avt " << col << "," << row;
+      if (a.attr == v.attr) continue;
+      if (a.ch == ' ')
+        EXPECT_EQ(a.attr & 0x70, v.attr & 0x70) << "background of a blank, avt " << col << "," << row;
+      else if (a.ch == 0xDB)
+        EXPECT_EQ(a.attr & 0x8F, v.attr & 0x8F) << "foreground of a full block, avt " << col << "," << row;
+      else
+        ADD_FAILURE() << "attribute of a visible character, avt " << col << "," << row;
+    }
+  }
+  EXPECT_EQ(ans.Row(1), "19% of coloring by deesink[aeron]");
+  EXPECT_NE(ans.Row(22), avt.Row(21));
+  EXPECT_EQ(ans.Col(), 2);
+  EXPECT_EQ(avt.Col(), 1);
+  EXPECT_EQ(ans.kit.TextAttr(), 0x07);
+  EXPECT_EQ(avt.kit.TextAttr(), 0x0A);
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
