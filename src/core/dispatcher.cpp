@@ -18,6 +18,7 @@
 #include "dialogs/fast_menu.h"
 #include "environment/shell_command.h"
 #include "kit/key_bindings.h"
+#include "screenfiles/load.h"
 #include "screenfiles/save.h"
 
 namespace canvaro::core {
@@ -279,6 +280,9 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
     // (242) and the drawing-mode menu (245). Until then they do nothing.
     case command::kSave:
       screenfiles::SaveScreen(*this);
+      break;
+    case command::kLoad:
+      screenfiles::LoadScreenCommand(*this);
       break;
 
     default:
