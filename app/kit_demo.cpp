@@ -59,7 +59,7 @@ CursorShape NextShape(CursorShape shape) {
 
 class Demo {
  public:
-  Demo(canvaro::kit::Kit& kit) : kit_(kit) {}
+  explicit Demo(canvaro::kit::Kit& kit) : kit_(kit) {}
 
   bool Build();
   int Run();
@@ -109,7 +109,6 @@ bool Demo::Build() {
 
   status_->SetTextAttr(0x70, 0x70);
   if (!status_->Show()) return false;
-  status_->SetCursorHidden(false);
   main_->Select();
   kit_.GotoXY(2, 10);
   ShowStatus("Ready");
@@ -120,15 +119,15 @@ bool Demo::Build() {
 
 void Demo::ShowStatus(const std::string& text) {
   std::string row = text;
-  row.resize(60, ' ');
+  row.resize(50, ' ');
   status_->WriteString(1, 1, row, 0x70);
 }
 
 void Demo::ShowModes() {
   std::string modes = std::string("Cursor ") + ShapeName(kit_.GetCursorShape()) +
                       (kit_.MouseHandlerInstalled() ? " mouse on " : " mouse off");
-  modes.resize(20, ' ');
-  status_->WriteString(1, 61, modes, 0x70);
+  modes.resize(30, ' ');
+  status_->WriteString(1, 51, modes, 0x70);
 }
 
 int Demo::Run() {
