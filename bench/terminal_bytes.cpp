@@ -1,0 +1,156 @@
+// Bytes the editor writes to its terminal per key press: the real canvaro
+// binary runs in a pseudo-terminal, and for each key the output it causes
+// is read and counted. A key that changes one cell must cost a few dozen
+// bytes (the cell, the position on the status row, the cursor), never a
+// repaint of the screen.
+//
+// The counters to read are bytes_per_key (the mean), min_bytes and
+// max_bytes; the time per iteration includes waiting for the output to
+// settle and means little.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The editor beside the sample board, on a blank edit area, in an 80 x 25
+// pseudo-terminal.
+class EditorProcess {
+ public:
+  EditorProcess() {
+    const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
+    if (!std::filesystem::exists(program)) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("NBX", CANVARO_SOURCE_DIR "/examples/board", 1);
+      unsetenv("TASK");
+      const std::string blank = dir_ + "/blank.ans";
+      execl(program.c_str(), "canvaro", blank.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return;
+    // The first screen; then the pointer moved to the last cell, out of the
+    // way of what the keys change.
+    Drain(500);
+    Send("\x1b[<35;80;25M");
+    Drain(100);
+  }
+  ~EditorProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
+  }
+  EditorProcess(const EditorProcess&) = delete;
+  EditorProcess& operator=(const EditorProcess&) = delete;
+
+  bool Running() const { return pid_ > 0 && master_ >= 0; }
+
+  void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Reads what the editor writes until it has been quiet for `quietMs`
+  // (after the first bytes, or from the start when none come); returns the
+  // number of bytes.
+  std::size_t Drain(int quietMs) {
+    std::size_t total = 0;
+    char buffer[65536];
+    for (;;) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, quietMs) <= 0) return total;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return total;
+      total += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  std::string dir_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+// Sends the keys in turn, one per iteration, and counts the bytes each one
+// causes.
+// `setup` goes first, uncounted.
+void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, std::string_view setup = "") {
+  EditorProcess editor;
+  if (!editor.Running()) {
+    state.SkipWithError("app/canvaro is not built");
+    return;
+  }
+  for (char c : setup) {
+    editor.Send(std::string_view(&c, 1));
+    editor.Drain(5);
+  }
+  editor.Drain(100);
+  std::size_t total = 0, least = SIZE_MAX, most = 0, i = 0;
+  for (auto _ : state) {
+    editor.Send(keys[i++ % keys.size()]);
+    const std::size_t bytes = editor.Drain(30);
+    total += bytes;
+    least = std::min(least, bytes);
+    most = std::max(most, bytes);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bytes_per_key"] = static_cast<double>(total) / n;
+  state.counters["min_bytes"] = static_cast<double>(least);
+  state.counters["max_bytes"] = static_cast<double>(most);
+}
+
+// Typed letters in overwrite mode along the first rows.
+void BM_TypedCharacter(benchmark::State& state) { MeasureKeys(state, {"a", "b", "c", "d"}); }
+BENCHMARK(BM_TypedCharacter)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Cursor moves round a square (right, down, left, up): the cursor and the
+// position on the status row change, no cell of the picture.
+void BM_CursorMove(benchmark::State& state) { MeasureKeys(state, {"\x1b[C", "\x1b[B", "\x1b[D", "\x1b[A"}); }
+BENCHMARK(BM_CursorMove)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Letters typed in insert mode into a row full of text: the rest of the
+// row moves one cell right, so every cell after the cursor changes.
+void BM_InsertIntoAFullRow(benchmark::State& state) {
+  std::string setup;
+  for (int i = 0; i < 79; ++i) setup.push_back(static_cast<char>('a' + i % 26));
+  // Enter, Up: back to column 1 of the full row; Ins: insert mode.
+  MeasureKeys(state, {"x"}, setup + "\r\x1b[A\x1b[2~");
+}
+BENCHMARK(BM_InsertIntoAFullRow)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
