@@ -1,0 +1,239 @@
+// The save command through the edit loop: the offered name, the name rules,
+// the writer by extension, the overwrite question, the three-file save and
+// every way of cancelling.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "platform/dos.h"
+#include "platform/temp_dir.h"
+#include "screenfiles/save.h"
+#include "support/editor_harness.h"
+#include "writer_rows.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using test::EditorHarness;
+using test::ReadWholeFile;
+using test_rows::Visible;
+namespace key = kit::key;
+
+constexpr kit::KeyWord kAltS = 0x1F00;
+constexpr kit::KeyWord kCtrlY = key::Ctrl('Y');
+
+TEST(SaveNames, SplitOfferAndTargets) {
+  struct Case {
+    std::string current;  // the current file name
+    std::string offered;
+  };
+  const std::vector<Case> offers = {
+      {"/scr/WELCOME.ANS", "/scr/WELCOME"},
+      {"/bbs/*.A*", "/bbs/*"},
+      {"/scr/pic", "/scr/pic"},
+      {"/scr.d/pic.tar.ans", "/scr.d/pic"},
+      {"", ""},
+      {"/scr/", "/scr/"},
+  };
+  for (const Case& c : offers) EXPECT_EQ(OfferedSaveName(c.current), c.offered) << c.current;
+
+  const auto T = ScreenFormat::Text;
+  struct TargetCase {
+    std::string typed;
+    std::vector<SaveTarget> targets;
+  };
+  const std::vector<TargetCase> cases = {
+      {"PIC", {{"PIC.ASC", T}, {"PIC.ANS", ScreenFormat::Ansi}, {"PIC.AVT", ScreenFormat::Avatar}}},
+      {"/SCR/PIC", {{"/SCR/PIC.ASC", T}, {"/SCR/PIC.ANS", ScreenFormat::Ansi}, {"/SCR/PIC.AVT", ScreenFormat::Avatar}}},
+      {"PIC.ANS", {{"PIC.ANS", ScreenFormat::Ansi}}},
+      {"PIC.AVT", {{"PIC.AVT", ScreenFormat::Avatar}}},
+      {"PIC.PAS", {{"PIC.PAS", ScreenFormat::Source}}},
+      {"PIC.INC", {{"PIC.INC", ScreenFormat::Source}}},
+      {"PIC.TXT", {{"PIC.TXT", T}}},
+      {"PIC.ASC", {{"PIC.ASC", T}}},
+      {"PIC.BIN", {{"PIC.BIN", T}}},
+      {"PIC.", {{"PIC.", T}}},
+      // The whole extension counts: no DOS cut to three letters.
+      {"PIC.ANSI", {{"PIC.ANSI", T}}},
+      {"PIC.X.ANS", {{"PIC.X.ANS", T}}},
+      // A dot anywhere means an extension, even in the directory.
+      {"/DIR.X/PIC", {{"/DIR.X/PIC", T}}},
+      // Compared exactly: the prompt gives capitals.
+      {"pic.ans", {{"pic.ans", T}}},
+  };
+  for (const TargetCase& c : cases) EXPECT_EQ(SaveTargets(c.typed), c.targets) << c.typed;
+
+  const NameParts parts = SplitName("/a.b/c/NAME.EXT.MORE");
+  EXPECT_EQ(parts.directory, "/a.b/c/");
+  EXPECT_EQ(parts.name, "NAME");
+  EXPECT_EQ(parts.extension, ".EXT.MORE");
+}
+
+// Records the files put in place, in order.
+class RecordingDos : public platform::Dos {
+ public:
+  explicit RecordingDos(std::vector<std::string>& placed) : placed_(placed) {}
+  int Rename(const std::string& from, const std::string& to) override {
+    const int result = Dos::Rename(from, to);
+    if (result == 0) placed_.push_back(std::filesystem::path(to).filename().string());
+    return result;
+  }
+
+ private:
+  std::vector<std::string>& placed_;
+};
+
+// "Hi" in 0x0F at the top left, saved as the area (1,1)-(2,1) with the
+// start action None, in each form.
+const std::string kAsc = "Hi\r\n";
+const std::string kAns = "\x1b[1;37mHi\r\n";
+const std::string kAvt = "\x16\x01\x0FHi\r\n";
+const std::string kPas = "Procedure DoBanner;\r\n  Begin\r\n  AvStrLn('\x1b[1;37mHi');\r\n  End;\r\n";
+
+struct SaveFixture : ::testing::Test {
+  std::vector<std::string> placed;
+  EditorHarness h{[this] {
+    test::EditorHarnessOptions options;
+    options.dos = std::make_unique<RecordingDos>(placed);
+    return options;
+  }()};
+  std::unique_ptr<test::CurrentDirectoryGuard> cwd;
+
+  void SetUp() override {
+    ASSERT_FALSE(h.Start());
+    cwd = std::make_unique<test::CurrentDirectoryGuard>(h.dir);
+    h.SetEditCell(1, 1, {'H', 0x0F});
+    h.SetEditCell(2, 1, {'i', 0x0F});
+  }
+  void TearDown() override { cwd.reset(); }
+
+  // Every file of the directory with its contents.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(h.dir))
+      if (entry.is_regular_file())
+        files[std::filesystem::relative(entry.path(), h.dir).string()] = ReadWholeFile(entry.path().string());
+    return files;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(h.PathOf(name), std::ios::binary) << bytes;
+  }
+};
+
+// How a save goes: the name typed over the offered text, then the keys of
+// the overwrite question (when it comes), of the marking and of the action
+// menu.
+struct SaveCase {
+  const char* name;
+  std::map<std::string, std::string> before;  // files that exist first
+  std::vector<kit::KeyWord> prompt;           // after Ctrl-Y clears the field
+  std::vector<kit::KeyWord> confirm;
+  std::vector<kit::KeyWord> mark;
+  std::vector<kit::KeyWord> action;
+  std::map<std::string, std::string> after;   // every file afterwards
+  std::vector<std::string> order;             // the files put in place, in order
+};
+
+std::vector<kit::KeyWord> Typed(const std::string& text) {
+  std::vector<kit::KeyWord> keys;
+  for (char c : text) keys.push_back(static_cast<kit::KeyWord>(static_cast<unsigned char>(c)));
+  keys.push_back(key::kEnter);
+  return keys;
+}
+
+const std::vector<kit::KeyWord> kMarkHi = {key::kEnter, key::kRight, key::kEnter};
+const std::vector<kit::KeyWord> kNone = {key::kEnter};
+
+TEST_F(SaveFixture, FlowsAndNameRules) {
+  std::filesystem::create_directory(h.PathOf("DIR.X"));
+  const std::vector<SaveCase> cases = {
+      {"no extension writes all three forms in order", {}, Typed("pic"), {}, kMarkHi, kNone,
+       {{"PIC.ASC", kAsc}, {"PIC.ANS", kAns}, {"PIC.AVT", kAvt}}, {"PIC.ASC", "PIC.ANS", "PIC.AVT"}},
+      {"typed letters become capitals; .ANS is ANSI", {}, Typed("pic.ans"), {}, kMarkHi, kNone,
+       {{"PIC.ANS", kAns}}, {"PIC.ANS"}},
+      {".AVT is Avatar", {}, Typed("PIC.AVT"), {}, kMarkHi, kNone, {{"PIC.AVT", kAvt}}, {"PIC.AVT"}},
+      {".PAS is program source", {}, Typed("PIC.PAS"), {}, kMarkHi, kNone, {{"PIC.PAS", kPas}}, {"PIC.PAS"}},
+      {".INC is program source", {}, Typed("PIC.INC"), {}, kMarkHi, kNone, {{"PIC.INC", kPas}}, {"PIC.INC"}},
+      {".TXT is plain text", {}, Typed("PIC.TXT"), {}, kMarkHi, kNone, {{"PIC.TXT", kAsc}}, {"PIC.TXT"}},
+      {"the whole extension counts: .ANSI is plain text", {}, Typed("PIC.ANSI"), {}, kMarkHi, kNone,
+       {{"PIC.ANSI", kAsc}}, {"PIC.ANSI"}},
+      {"a dot in the directory is an extension", {}, Typed("DIR.X/PIC"), {}, kMarkHi, kNone,
+       {{"DIR.X/PIC", kAsc}}, {"PIC"}},
+      {"Home begins the file with the cursor home", {}, Typed("PIC.ANS"), {}, kMarkHi, {key::kDown, key::kEnter},
+       {{"PIC.ANS", "\x1b[H" + kAns}}, {"PIC.ANS"}},
+      {"Clear Screen", {}, Typed("PIC.AVT"), {}, kMarkHi, {key::kDown, key::kDown, key::kEnter},
+       {{"PIC.AVT", "\x0C" + kAvt}}, {"PIC.AVT"}},
+      {"one of the three existing, in another case: Yes replaces it", {{"pic.ans", "old"}}, Typed("PIC"), {'y'},
+       kMarkHi, kNone, {{"PIC.ASC", kAsc}, {"pic.ans", kAns}, {"PIC.AVT", kAvt}}, {"PIC.ASC", "pic.ans", "PIC.AVT"}},
+      {"No keeps everything", {{"pic.ans", "old"}}, Typed("PIC"), {'n'}, {}, {}, {{"pic.ans", "old"}}, {}},
+      {"Enter takes the default No", {{"PIC.ANS", "old"}}, Typed("PIC.ANS"), {key::kEnter}, {}, {},
+       {{"PIC.ANS", "old"}}, {}},
+      {"Esc in the overwrite box", {{"PIC.ANS", "old"}}, Typed("PIC.ANS"), {key::kEsc}, {}, {},
+       {{"PIC.ANS", "old"}}, {}},
+      {"Yes overwrites the one file", {{"PIC.ANS", "old"}}, Typed("PIC.ANS"), {'Y'}, kMarkHi, kNone,
+       {{"PIC.ANS", kAns}}, {"PIC.ANS"}},
+      {"Esc in the prompt", {}, {'P', key::kEsc}, {}, {}, {}, {}, {}},
+      {"an empty name saves nothing", {}, {key::kEnter}, {}, {}, {}, {}, {}},
+      {"Esc at the first corner", {}, Typed("PIC"), {}, {key::kEsc}, {}, {}, {}},
+      {"Esc at the second corner", {}, Typed("PIC"), {}, {key::kEnter, key::kRight, key::kEsc}, {}, {}, {}},
+      {"Esc in the action menu", {}, Typed("PIC"), {}, kMarkHi, {key::kEsc}, {}, {}},
+  };
+  for (const SaveCase& c : cases) {
+    for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
+    for (const auto& [name, bytes] : c.before) Write(name, bytes);
+    placed.clear();
+    const std::string current = h.editor.currentFileName;
+
+    h.SetCursor(1, 1);
+    h.Keys({kAltS, kCtrlY});
+    for (const auto* keys : {&c.prompt, &c.confirm, &c.mark, &c.action})
+      for (kit::KeyWord k : *keys) h.Key(k);
+    h.Run();
+
+    std::map<std::string, std::string> visible;
+    for (const auto& [name, bytes] : Files()) visible[name] = Visible(bytes);
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, bytes] : c.after) expected[name] = Visible(bytes);
+    EXPECT_EQ(visible, expected) << c.name;
+    EXPECT_EQ(placed, c.order) << c.name;
+    EXPECT_EQ(h.editor.currentFileName, current) << c.name << ": saving never changes the current file name";
+    EXPECT_EQ(h.backend.Pending(), 0u) << c.name << ": every key was read";
+    EXPECT_EQ(h.Beeps(), 0) << c.name;
+  }
+}
+
+TEST_F(SaveFixture, OffersTheCurrentNameWithoutExtension) {
+  h.editor.currentFileName = h.PathOf("WELCOME.ANS");
+  h.Key(kAltS);
+  h.Run();  // the queue runs out in the prompt
+  std::string shown;
+  for (int col = 1; col <= 80; ++col) shown += static_cast<char>(h.backend.PresentedCell(col, 1).ch);
+  const std::string offered = "FileName: " + h.PathOf("WELCOME");
+  EXPECT_EQ(shown.substr(0, offered.size()), offered);
+}
+
+TEST_F(SaveFixture, SavingTheSameAreaTwiceGivesTheSameBytes) {
+  for (int col = 1; col <= 80; ++col) h.SetEditCell(col, 2, {static_cast<std::uint8_t>('!' + col), static_cast<std::uint8_t>(col * 7)});
+  auto save = [&](std::vector<kit::KeyWord> confirm) {
+    h.SetCursor(1, 1);
+    h.Keys({kAltS, kCtrlY});
+    for (kit::KeyWord k : Typed("TWICE")) h.Key(k);
+    for (kit::KeyWord k : confirm) h.Key(k);
+    h.Keys({key::kEnter, key::kEnd, key::kDown, key::kEnter, key::kDown, key::kDown, key::kEnter});
+    h.Run();
+    return Files();
+  };
+  const auto first = save({});
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(save({'y'}), first);
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
