@@ -247,6 +247,22 @@ TEST(ExitQuestion, Answers) {
   }
 }
 
+TEST(ExitQuestion, NoAndEscPutBackTheScreenExactly) {
+  for (kit::KeyWord answer : {kit::KeyWord{'n'}, key::kEsc}) {
+    SCOPED_TRACE(answer);
+    EditorHarness h;
+    ASSERT_FALSE(h.Start());
+    h.FillPattern();
+    h.SetCursor(35, 11);
+    h.Run();
+    const std::string before = h.ScreenSnapshot();
+    h.Press({kAltX, answer});
+    EXPECT_EQ(h.ScreenSnapshot(), before);
+    EXPECT_EQ(h.CursorCol(), 35);
+    EXPECT_EQ(h.CursorRow(), 11);
+  }
+}
+
 TEST(ExitQuestion, AConfirmBoxTheKitCannotCreateEndsTheProgramWithCode0) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
