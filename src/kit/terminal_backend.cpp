@@ -561,8 +561,8 @@ void TerminalBackend::Impl::Flush() {
   out.clear();
 }
 
-// Acts on the signals that arrived: a new size redraws everything; after a
-// stop the terminal is taken back.
+// Acts on the signals that arrived: a new size redraws everything; on
+// continuing after a stop the terminal is taken back.
 void TerminalBackend::Impl::HandleWakeups() {
   char buf[64];
   bool resized = false, continued = false;
@@ -575,7 +575,8 @@ void TerminalBackend::Impl::HandleWakeups() {
     }
   }
   if (suspended || restored) return;
-  if (continued && sig.stopped) {
+  if (continued && (sig.stopped || Holding())) {
+    // After a stop the shell had the terminal: take it again, redraw.
     Enter();
   } else if (resized && Holding()) {
     QuerySize();
@@ -610,8 +611,10 @@ TerminalBackend::TerminalBackend() {
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) throw std::runtime_error("cannot read the terminal settings");
 
+  // The description of $TERM; with an error slot, setupterm reports a
+  // failure instead of printing and exiting.
   int err = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {  // 0 is OK
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("unknown terminal type \"") + (term ? term : "") + "\"");
   }
