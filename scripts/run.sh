@@ -11,8 +11,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" --target canvaro
 
 # What the run gets: environment settings ("NAME=value") and the
-# parameters for canvaro.
-run_env=()
+# parameters for canvaro. The board is the sample board of examples/board
+# unless NBX already names one.
+run_env=("NBX=${NBX:-$root/examples/board}")
 args=("$@")
 
 exec env ${run_env[@]+"${run_env[@]}"} "$build/app/canvaro" ${args[@]+"${args[@]}"}
