@@ -197,6 +197,11 @@ constexpr std::string_view kMouseTerminals[] = {
     "vte",   "gnome",  "konsole", "putty", "mintty", "iterm", "contour",
 };
 
+// Terminal types that take the cursor-style control (DECSCUSR) even where
+// their description lacks it (tmux and screen under TERM=screen).
+constexpr std::string_view kCursorStyleTerminals[] = {"xterm", "screen", "tmux"};
+constexpr char kCursorStyle[] = "\x1b[%p1%d q";
+
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
@@ -301,8 +306,14 @@ void TerminalBackend::Impl::ReadCapabilities() {
   hideCursor = StringCap("civis");
   showCursor = StringCap("cnorm");
   bellCap = StringCap("bel");
+  const char* termEnv = std::getenv("TERM");
+  const std::string_view termName = termEnv != nullptr ? termEnv : "";
   setStyle = ParamCap("Ss");
   resetStyle = StringCap("Se");
+  if (setStyle.empty()) {
+    for (std::string_view prefix : kCursorStyleTerminals)
+      if (termName.rfind(prefix, 0) == 0) setStyle = kCursorStyle;
+  }
   if (resetStyle.empty()) resetStyle = Param1(setStyle, 0);
   autoMarginsOff = StringCap("rmam");
   autoMarginsOn = StringCap("smam");
@@ -321,8 +332,6 @@ void TerminalBackend::Impl::ReadCapabilities() {
   colour = colours >= 8 && !setFg.empty() && !setBg.empty();
 
   const char* kmous = tigetstr("kmous");
-  const char* termEnv = std::getenv("TERM");
-  const std::string_view termName = termEnv != nullptr ? termEnv : "";
   mouse = HasCap(kmous) && kmous[0] != '\0';
   for (std::string_view prefix : kMouseTerminals)
     if (termName.rfind(prefix, 0) == 0) mouse = true;

@@ -226,7 +226,10 @@ TEST_F(KitDemo, RemovingTheMouseHandlerSwitchesReportingOff) {
 
 // ---- Cursor and bell ----
 
-TEST_F(KitDemo, CursorShapes) {
+// On xterm through its description; on screen (what tmux sets) without it.
+class KitDemoCursor : public KitDemo, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KitDemoCursor, Shapes) {
   struct ShapeCase {
     const char* name;
     bool visible;
@@ -240,7 +243,7 @@ TEST_F(KitDemo, CursorShapes) {
       {"hidden", false, 1, false},
       {"normal", true, 2, false},
   };
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Start(80, 25, GetParam()));
   EXPECT_TRUE(demo->CursorVisible());
   EXPECT_EQ(demo->CursorShape(), 2) << "the shape at start is normal";
   for (const ShapeCase& s : steps) {
@@ -253,6 +256,8 @@ TEST_F(KitDemo, CursorShapes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KitDemoCursor, ::testing::Values("xterm-256color", "screen"));
 
 TEST_F(KitDemo, CursorStandsAtTheOutputPosition) {
   ASSERT_NO_FATAL_FAILURE(Start());
