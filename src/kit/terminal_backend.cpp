@@ -273,6 +273,8 @@ struct TerminalBackend::Impl {
   bool Small() const { return termCols < kScreenWidth || termRows < kScreenHeight; }
 
   void ReadCapabilities();
+  int FgColour(std::uint8_t attr) const;
+  int BgColour(std::uint8_t attr) const;
   std::string AttrSetup(std::uint8_t attr) const;
   void BuildLeaveSequence();
   void InstallHandlers();
@@ -340,23 +342,29 @@ void TerminalBackend::Impl::ReadCapabilities() {
   for (int a = 0; a < 256; ++a) attrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a));
 }
 
+// The terminal's colour numbers for an attribute's foreground (the bright
+// half on a terminal with 16 colours; on one with 8 it is bold instead) and
+// background.
+int TerminalBackend::Impl::FgColour(std::uint8_t attr) const {
+  const int pc = attr & 0x07;
+  const int base = ansiColours ? kAnsiForPc[static_cast<std::size_t>(pc)] : pc;
+  return (attr & 0x08) && colours >= 16 ? base + 8 : base;
+}
+
+int TerminalBackend::Impl::BgColour(std::uint8_t attr) const {
+  const int pc = (attr >> 4) & 0x07;
+  return ansiColours ? kAnsiForPc[static_cast<std::size_t>(pc)] : pc;
+}
+
 // The sequence that sets a PC attribute from any state: reset, then the
 // modes, then the colours.
 std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr) const {
   std::string s = sgr0;
   if (colour) {
-    const int fg = attr & 0x0F;
-    const int bg = (attr >> 4) & 0x07;
     if (attr & 0x80) s += blink;
-    int fgColour = ansiColours ? kAnsiForPc[fg & 7] : fg & 7;
-    if (fg & 8) {
-      if (colours >= 16)
-        fgColour += 8;
-      else
-        s += bold;
-    }
-    s += Param1(setFg, fgColour);
-    s += Param1(setBg, ansiColours ? kAnsiForPc[static_cast<std::size_t>(bg)] : bg);
+    if ((attr & 0x08) && colours < 16) s += bold;
+    s += Param1(setFg, FgColour(attr));
+    s += Param1(setBg, BgColour(attr));
   } else {
     // A monochrome display: white-on-black text, reverse (0x70), underline
     // (foreground 1), bright and blinking.
@@ -460,14 +468,9 @@ void TerminalBackend::Impl::SetAttr(std::uint8_t attr) {
   const std::uint8_t modeMask = !colour ? 0xFF : colours >= 16 ? 0x80 : 0x88;
   if (termAttr >= 0 && colour && (termAttr & modeMask) == (attr & modeMask)) {
     // Only the colours change: no reset needed.
-    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    const int oldFg = termAttr & 0x0F, oldBg = (termAttr >> 4) & 0x07;
-    if (fg != oldFg) {
-      int c = ansiColours ? kAnsiForPc[fg & 7] : fg & 7;
-      if ((fg & 8) && colours >= 16) c += 8;
-      out += Param1(setFg, c);
-    }
-    if (bg != oldBg) out += Param1(setBg, ansiColours ? kAnsiForPc[static_cast<std::size_t>(bg)] : bg);
+    const auto old = static_cast<std::uint8_t>(termAttr);
+    if (FgColour(attr) != FgColour(old)) out += Param1(setFg, FgColour(attr));
+    if (BgColour(attr) != BgColour(old)) out += Param1(setBg, BgColour(attr));
   } else {
     out += attrSequences[attr];
   }
