@@ -12,6 +12,7 @@
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
+#include "platform/env_dos.h"
 #include "platform/temp_dir.h"
 
 namespace canvaro::environment {
@@ -25,18 +26,12 @@ constexpr char kProgram[] = "/opt/board/canvaro";
 // The DOS services with the environment, the free space and the console of
 // one case, and an open that answers "access denied" a given number of
 // times.
-class BoardDos : public Dos {
+class BoardDos : public test::EnvDos {
  public:
-  std::map<std::string, std::string> env;
   std::optional<std::int64_t> freeSpace;
   int deniedOpens = 0;
   std::string console;
 
-  std::optional<std::string> Env(const std::string& name) override {
-    const auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  }
   std::int64_t FreeSpace() override { return freeSpace ? *freeSpace : Dos::FreeSpace(); }
   std::string ProgramPath() override { return kProgram; }
   void WriteStdout(const std::string& bytes) override { console += bytes; }

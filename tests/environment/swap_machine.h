@@ -12,26 +12,21 @@
 
 #include "environment/swap_stores.h"
 #include "platform/dos.h"
+#include "platform/env_dos.h"
 #include "platform/memory_image.h"
 #include "platform/memory_stores.h"
 #include "platform/temp_dir.h"
 
 namespace canvaro::test {
 
-class SwapDos : public platform::Dos {
+class SwapDos : public EnvDos {
  public:
-  std::map<std::string, std::string> env;
   std::optional<std::int64_t> freeSpace;
   bool removable = false;
   bool failWrites = false;
   bool failReads = false;
   std::string errors;  // what was written to standard error
 
-  std::optional<std::string> Env(const std::string& name) override {
-    const auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  }
   std::int64_t FreeSpace() override { return freeSpace ? *freeSpace : Dos::FreeSpace(); }
   bool CurrentDriveRemovable() override { return removable; }
   int Write(platform::Handle h, const void* buffer, std::size_t count, std::size_t& put) override {

@@ -12,6 +12,7 @@
 
 #include "platform/child_process.h"
 #include "platform/dos.h"
+#include "platform/env_dos.h"
 #include "platform/memory_image.h"
 #include "platform/memory_stores.h"
 #include "platform/temp_dir.h"
@@ -152,16 +153,6 @@ TEST(ExpandedMemoryTest, PagesKeepWhatWasWrittenWhileMapped) {
   EXPECT_EQ(ems.FreePages(), 8u);
 }
 
-class SettingsDos : public Dos {
- public:
-  std::map<std::string, std::string> env;
-  std::optional<std::string> Env(const std::string& name) override {
-    const auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  }
-};
-
 TEST(MemoryDriversTest, PresentOrAbsentBySettings) {
   struct Case {
     std::map<std::string, std::string> env;
@@ -177,7 +168,7 @@ TEST(MemoryDriversTest, PresentOrAbsentBySettings) {
       {{{"CANVARO_XMS_KB", "512"}, {"CANVARO_EMS_KB", "64"}}, 512, 4},
   };
   for (const Case& c : cases) {
-    SettingsDos dos;
+    test::EnvDos dos;
     dos.env = c.env;
     std::string shown;
     for (const auto& [k, v] : c.env) shown += k + "=" + v + " ";
