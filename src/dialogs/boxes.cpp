@@ -129,12 +129,18 @@ int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes) {
   return result;
 }
 
+class WaitBox::SavedConsole : public ConsoleState {
+ public:
+  using ConsoleState::ConsoleState;
+};
+
 WaitBox::WaitBox(kit::Kit& kit) : kit_(kit) {}
 
 WaitBox::~WaitBox() { Close(); }
 
 void WaitBox::Open(std::string_view message, std::string_view header) {
   Close();
+  console_ = std::make_unique<SavedConsole>(kit_);
   window_ = kit::Window::Create(kit_, kWaitLeft, kWaitRow, kWaitRight, kWaitRow, core::kBoxColours, kFramedWindow);
   if (window_) {
     window_->SetFrameChars(kit::kDoubleFrame);
@@ -164,6 +170,7 @@ void WaitBox::Close() {
     window_->Erase();
     window_.reset();
   }
+  console_.reset();
   kit_.SetCursorShape(cursor_);
 }
 

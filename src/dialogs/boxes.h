@@ -41,11 +41,14 @@ class WaitBox {
   // once. When the box cannot be created the work goes on without it; the
   // cursor is hidden all the same.
   void Open(std::string_view message, std::string_view header);
-  // Removes the box and gives back the cursor shape in force at Open.
+  // Removes the box and gives back the cursor shape in force at Open, and
+  // the console's output window, cursor and attribute.
   void Close();
 
  private:
+  class SavedConsole;
   kit::Kit& kit_;
+  std::unique_ptr<SavedConsole> console_;
   std::unique_ptr<kit::Window> window_;  // empty when none could be opened
   kit::CursorShape cursor_ = kit::CursorShape::Normal;  // in force at Open
   bool open_ = false;
