@@ -10,6 +10,7 @@
 #include "core/editor.h"
 #include "dialogs/control_codes.h"
 #include "platform/temp_dir.h"
+#include "presented_screen.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::dialogs {
@@ -18,19 +19,8 @@ namespace {
 namespace key = kit::key;
 using canvaro::test::EditorHarness;
 using kit::KeyWord;
-
-std::string Presented(const EditorHarness& h, int row, int left, int right) {
-  std::string text;
-  for (int col = left; col <= right; ++col)
-    text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
-  return text;
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string s(text);
-  s.resize(width, ' ');
-  return s;
-}
+using test::Padded;
+using test::Presented;
 
 // An editor started in its own directory, with Codes.NBX holding `codes`
 // (none when empty).

@@ -11,6 +11,7 @@
 
 #include "core/editor.h"
 #include "platform/temp_dir.h"
+#include "presented_screen.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::dialogs {
@@ -20,15 +21,7 @@ namespace key = kit::key;
 using canvaro::test::EditorHarness;
 using canvaro::test::RunEnd;
 using kit::KeyWord;
-
-// The text the last presented frame showed on screen row `row`, columns
-// left..right: what a menu looked like while it waited for a key.
-std::string Presented(const EditorHarness& h, int row, int left, int right) {
-  std::string text;
-  for (int col = left; col <= right; ++col)
-    text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
-  return text;
-}
+using test::Presented;
 
 // Keys that highlight item n of a one-column menu opened on item 1.
 void DownTo(EditorHarness& h, int item) {
