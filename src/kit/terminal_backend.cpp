@@ -255,6 +255,9 @@ struct TerminalBackend::Impl {
   int cursorCol = 1, cursorRow = 1;
   CursorShape cursorShape = CursorShape::Normal;
   bool pointerVisible = false;
+  // The pointer is drawn only once the terminal has said where the mouse
+  // is; until then its position is a guess that would hide a cell.
+  bool pointerKnown = false;
   int pointerCol = 1, pointerRow = 1;
   Cell pointer{};
 
@@ -716,7 +719,7 @@ void TerminalBackend::Present(const Frame& frame) {
   m.cursorCol = frame.cursorCol;
   m.cursorRow = frame.cursorRow;
   m.cursorShape = frame.cursorShape;
-  m.pointerVisible = frame.pointerVisible && m.mouse && frame.pointerCol >= 1 &&
+  m.pointerVisible = frame.pointerVisible && m.mouse && m.pointerKnown && frame.pointerCol >= 1 &&
                      frame.pointerCol <= kScreenWidth && frame.pointerRow >= 1 &&
                      frame.pointerRow <= kScreenHeight;
   m.pointerCol = frame.pointerCol;
@@ -742,7 +745,14 @@ bool TerminalBackend::InputWaiting() {
 InputEvent TerminalBackend::NextEvent() {
   Impl& m = *impl_;
   for (;;) {
-    if (m.decoder.HasEvent()) return m.decoder.PopEvent();
+    if (m.decoder.HasEvent()) {
+      InputEvent event = m.decoder.PopEvent();
+      if (event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
+          event.key == key::kMouseRight) {
+        m.pointerKnown = true;
+      }
+      return event;
+    }
     if (m.restored) throw std::runtime_error("the terminal has been given back");
     int timeout = -1;
     if (m.decoder.Waiting()) {
