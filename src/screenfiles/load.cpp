@@ -117,8 +117,10 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
     file.handle = platform::kNoHandle;
   }
 
-  editor.SelectEditWindow();
-  editor.SetCurrentAttribute(kit.TextAttr());
+  // The attribute in force now is the file's last; it becomes the edit
+  // window's own, that is the current attribute.
+  const std::uint8_t left = kit.TextAttr();
+  editor.SetCurrentAttribute(left);
   editor.SelectEditWindow();
   kit.GotoXY(1, 1);
   editor.RefreshPosition();

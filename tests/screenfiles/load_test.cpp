@@ -1,0 +1,453 @@
+// Loading screens through the whole editor on the headless backend: the
+// start screen, the load command with its prompt and pick list, the loader's
+// rules for LF, backquote and argument bytes, and bad input.
+
+#include "screenfiles/load.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/editor.h"
+#include "screenfiles/interpreter.h"
+#include "support/editor_harness.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using namespace std::string_literals;
+using test::EditorHarness;
+using test::EditorHarnessOptions;
+namespace key = kit::key;
+
+constexpr kit::KeyWord kAltL = 0x2600;
+constexpr kit::KeyWord kCtrlY = 0x0019;  // clears the prompt's field
+
+// A screen row as the kit last showed it (before the test's key queue ran
+// out inside a dialog, which then closed).
+std::string PresentedRow(const EditorHarness& h, int row) {
+  std::string text;
+  for (int col = 1; col <= kit::kScreenWidth; ++col) text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
+  return text;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A started editor whose edit area holds the harness pattern.
+struct Loaded {
+  explicit Loaded(EditorHarnessOptions options = {}) : h(std::move(options)) {
+    EXPECT_FALSE(h.Start().has_value());
+    h.backend.ResetBeeps();
+  }
+  void Load(const std::string& name) { LoadScreenFile(h.editor, name); }
+  std::string Row(int row) const {
+    std::string text = h.EditRowText(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  EditorHarness h;
+};
+
+// ---- Start-up ----
+
+TEST(OpenStartScreen, LoadsTheNamedFile) {
+  EditorHarness h;
+  WriteFile(h.PathOf("pic.ans"), "\x1b[1;31mHELLO\x1b[44m");
+  h.dos.SetArgs({h.PathOf("pic.ans")});
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.EditRowText(1, 1, 5), "HELLO");
+  EXPECT_EQ(h.EditCell(1, 1).attr, 0x0C);
+  EXPECT_EQ(h.editor.CurrentAttribute(), 0x1C);
+  EXPECT_EQ(h.editor.currentFileName, h.PathOf("pic.ans"));
+  EXPECT_EQ(h.CursorCol(), 1);
+  EXPECT_EQ(h.CursorRow(), 1);
+}
+
+TEST(OpenStartScreen, FirstFileEndingInBlueBackgroundLeaves0x13) {
+  EditorHarness h;
+  WriteFile(h.PathOf("blue.ans"), "\x1b[44m");
+  h.dos.SetArgs({h.PathOf("blue.ans")});
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.editor.CurrentAttribute(), 0x13);
+  // The next typed character takes it.
+  h.TypeAndRun("x");
+  EXPECT_EQ(h.EditCell(1, 1), (kit::Cell{'x', 0x13}));
+}
+
+TEST(OpenStartScreen, NamesAreFoundIgnoringCase) {
+  EditorHarness h;
+  WriteFile(h.PathOf("pic.ans"), "lower");
+  h.dos.SetArgs({h.PathOf("PIC.ANS")});
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.EditRowText(1, 1, 5), "lower");
+  EXPECT_EQ(h.editor.currentFileName, h.PathOf("PIC.ANS"));
+}
+
+TEST(OpenStartScreen, RelativeNameIsExpandedAndAMissingOneStays) {
+  EditorHarness h;
+  const std::string cwd = std::filesystem::current_path().string();
+  h.dos.SetArgs({"no-such-pic"});
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.editor.currentFileName, cwd + "/no-such-pic");
+  EXPECT_EQ(h.EditRowText(1), std::string(80, ' '));
+  EXPECT_EQ(h.Beeps(), 0);
+}
+
+TEST(OpenStartScreen, AMaskOffersTheFinderAndEscLeavesTheNameEmpty) {
+  EditorHarness h;
+  WriteFile(h.PathOf("one.ans"), "ONE");
+  h.dos.SetArgs({h.PathOf("*.ANS")});
+  h.Key(key::kEsc);  // in the pick list
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.editor.currentFileName, "");
+  EXPECT_EQ(h.EditRowText(1), std::string(80, ' '));
+}
+
+TEST(OpenStartScreen, AMaskOffersTheFinderAndEnterLoadsTheEntry) {
+  EditorHarness h;
+  WriteFile(h.PathOf("one.ans"), "ONE");
+  h.dos.SetArgs({h.PathOf("*.ANS")});
+  h.Key(key::kEnter);
+  ASSERT_FALSE(h.Start().has_value());
+  EXPECT_EQ(h.editor.currentFileName, h.PathOf("one.ans"));
+  EXPECT_EQ(h.EditRowText(1, 1, 3), "ONE");
+}
+
+// Without a parameter the finder gets the current directory and "*.A*".
+TEST(OpenStartScreen, WithoutAParameterTheCurrentDirectoryIsOffered) {
+  EditorHarnessOptions options;
+  options.args = std::vector<std::string>{};
+  EditorHarness h(std::move(options));
+  WriteFile(h.PathOf("only.avt"), "\x16\x01\x1e" "AVT");
+  WriteFile(h.PathOf("skip.txt"), "TXT");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(h.dir);
+  h.Key(key::kEnter);  // the first entry: the only match
+  const auto started = h.Start();
+  std::filesystem::current_path(before);
+  ASSERT_FALSE(started.has_value());
+  EXPECT_EQ(h.editor.currentFileName, h.PathOf("only.avt"));
+  EXPECT_EQ(h.EditRowText(1, 1, 3), "AVT");
+  EXPECT_EQ(h.EditCell(1, 1).attr, 0x1E);
+}
+
+// ---- The loader's byte rules ----
+
+TEST(LoadScreenFile, LinesPastRow23AreWrittenOverRow23) {
+  Loaded t;
+  std::string file;
+  for (int line = 1; line <= 30; ++line) file += "L" + std::to_string(line) + "\r\n";
+  WriteFile(t.h.PathOf("long.asc"), file);
+  t.Load(t.h.PathOf("long.asc"));
+  EXPECT_EQ(t.Row(1), "L1");
+  EXPECT_EQ(t.Row(22), "L22");
+  EXPECT_EQ(t.Row(23), "L30");
+}
+
+TEST(LoadScreenFile, An80CharacterLineOnRow23ScrollsThePicture) {
+  Loaded t;
+  std::string file;
+  for (int line = 1; line <= 22; ++line) file += "L" + std::to_string(line) + "\r\n";
+  file += std::string(80, 'W') + "\r\nEND";
+  WriteFile(t.h.PathOf("wide.asc"), file);
+  t.Load(t.h.PathOf("wide.asc"));
+  EXPECT_EQ(t.Row(1), "L2");
+  EXPECT_EQ(t.Row(22), std::string(80, 'W'));
+  EXPECT_EQ(t.Row(23), "END");
+}
+
+TEST(LoadScreenFile, ABackquoteActsAsEsc) {
+  Loaded t;
+  WriteFile(t.h.PathOf("bq.ans"), "`[1mA");
+  t.Load(t.h.PathOf("bq.ans"));
+  EXPECT_EQ(t.h.EditCell(1, 1), (kit::Cell{'A', 0x0B}));
+}
+
+// Argument bytes of repeats and Avatar codes go to the interpreter as they
+// are, on row 23 too.
+TEST(LoadScreenFile, ArgumentBytesAreNotLineFeedsOrBackquotes) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // written on row 23
+    std::string row23;
+    std::uint8_t attr;  // of the first cell of row 23
+  };
+  const Case cases[] = {
+      {"attribute 0x0A, repeat count 0x0C", "\x16\x01\x0a\x19" "B\x0c", std::string(12, 'B'), 0x0A},
+      {"repeat count of ten", "\x19" "C\x0a", std::string(10, 'C'), 0x03},
+      {"attribute 0x60", "\x16\x01\x60" "D", "D", 0x60},
+      {"repeated backquote", "\x19`\x03", "```", 0x03},
+      {"goto with row 10, column 10", "\x16\x08\x0a\x0a" "E\x16\x08\x17\x01" "F", "F", 0x03},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    WriteFile(t.h.PathOf("arg.avt"), "TOP" + std::string(22, '\n') + "\r" + c.bytes);
+    t.Load(t.h.PathOf("arg.avt"));
+    EXPECT_EQ(t.Row(1), "TOP") << c.name;
+    EXPECT_EQ(t.Row(23).substr(0, c.row23.size()), c.row23) << c.name;
+    EXPECT_EQ(int{t.h.EditCell(1, 23).attr}, int{c.attr}) << c.name;
+  }
+}
+
+TEST(LoadScreenFile, PatternBytesAreWrittenByTheConsole) {
+  Loaded t;
+  // A pattern of LF and backquote: the LF is written by the console on
+  // row 23 and scrolls; the backquote is a character.
+  WriteFile(t.h.PathOf("pat.avt"), "TOP" + std::string(22, '\n') + "\r\x16\x19\x01\x0a`\x02");
+  t.Load(t.h.PathOf("pat.avt"));
+  EXPECT_EQ(t.Row(21), "");
+  EXPECT_EQ(t.Row(22), "`");
+  EXPECT_EQ(t.Row(23), " `");
+  EXPECT_EQ(t.Row(1), "");  // TOP scrolled away twice
+}
+
+TEST(LoadScreenFile, AnUnfinishedSequenceCarriesIntoTheNextLoad) {
+  Loaded t;
+  WriteFile(t.h.PathOf("a.ans"), "\x1b[1;3");
+  WriteFile(t.h.PathOf("b.ans"), "4mX");
+  t.Load(t.h.PathOf("a.ans"));
+  t.Load(t.h.PathOf("b.ans"));
+  EXPECT_EQ(t.h.EditCell(1, 1), (kit::Cell{'X', 0x09}));
+  EXPECT_EQ(t.h.editor.CurrentAttribute(), 0x09);
+}
+
+TEST(LoadScreenFile, AnEmptyFileClearsInAttribute3) {
+  Loaded t;
+  t.h.FillPattern();
+  WriteFile(t.h.PathOf("empty.ans"), "");
+  t.Load(t.h.PathOf("empty.ans"));
+  EXPECT_EQ(t.h.EditCell(1, 1), (kit::Cell{' ', 0x03}));
+  EXPECT_EQ(t.h.EditCell(80, 23), (kit::Cell{' ', 0x03}));
+  EXPECT_EQ(t.h.editor.CurrentAttribute(), 0x03);
+  EXPECT_EQ(t.h.Beeps(), 0);
+}
+
+// ---- Bad names ----
+
+TEST(LoadScreenFile, EmptyNameDeviceDirectoryFifoOrMissingFileBeepsThreeTimes) {
+  Loaded t;
+  const std::string fifo = t.h.PathOf("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(t.h.PathOf("dir.ans"));
+  const std::string names[] = {"", "/dev/null", "/dev/zero", fifo, t.h.PathOf("dir.ans"), t.h.PathOf("gone.ans")};
+  for (const std::string& name : names) {
+    t.h.FillPattern();
+    const auto before = t.h.ScreenCells();
+    t.h.backend.ResetBeeps();
+    t.h.editor.currentFileName = "kept";
+    t.Load(name);  // never blocks, the FIFO included
+    EXPECT_EQ(t.h.Beeps(), 3) << "'" << name << "'";
+    EXPECT_EQ(t.h.ScreenCells(), before) << "'" << name << "'";
+    EXPECT_EQ(t.h.editor.currentFileName, "kept");
+  }
+}
+
+// A DOS whose open, read or close of chosen names fails the way DOS would.
+class FailingDos : public platform::Dos {
+ public:
+  std::string failOpen, failRead, failClose;
+  int Open(const std::string& name, std::uint8_t mode, platform::Handle& out) override {
+    if (!failOpen.empty() && name.ends_with(failOpen)) return platform::dos_error::kAccessDenied;
+    const int err = platform::Dos::Open(name, mode, out);
+    if (err == 0 && !failRead.empty() && name.ends_with(failRead)) readFailing_ = out;
+    if (err == 0 && !failClose.empty() && name.ends_with(failClose)) closeFailing_ = out;
+    return err;
+  }
+  // The first block arrives, then the read fails.
+  int Read(platform::Handle h, void* buffer, std::size_t count, std::size_t& got) override {
+    if (h == readFailing_ && reads_++ > 0) {
+      got = 0;
+      return platform::dos_error::kWriteFault;
+    }
+    return platform::Dos::Read(h, buffer, count, got);
+  }
+  int Close(platform::Handle h) override {
+    const int err = platform::Dos::Close(h);
+    if (h == closeFailing_) return platform::dos_error::kInvalidHandle;
+    return err;
+  }
+
+ private:
+  platform::Handle readFailing_ = platform::kNoHandle;
+  platform::Handle closeFailing_ = platform::kNoHandle;
+  int reads_ = 0;
+};
+
+EditorHarnessOptions WithDos(std::unique_ptr<FailingDos> dos) {
+  EditorHarnessOptions options;
+  options.dos = std::move(dos);
+  return options;
+}
+
+TEST(LoadScreenFile, AFileThatCannotBeOpenedLeavesTheMessageInThePicture) {
+  auto dos = std::make_unique<FailingDos>();
+  dos->failOpen = "locked.ans";
+  Loaded t(WithDos(std::move(dos)));
+  WriteFile(t.h.PathOf("locked.ans"), "\x1b[44mNEVER");
+  t.h.editor.SetCurrentAttribute(0x1E);
+  t.Load(t.h.PathOf("locked.ans"));
+  const std::string message = "Cannot Open TxtFile " + t.h.PathOf("locked.ans");
+  EXPECT_EQ(t.Row(1) + t.Row(2), message);
+  EXPECT_EQ(t.h.EditCell(1, 1).attr, 0x03);
+  EXPECT_EQ(t.h.editor.CurrentAttribute(), 0x03);
+  EXPECT_EQ(t.h.CursorRow(), 1);
+  EXPECT_EQ(t.h.Beeps(), 0);
+}
+
+TEST(LoadScreenFile, AReadErrorEndsTheLoadWithItsMessage) {
+  auto dos = std::make_unique<FailingDos>();
+  dos->failRead = "broken.ans";
+  Loaded t(WithDos(std::move(dos)));
+  // The first 512-byte block is 510 letters and CR LF; the rest never comes.
+  WriteFile(t.h.PathOf("broken.ans"), std::string(510, 'a') + "\r\n" + "LOST");
+  t.Load(t.h.PathOf("broken.ans"));
+  EXPECT_EQ(t.Row(7), std::string(30, 'a'));
+  EXPECT_EQ(t.Row(8), "Error reading File");
+  EXPECT_EQ(t.Row(9), "");
+}
+
+TEST(LoadScreenFile, ACloseErrorIsWrittenIntoThePicture) {
+  auto dos = std::make_unique<FailingDos>();
+  dos->failClose = "sticky.ans";
+  Loaded t(WithDos(std::move(dos)));
+  WriteFile(t.h.PathOf("sticky.ans"), "PIC\r\n");
+  t.Load(t.h.PathOf("sticky.ans"));
+  EXPECT_EQ(t.Row(1), "PIC");
+  EXPECT_EQ(t.Row(2), "Error closing TxtFile");
+}
+
+// A 1 GB file streams through 512-byte blocks.
+TEST(LoadScreenFile, AGigabyteFileStreamsInBoundedMemory) {
+  Loaded t;
+  const std::string big = t.h.PathOf("big.bin");
+  {
+    const int fd = open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, std::int64_t{1} << 30), 0);  // sparse: 2^30 zero bytes
+    close(fd);
+  }
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  t.Load(big);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // Zero bytes are characters: every cell holds one, and the picture
+  // scrolled past; the last one was written in column 64 of row 23.
+  EXPECT_EQ(t.h.EditCell(1, 1), (kit::Cell{0x00, 0x03}));
+  EXPECT_EQ(t.h.EditCell(64, 23), (kit::Cell{0x00, 0x03}));
+  EXPECT_EQ(t.h.EditCell(65, 23), (kit::Cell{' ', 0x03}));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
+  std::filesystem::remove(big);
+}
+
+// ---- The load command ----
+
+TEST(LoadScreenCommand, TypedNameIsLoadedAndBecomesTheCurrentFileName) {
+  Loaded t;
+  WriteFile(t.h.PathOf("welcome.ans"), "HI");
+  t.h.editor.currentFileName = t.h.PathOf("old.ans");
+  t.h.Key(kAltL);
+  // The prompt offers "<dir>/*.A??": take the mask off and type a name;
+  // typed letters become capitals, and the name is found ignoring case.
+  for (int i = 0; i < 5; ++i) t.h.Key(key::kBackspace);
+  t.h.Type("welcome.ans\r");
+  t.h.Run();
+  EXPECT_EQ(t.Row(1), "HI");
+  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("WELCOME.ANS"));
+}
+
+TEST(LoadScreenCommand, PromptOffersTheDirectoryOfTheCurrentFile) {
+  Loaded t;
+  t.h.editor.currentFileName = "/scr/WELCOME.ANS";
+  t.h.Key(kAltL);
+  t.h.Run();  // the keys run out in the prompt
+  EXPECT_EQ(PresentedRow(t.h, 1).substr(0, 20), "FileName: /scr/*.A??");
+  EXPECT_EQ(DefaultLoadMask("/scr/WELCOME.ANS"), "/scr/*.A??");
+  EXPECT_EQ(DefaultLoadMask("/"), "/*.A??");
+  EXPECT_EQ(DefaultLoadMask("/work/*.A*"), "/work/*.A??");
+  EXPECT_EQ(DefaultLoadMask(""), "*.A??");
+}
+
+TEST(LoadScreenCommand, EscAtThePromptDoesNothing) {
+  Loaded t;
+  t.h.FillPattern();
+  const auto before = t.h.ScreenCells();
+  t.h.Keys({kAltL, key::kEsc});
+  t.h.Run();
+  EXPECT_EQ(t.h.ScreenCells(), before);
+}
+
+TEST(LoadScreenCommand, AMissingNameDoesNothingAtAll) {
+  Loaded t;
+  t.h.FillPattern();
+  t.h.editor.currentFileName = "kept";
+  const auto before = t.h.ScreenCells();
+  t.h.Keys({kAltL, kCtrlY});
+  t.h.Type(t.h.PathOf("nothing.ans") + "\r");
+  t.h.Run();
+  EXPECT_EQ(t.h.ScreenCells(), before);
+  EXPECT_EQ(t.h.editor.currentFileName, "kept");
+  EXPECT_EQ(t.h.Beeps(), 0);
+}
+
+TEST(LoadScreenCommand, AMaskOpensThePickListAndEnterLoads) {
+  Loaded t;
+  WriteFile(t.h.PathOf("a.ans"), "FIRST");
+  WriteFile(t.h.PathOf("b.avt"), "SECOND");
+  WriteFile(t.h.PathOf("c.txt"), "NOT OFFERED");
+  t.h.editor.currentFileName = t.h.PathOf("x.ans");
+  t.h.Keys({kAltL, key::kEnter});  // the default mask <dir>/*.A??
+  t.h.Run();                       // the keys run out in the pick list
+  // The list's first row is screen row 6, inside its frame; the wait box
+  // is gone.
+  const std::string firstRow = PresentedRow(t.h, 6);
+  EXPECT_NE(firstRow.find("a.ans"), std::string::npos) << firstRow;
+  EXPECT_NE(firstRow.find("b.avt"), std::string::npos) << firstRow;
+  EXPECT_EQ(firstRow.find("c.txt"), std::string::npos) << firstRow;
+  EXPECT_EQ(PresentedRow(t.h, 5).find("Please Wait"), std::string::npos);
+  EXPECT_EQ(t.Row(1), "");
+  t.h.Keys({kAltL, key::kEnter, key::kRight, key::kEnter});
+  t.h.Run();
+  EXPECT_EQ(t.Row(1), "SECOND");
+  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("b.avt"));
+}
+
+TEST(LoadScreenCommand, EscInThePickListLoadsNothingAndKeepsTheName) {
+  Loaded t;
+  WriteFile(t.h.PathOf("a.ans"), "FIRST");
+  t.h.FillPattern();
+  t.h.editor.currentFileName = t.h.PathOf("x.ans");
+  const auto before = t.h.ScreenCells();
+  t.h.Keys({kAltL, key::kEnter, key::kEsc});
+  t.h.Run();
+  EXPECT_EQ(t.h.ScreenCells(), before);
+  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("x.ans"));
+}
+
+TEST(FindScreenFile, AListThatCannotBeCreatedBeepsThreeTimes) {
+  Loaded t;
+  t.h.kit.FailCreationAfter(0);
+  EXPECT_EQ(FindScreenFile(t.h.editor, t.h.PathOf("*.*")), "");
+  EXPECT_EQ(t.h.Beeps(), 3);
+}
+
+TEST(HasWildcard, StarOrQuestionMarkAnywhere) {
+  EXPECT_TRUE(HasWildcard("*.ANS"));
+  EXPECT_TRUE(HasWildcard("/a/b?c"));
+  EXPECT_TRUE(HasWildcard("/x*/y"));
+  EXPECT_FALSE(HasWildcard("/a/b.ans"));
+  EXPECT_FALSE(HasWildcard(""));
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
