@@ -12,6 +12,7 @@
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
+#include "support/editor_harness.h"
 #include "support/test_support.h"
 
 namespace canvaro::dialogs {
@@ -231,6 +232,46 @@ TEST_F(PickerFixture, AttributeFillHeader) {
   for (int col = kX + 7; col <= kX + 24; ++col)
     header.push_back(static_cast<char>(backend.WaitingCell(col, kY - 1).ch));
   EXPECT_EQ(header, "[ Attribute Fill ]");
+}
+
+TEST(PickColourCommand, AltAMakesThePickedColourCurrent) {
+  struct Case {
+    const char* name;
+    std::uint8_t start;
+    std::vector<KeyWord> keys;  // after Alt-A
+    std::uint8_t current;
+  };
+  const Case cases[] = {
+      {"Enter at once", 0x1E, {key::kEnter}, 0x1E},
+      {"one background right", 0x1E, {key::kRight, key::kEnter}, 0x2E},
+      {"Home", 0x1E, {key::kHome, key::kEnter}, 0x00},
+      {"Enter drops the blink bit", 0x9E, {key::kEnter}, 0x1E},
+      {"Esc keeps the blink bit", 0x9E, {key::kDown, key::kEsc}, 0x9E},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvaro::test::EditorHarness h;
+    ASSERT_FALSE(h.Start());
+    h.FillPattern();
+    h.editor.SetCurrentAttribute(c.start);
+    const std::vector<kit::Cell> before = h.ScreenCells();
+    h.Key(key::Alt('A'));
+    for (KeyWord k : c.keys) h.Key(k);
+    h.Run();
+    EXPECT_EQ(h.backend.Pending(), 0u);
+    EXPECT_EQ(Hex(h.editor.CurrentAttribute()), Hex(c.current));
+    // "Colour" on the status row shows it; the rest of the screen is back.
+    EXPECT_EQ(h.ScreenRowText(2, 13, 18), "Colour");
+    EXPECT_EQ(h.ScreenRowAttrs(2, 13, 18), std::string(6, static_cast<char>(c.current)));
+    std::vector<kit::Cell> after = h.ScreenCells();
+    for (int col = 13; col <= 18; ++col)
+      after[static_cast<std::size_t>(kit::kScreenWidth + col - 1)].attr = c.start;
+    EXPECT_EQ(after, before);
+    // Typing uses it.
+    h.SetCursor(1, 1);
+    h.Press({'x'});
+    EXPECT_EQ(h.EditCell(1, 1), (kit::Cell{'x', c.current}));
+  }
 }
 
 }  // namespace
