@@ -10,6 +10,7 @@
 
 #include "areas/area_commands.h"
 #include "areas/mark_area.h"
+#include "core/attributes.h"
 #include "core/command_codes.h"
 #include "core/editor.h"
 #include "kit/command_processor.h"
@@ -19,10 +20,6 @@ namespace canvaro::areas {
 namespace {
 
 using kit::Cell;
-
-std::uint8_t Reversed(std::uint8_t attr) {
-  return static_cast<std::uint8_t>(((attr * 16) + (attr / 16)) & 0xFF);
-}
 
 // The state of one drag.
 class Drag {
@@ -47,7 +44,7 @@ class Drag {
   // The ghost at (x, y): the area's characters in reverse video.
   void DrawGhost(int x, int y) {
     ForEachDestination(x, y, [&](int col, int row, const Cell& cell) {
-      editor_.EditWindow().SetCellAt(row, col, Cell{cell.ch, Reversed(cell.attr)});
+      editor_.EditWindow().SetCellAt(row, col, Cell{cell.ch, core::ReverseAttribute(cell.attr)});
     });
   }
 
