@@ -101,8 +101,30 @@ bool ObtainStorage(core::Editor& editor, std::vector<Cell>& cells) {
   return true;
 }
 
-int TabRight(int c) { return c < 72 ? ((c + 8) / 8) * 8 : 79; }
-int TabLeft(int c) { return c > 8 ? ((c - 1) / 8) * 8 : 1; }
+// The keys that move the ghost: Left and Right wrap within the row, Up
+// and Down stop at the edges, Tab and Shift-Tab go to the tab columns.
+struct DragMove {
+  std::uint8_t code;
+  core::CursorMove move;
+};
+constexpr DragMove kDragMoves[] = {
+    {kit::cmd::kLeft, core::CursorMove::Left},
+    {kit::cmd::kRight, core::CursorMove::Right},
+    {kit::cmd::kHome, core::CursorMove::RowStart},
+    {kit::cmd::kEnd, core::CursorMove::RowEnd},
+    {kit::cmd::kUp, core::CursorMove::Up},
+    {kit::cmd::kDown, core::CursorMove::Down},
+    {kit::cmd::kPgUp, core::CursorMove::Top},
+    {kit::cmd::kPgDn, core::CursorMove::Bottom},
+    {core::command::kTab, core::CursorMove::NextTab},
+    {core::command::kShiftTab, core::CursorMove::PreviousTab},
+};
+
+const DragMove* FindDragMove(std::uint8_t code) {
+  for (const DragMove& m : kDragMoves)
+    if (m.code == code) return &m;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -161,38 +183,15 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
         y = my;
         break;
       }
-      case kit::cmd::kLeft:
-        x = x == 1 ? core::kEditCols : x - 1;
-        break;
-      case kit::cmd::kRight:
-        x = x == core::kEditCols ? 1 : x + 1;
-        break;
-      case kit::cmd::kHome:
-        x = 1;
-        break;
-      case kit::cmd::kEnd:
-        x = core::kEditCols;
-        break;
-      case kit::cmd::kUp:
-        y = y > 1 ? y - 1 : 1;
-        break;
-      case kit::cmd::kDown:
-        y = y < core::kEditRows ? y + 1 : core::kEditRows;
-        break;
-      case kit::cmd::kPgUp:
-        y = 1;
-        break;
-      case kit::cmd::kPgDn:
-        y = core::kEditRows;
-        break;
-      case core::command::kTab:
-        x = TabRight(x);
-        break;
-      case core::command::kShiftTab:
-        x = TabLeft(x);
-        break;
       default:
-        break;
+        // The ghost's corner moves as the edit cursor does.
+        if (const DragMove* m = FindDragMove(command.code)) {
+          editor.SelectEditWindow();
+          editor.MoveCursor(m->move);
+          x = editor.kit.WhereX();
+          y = editor.kit.WhereY();
+        }
+        break;  // anything else: nothing
     }
     editor.SelectEditWindow();
     editor.kit.GotoXY(x, y);
