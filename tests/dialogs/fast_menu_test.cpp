@@ -235,5 +235,18 @@ TEST_F(MenuFixture, ChosenLineStyleDrawsWithTheArrows) {
   EXPECT_EQ(h.EditRowText(5, 10, 12), "\xCD\xCD\xBB");
 }
 
+TEST_F(MenuFixture, AMenuTheKitCannotCreateEndsTheProgram) {
+  for (KeyWord opens : {key::kEsc, key::Alt('G'), key::Alt('D'), key::Alt('P')}) {
+    SCOPED_TRACE(opens);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.kit.FailCreationAfter(0);
+    e.Key(opens);
+    const canvaro::test::RunResult result = e.Run();
+    EXPECT_EQ(result.end, RunEnd::ProgramExit);
+    EXPECT_EQ(result.exitCode, 0);
+  }
+}
+
 }  // namespace
 }  // namespace canvaro::dialogs
