@@ -1,0 +1,144 @@
+// The .ANS files Canvaro writes show the same picture in another ANSI tool:
+// ansilove renders Canvaro's .ANS of a loaded screen and the binary dump of
+// the same cells, and the two pictures must agree pixel for pixel. Skipped
+// when ansilove is not installed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "png_pixels.h"
+#include "screenfiles/load.h"
+#include "screenfiles/screen_file.h"
+#include "support/editor_harness.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using test::EditorHarness;
+using test::Pixels;
+
+bool HaveAnsilove() { return std::system("command -v ansilove >/dev/null 2>&1") == 0; }
+
+// ansilove's picture of a file; a binary file is read as 80 columns.
+std::optional<Pixels> Render(const std::string& file, const std::string& png) {
+  const bool binary = file.size() > 4 && file.substr(file.size() - 4) == ".BIN";
+  const std::string command = "ansilove -q " + std::string(binary ? "-c 80 " : "") + "-o '" + png + "' '" + file + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return test::ReadPng(png);
+}
+
+// The first text cell (column, row from 1; 8 x 16 pixels each) where the
+// pictures differ, rows past a picture's end counting as black; empty when
+// they agree.
+std::string FirstDifference(const Pixels& a, const Pixels& b, int rows) {
+  if (a.width != b.width) return "widths " + std::to_string(a.width) + " and " + std::to_string(b.width);
+  for (int y = 0; y < rows * 16; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint32_t pa = y < a.height ? a.At(x, y) : 0;
+      const std::uint32_t pb = y < b.height ? b.At(x, y) : 0;
+      if (pa != pb) return "cell " + std::to_string(x / 8 + 1) + "," + std::to_string(y / 16 + 1);
+    }
+  }
+  return "";
+}
+
+// Whether the picture holds more than one colour (a blank or unreadable
+// render would agree with anything).
+bool HasDetail(const Pixels& p) {
+  for (std::uint32_t c : p.rgb)
+    if (c != p.rgb.front()) return true;
+  return false;
+}
+
+std::vector<std::string> CorpusScreens() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ans" || ext == ".avt") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The rows compared: row 23 holds every line the file had below it (and,
+// in most scene files, the SAUCE record after 0x1A, where ansilove stops).
+constexpr int kMaxRows = 22;
+
+// The rows from the top that ansilove can show as the cells are: they end
+// before a row with a control byte the renderer acts on, or with a
+// character in column 80, which makes an 80-column renderer wrap before the
+// line end that follows it (the writer leaves out only a space there).
+int ComparableRows(const EditorHarness& h, std::string& why) {
+  for (int row = 1; row <= kMaxRows; ++row) {
+    if (h.EditCell(80, row).ch != ' ') {
+      why = "row " + std::to_string(row) + " fills column 80";
+      return row - 1;
+    }
+    for (int col = 1; col <= 80; ++col) {
+      const std::uint8_t ch = h.EditCell(col, row).ch;
+      if (ch == 0x1A || ch == 0x1B || ch == 0x0A || ch == 0x0D || ch == 0x09 || ch == 0x08) {
+        why = "control byte at " + std::to_string(col) + "," + std::to_string(row);
+        return row - 1;
+      }
+    }
+  }
+  return kMaxRows;
+}
+
+TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
+  if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
+  int compared = 0;
+  for (const std::string& file : CorpusScreens()) {
+    EditorHarness h;
+    ASSERT_FALSE(h.Start());
+    LoadScreenFile(h.editor, file);
+    std::string why;
+    const int rows = ComparableRows(h, why);
+    if (rows < kMaxRows) std::printf("%s: rows 1..%d compared (%s)\n", file.c_str(), rows, why.c_str());
+    if (rows == 0) continue;
+    // The board clears the screen in attribute 3 first, as the interpreter
+    // starts; ansilove starts in attribute 7 otherwise.
+    const core::Area area{1, 1, 80, rows};
+    ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi, area,
+                                StartAction::ClearScreen).ok());
+    ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.BIN"), ScreenFormat::Binary, area,
+                                StartAction::None).ok());
+    const auto ans = Render(h.PathOf("PIC.ANS"), h.PathOf("ans.png"));
+    const auto bin = Render(h.PathOf("PIC.BIN"), h.PathOf("bin.png"));
+    ASSERT_TRUE(ans && bin) << file << ": ansilove gave no picture";
+    ASSERT_TRUE(HasDetail(*ans)) << file;
+    EXPECT_EQ(FirstDifference(*ans, *bin, rows), "") << file;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// Where the original draws only downwards and sets its colours itself, its
+// first rows look in ansilove as they do after Canvaro loaded and saved it.
+// Members01.ans reaches back onto row 22 with ESC [A from the lines that
+// the edit area's row-23 rule wrote over row 23, so rows 1..21 are compared.
+TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
+  if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
+  const std::string original = std::string(CANVARO_CORPUS_DIR) + "/icy/Members01.ans";
+  EditorHarness h;
+  ASSERT_FALSE(h.Start());
+  LoadScreenFile(h.editor, original);
+  ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi,
+                              core::Area{1, 1, 80, 21}, StartAction::ClearScreen).ok());
+  const auto saved = Render(h.PathOf("PIC.ANS"), h.PathOf("saved.png"));
+  const auto first = Render(original, h.PathOf("original.png"));
+  ASSERT_TRUE(saved && first);
+  ASSERT_TRUE(HasDetail(*saved));
+  EXPECT_EQ(FirstDifference(*saved, *first, 21), "");
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
