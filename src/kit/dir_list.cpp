@@ -81,7 +81,7 @@ void DirList::SetMask(const std::string& mask, std::uint8_t attrMask) {
   const std::size_t slash = mask.rfind('/');
   const std::string dirPart = slash == std::string::npos ? "." : mask.substr(0, slash + 1);
   pattern_ = slash == std::string::npos ? mask : mask.substr(slash + 1);
-  if (pattern_.empty()) pattern_ = "*";
+  if (pattern_.empty()) pattern_.assign(1, '*');
   directory_ = WithSlash(dos_.FullPath(dirPart));
   attrMask_ = attrMask;
 }
