@@ -1,0 +1,235 @@
+// canvaro-convert as a user runs it: the corpus converted to every format
+// and compared with what the editor's own load and writers give, the
+// output names, the options, and the failures (messages on standard error,
+// non-zero exit, no output file, an old output file left as it was).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "platform/temp_dir.h"
+#include "screenfiles/load.h"
+#include "screenfiles/scratch_mount.h"
+#include "screenfiles/screen_file.h"
+#include "screenfiles/screen_rows.h"
+#include "support/editor_harness.h"
+#include "support/pty_harness.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempDir;
+
+struct ConvertRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs canvaro-convert with the arguments (none may hold a quote).
+ConvertRun Convert(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "'" + test::BinaryPath("app/canvaro-convert") + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >'" + dir.Path(".out") + "' 2>'" + dir.Path(".err") + "'";
+  const int raw = std::system(command.c_str());
+  ConvertRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadWholeFile(dir.Path(".out"));
+  run.err = ReadWholeFile(dir.Path(".err"));
+  std::filesystem::remove(dir.Path(".out"));
+  std::filesystem::remove(dir.Path(".err"));
+  return run;
+}
+
+std::set<std::string> EntriesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::vector<std::string> CorpusScreens() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ans" || ext == ".avt") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What the editor itself gives: the files loaded one after another, the
+// area written in the format.
+std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat format, const core::Area& area,
+                        StartAction start) {
+  test::EditorHarness h;
+  EXPECT_FALSE(h.Start());
+  for (const std::string& input : inputs) LoadScreenFile(h.editor, input);
+  const CellRows rows = ReadAreaRows(h.editor.EditWindow(), area.left, area.top, area.right, area.bottom);
+  return EncodeScreen(format, rows, start);
+}
+
+const core::Area kWhole{1, 1, 80, 23};
+
+// Empty when the bytes are equal, else where they part (the bytes are too
+// many to print whole).
+std::string Mismatch(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return "differ from byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + " (got " +
+         std::to_string(got.size()) + ")";
+}
+
+TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
+  TempDir dir;
+  struct Form {
+    const char* name;
+    ScreenFormat format;
+  };
+  const std::vector<Form> forms = {{"OUT.ANS", ScreenFormat::Ansi},   {"OUT.AVT", ScreenFormat::Avatar},
+                                   {"OUT.ASC", ScreenFormat::Text},   {"OUT.PAS", ScreenFormat::Source},
+                                   {"OUT.INC", ScreenFormat::Source}, {"OUT.BIN", ScreenFormat::Binary},
+                                   {"low.ans", ScreenFormat::Ansi},   {"low.bin", ScreenFormat::Binary},
+                                   {"OUT.TXT", ScreenFormat::Text}};
+  const std::vector<std::string> files = CorpusScreens();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    for (const Form& form : forms) {
+      const ConvertRun run = Convert(dir, {file, dir.Path(form.name)});
+      ASSERT_EQ(run.status, 0) << file << " " << form.name << ": " << run.err;
+      EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path(form.name)), EditorBytes({file}, form.format, kWhole, StartAction::None)),
+                "")
+          << file << " as " << form.name;
+    }
+    EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).size(), 80u * 23u * 2u);
+  }
+}
+
+TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
+  TempDir dir;
+  const std::string file = CorpusScreens().front();
+  std::filesystem::create_directory(dir.Path("a.dir"));
+  const ConvertRun run = Convert(dir, {file, dir.Path("a.dir/PIC")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(EntriesOf(dir.Path("a.dir")), (std::set<std::string>{"PIC.ANS", "PIC.ASC", "PIC.AVT"}));
+  EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path("a.dir/PIC.ASC")), EditorBytes({file}, ScreenFormat::Text, kWhole, StartAction::None)), "");
+  EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path("a.dir/PIC.ANS")), EditorBytes({file}, ScreenFormat::Ansi, kWhole, StartAction::None)), "");
+  EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path("a.dir/PIC.AVT")), EditorBytes({file}, ScreenFormat::Avatar, kWhole, StartAction::None)), "");
+}
+
+TEST(Convert, AreaStartAndSeveralInputs) {
+  TempDir dir;
+  const std::vector<std::string> files = CorpusScreens();
+  ASSERT_GE(files.size(), 2u);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> inputs;
+    const char* output;
+    ScreenFormat format;
+    core::Area area;
+    StartAction start;
+  };
+  const std::vector<Case> cases = {
+      {"an area", {"--area", "2,3,10,5"}, {files[0]}, "A.BIN", ScreenFormat::Binary, {2, 3, 10, 5}, StartAction::None},
+      {"an area given with =", {"--area=5,1,80,23"}, {files[1]}, "A.ANS", ScreenFormat::Ansi, {5, 1, 80, 23},
+       StartAction::None},
+      {"home", {"--start", "home"}, {files[0]}, "H.ANS", ScreenFormat::Ansi, kWhole, StartAction::Home},
+      {"clear", {"--start=clear"}, {files[0]}, "C.AVT", ScreenFormat::Avatar, kWhole, StartAction::ClearScreen},
+      {"none", {"--start", "none"}, {files[0]}, "N.ASC", ScreenFormat::Text, kWhole, StartAction::None},
+      {"two inputs loaded one after the other", {}, {files[0], files[1]}, "T.ANS", ScreenFormat::Ansi, kWhole,
+       StartAction::None},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    args.push_back(dir.Path(c.output));
+    const ConvertRun run = Convert(dir, args);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path(c.output)), EditorBytes(c.inputs, c.format, c.area, c.start)), "") << c.name;
+  }
+  EXPECT_EQ(ReadWholeFile(dir.Path("A.BIN")).size(), 9u * 3u * 2u);
+}
+
+TEST(Convert, HelpAndWrongUsage) {
+  TempDir dir;
+  const ConvertRun help = Convert(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: canvaro-convert [options] INPUT... OUTPUT"), std::string::npos) << help.out;
+  const std::string input = CorpusScreens().front();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, "needs at least one INPUT and the OUTPUT"},
+      {"no output", {input}, "needs at least one INPUT and the OUTPUT"},
+      {"unknown option", {"--colour", input, dir.Path("X.ANS")}, "unknown option --colour"},
+      {"area out of the edit area", {"--area", "1,1,81,23", input, dir.Path("X.ANS")}, "1 <= L <= R <= 80"},
+      {"area turned round", {"--area", "1,10,80,5", input, dir.Path("X.ANS")}, "1 <= T <= B <= 23"},
+      {"area not numbers", {"--area", "a,b,c,d", input, dir.Path("X.ANS")}, "not a number"},
+      {"area too short", {"--area", "1,1,80", input, dir.Path("X.ANS")}, "four numbers"},
+      {"area missing", {input, dir.Path("X.ANS"), "--area"}, "--area needs a value"},
+      {"start unknown", {"--start", "top", input, dir.Path("X.ANS")}, "none, home or clear"},
+      {"output a directory", {input, dir.path() + "/"}, "OUTPUT must name a file"},
+  };
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << c.name;
+  }
+  EXPECT_TRUE(EntriesOf(dir.path()).empty());
+}
+
+TEST(Convert, UnreadableInputAndUnwritableOutput) {
+  TempDir dir;
+  const std::string input = CorpusScreens().front();
+  std::filesystem::create_symlink("/dev/full", dir.Path("FULL.ANS"));
+  dir.MakeFifo("fifo.ans");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing input", {dir.Path("none.ans"), dir.Path("X.ANS")}, "cannot read " },
+      {"a directory as input", {dir.path(), dir.Path("X.ANS")}, "not a regular file"},
+      {"a FIFO as input", {dir.Path("fifo.ans"), dir.Path("X.ANS")}, "not a regular file"},
+      {"a mask as input", {dir.Path("*.ans"), dir.Path("X.ANS")}, "mask"},
+      {"one good, one missing input", {input, dir.Path("none.ans"), dir.Path("X.ANS")}, "file not found"},
+      {"output in a missing directory", {input, dir.Path("no/X.ANS")}, "cannot create "},
+      {"output on a full device", {input, dir.Path("FULL.ANS")}, "cannot write "},
+  };
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"FULL.ANS", "fifo.ans"})) << c.name;
+  }
+}
+
+TEST(Convert, FullDiskLeavesTheOldOutput) {
+  test::ScratchMount disk("16k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  TempDir dir;
+  std::ofstream(disk.Path("OUT.ANS"), std::ios::binary) << "old picture";
+  disk.Fill();
+  // A whole screen as ANSI: more bytes than the disk has left.
+  const ConvertRun run = Convert(dir, {"--start", "clear", CorpusScreens().front(), disk.Path("OUT.ANS")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadWholeFile(disk.Path("OUT.ANS")), "old picture");
+  EXPECT_EQ(EntriesOf(disk.path()), (std::set<std::string>{"OUT.ANS", "filler"}));
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
