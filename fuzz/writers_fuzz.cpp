@@ -1,0 +1,290 @@
+// The screen-file writers: random cells in a random area of the edit
+// window are saved as plain text, ANSI and Avatar, and every file is loaded
+// back through the loader into a fresh editor. The cells must come back as
+// the writers' rules say:
+//   - each row is written up to its last cell that shows (ANSI and Avatar:
+//     trailing spaces on black are left out, and ANSI also leaves out a
+//     space in column 80 of a full-width row; plain text leaves out every
+//     trailing space), then CR LF; a row that reaches column 80 makes the
+//     window console wrap before its line end;
+//   - a character comes back in its own attribute, a space with its own
+//     background (its foreground does not show, so no code is spent on it);
+//     plain text comes back in attribute 3;
+//   - an Avatar file assumes a terminal in attribute 0 at its start, while
+//     the loader starts in attribute 3: a character in attribute 0 before
+//     the file's first attribute code comes back in attribute 3;
+//   - the attribute the file leaves in force becomes the current one, and
+//     the cursor ends at column 1, row 1.
+// Cells holding the bytes the interpreter or the loader act on (BEL, BS,
+// TAB, LF, FF, CR, the Avatar codes, ESC, the backquote) are changed into
+// plain characters first, unless the input asks for raw cells: then the
+// files act as they are shown and the load must only stay unharmed.
+// The binary form must hold every cell as its two bytes, and the
+// program-source form must be written without fault.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "fuzz_support.h"
+#include "kit/cell.h"
+#include "kit/window.h"
+#include "screenfiles/load.h"
+#include "screenfiles/screen_file.h"
+#include "screenfiles/screen_rows.h"
+
+namespace {
+
+using canvaro::fuzz::Require;
+using canvaro::kit::Cell;
+namespace core = canvaro::core;
+namespace screenfiles = canvaro::screenfiles;
+
+constexpr int kCols = core::kEditCols;
+constexpr int kRows = core::kEditRows;
+constexpr std::uint8_t kLoadAttr = 0x03;  // the loader clears and starts in it
+
+// Bytes that do something when a saved file is loaded again.
+constexpr bool Acts(std::uint8_t ch) {
+  switch (ch) {
+    case 0x07:  // BEL
+    case 0x08:  // BS
+    case 0x09:  // TAB
+    case 0x0A:  // LF
+    case 0x0C:  // FF
+    case 0x0D:  // CR
+    case 0x16:  // Avatar command
+    case 0x19:  // Avatar repeat
+    case 0x1B:  // ESC
+    case 0x60:  // backquote, read as ESC
+      return true;
+    default:
+      return false;
+  }
+}
+static_assert(!Acts(0x40 ^ 0x07) && !Acts(0x40 ^ 0x60) && !Acts(0x40 ^ 0x1B));
+
+// The area and its cells, read from the input.
+struct Picture {
+  core::Area area;
+  screenfiles::StartAction start = screenfiles::StartAction::None;
+  bool raw = false;
+  std::vector<Cell> cells;  // row by row, the area's width per row
+
+  int Width() const { return area.right - area.left + 1; }
+  int Height() const { return area.bottom - area.top + 1; }
+  Cell At(int x, int y) const { return cells[static_cast<std::size_t>(y * Width() + x)]; }
+};
+
+Picture ReadPicture(const std::uint8_t* data, std::size_t size) {
+  std::array<std::uint8_t, 6> head{};
+  for (std::size_t i = 0; i < head.size() && i < size; ++i) head[i] = data[i];
+  const std::uint8_t* body = size > head.size() ? data + head.size() : nullptr;
+  const std::size_t bodySize = size > head.size() ? size - head.size() : 0;
+
+  Picture picture;
+  picture.area.left = 1 + head[0] % kCols;
+  picture.area.top = 1 + head[1] % kRows;
+  picture.area.right = picture.area.left + head[2] % (kCols - picture.area.left + 1);
+  picture.area.bottom = picture.area.top + head[3] % (kRows - picture.area.top + 1);
+  picture.start = static_cast<screenfiles::StartAction>(1 + head[4] % 3);
+  picture.raw = (head[5] & 1) != 0;
+  // The cell bytes are used again from their start when they run out, so
+  // that short inputs make long runs.
+  const std::size_t count = static_cast<std::size_t>(picture.Width() * picture.Height());
+  for (std::size_t i = 0; i < count; ++i) {
+    Cell cell{' ', 0x07};
+    if (bodySize >= 2) {
+      const std::size_t at = (2 * i) % (bodySize & ~std::size_t{1});
+      cell = Cell{body[at], body[at + 1]};
+    }
+    if (!picture.raw && Acts(cell.ch)) cell.ch ^= 0x40;
+    picture.cells.push_back(cell);
+  }
+  return picture;
+}
+
+// The edit window as the loader leaves it, worked out from the writers'
+// rules: the window console writes the rows one after the other from
+// column 1, row 1, wrapping after column 80 and scrolling on the last row;
+// CR goes to column 1 and LF to the next row, except on the last row,
+// where the loader drops it.
+class ExpectedScreen {
+ public:
+  ExpectedScreen() { cells_.fill(Cell{' ', kLoadAttr}); }
+
+  void Put(std::uint8_t ch) {
+    cells_[Index(col_, row_)] = Cell{ch, attr_};
+    if (++col_ > kCols) {
+      col_ = 1;
+      NextRow();
+    }
+  }
+  void LineEnd() {
+    col_ = 1;
+    if (row_ < kRows) ++row_;
+  }
+  void SetAttr(std::uint8_t attr) { attr_ = attr; }
+  std::uint8_t Attr() const { return attr_; }
+  Cell At(int col, int row) const { return cells_[Index(col, row)]; }
+
+ private:
+  static std::size_t Index(int col, int row) { return static_cast<std::size_t>((row - 1) * kCols + (col - 1)); }
+  void NextRow() {
+    if (row_ < kRows) {
+      ++row_;
+      return;
+    }
+    for (int row = 1; row < kRows; ++row)
+      for (int col = 1; col <= kCols; ++col) cells_[Index(col, row)] = cells_[Index(col, row + 1)];
+    for (int col = 1; col <= kCols; ++col) cells_[Index(col, kRows)] = Cell{' ', attr_};
+  }
+
+  std::array<Cell, kCols * kRows> cells_;
+  int col_ = 1, row_ = 1;
+  std::uint8_t attr_ = kLoadAttr;
+};
+
+// How many cells of a row the writer of the format writes.
+std::size_t WrittenLength(screenfiles::ScreenFormat format, std::vector<Cell> row) {
+  using screenfiles::ScreenFormat;
+  std::size_t length = row.size();
+  if (format == ScreenFormat::Text) {
+    while (length > 0 && row[length - 1].ch == ' ') --length;
+    return length;
+  }
+  if (format == ScreenFormat::Ansi && length == kCols && row[kCols - 1].ch == ' ') --length;
+  row.resize(length);
+  return screenfiles::TrimmedLength(row);
+}
+
+ExpectedScreen Expect(screenfiles::ScreenFormat format, const Picture& picture) {
+  using screenfiles::ScreenFormat;
+  ExpectedScreen screen;
+  // The attribute each writer believes the terminal has at the start.
+  std::uint8_t remembered = format == ScreenFormat::Avatar ? 0x00 : kLoadAttr;
+  bool coded = false;  // an attribute code was written
+  for (int y = 0; y < picture.Height(); ++y) {
+    std::vector<Cell> row;
+    for (int x = 0; x < picture.Width(); ++x) row.push_back(picture.At(x, y));
+    const std::size_t length = WrittenLength(format, row);
+    for (std::size_t x = 0; x < length; ++x) {
+      const Cell cell = row[x];
+      if (format != ScreenFormat::Text && screenfiles::NeedsAttrChange(remembered, cell)) {
+        remembered = cell.attr;
+        screen.SetAttr(cell.attr);
+        coded = true;
+      }
+      if (format != ScreenFormat::Text) {
+        const bool avatarStart = format == ScreenFormat::Avatar && !coded && cell.attr == 0x00;
+        if (cell.ch != ' ' && !avatarStart)
+          Require(screen.Attr() == cell.attr, "a character is written in its own attribute");
+        if (cell.ch == ' ')
+          Require((screen.Attr() & 0x70) == (cell.attr & 0x70), "a space is written with its own background");
+      }
+      screen.Put(cell.ch);
+    }
+    screen.LineEnd();
+  }
+  return screen;
+}
+
+const char* FormatName(screenfiles::ScreenFormat format) {
+  switch (format) {
+    case screenfiles::ScreenFormat::Text:
+      return "plain text";
+    case screenfiles::ScreenFormat::Ansi:
+      return "ANSI";
+    case screenfiles::ScreenFormat::Avatar:
+      return "Avatar";
+    default:
+      return "other";
+  }
+}
+
+// One editor writes the pictures and one loads the files, for the whole
+// run: every load clears the edit area, and a new interpreter record for
+// each load makes it the first load after a start.
+canvaro::fuzz::HeadlessEditor& Writer() {
+  static canvaro::fuzz::HeadlessEditor writer(canvaro::fuzz::Scratch().PathOf("none.ans"));
+  return writer;
+}
+canvaro::fuzz::HeadlessEditor& Loader() {
+  static canvaro::fuzz::HeadlessEditor loader(canvaro::fuzz::Scratch().PathOf("none.ans"));
+  return loader;
+}
+
+void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file) {
+  canvaro::fuzz::HeadlessEditor& loaded = Loader();
+  core::StartUnits(loaded.editor);
+  loaded.speaker.events.clear();
+  screenfiles::LoadScreenFile(loaded.editor, file);
+  const canvaro::kit::Window& window = loaded.editor.EditWindow();
+  Require(window.CursorCol() == 1 && window.CursorRow() == 1, "the load ends at column 1, row 1");
+  if (picture.raw) return;
+
+  const ExpectedScreen expected = Expect(format, picture);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const Cell got = window.CellAt(row, col);
+      const Cell want = expected.At(col, row);
+      if (got != want)
+        std::fprintf(stderr, "%s: column %d, row %d: loaded %02X/%02X, expected %02X/%02X\n", FormatName(format),
+                     col, row, got.ch, got.attr, want.ch, want.attr);
+      Require(got == want, "a loaded cell is as the writer's rules say");
+    }
+  }
+  if (loaded.editor.CurrentAttribute() != expected.Attr())
+    std::fprintf(stderr, "%s: current attribute %02X, expected %02X\n", FormatName(format),
+                 loaded.editor.CurrentAttribute(), expected.Attr());
+  Require(loaded.editor.CurrentAttribute() == expected.Attr(), "the file's last attribute is the current one");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using screenfiles::ScreenFormat;
+  const Picture picture = ReadPicture(data, size);
+  const canvaro::fuzz::ScratchDir& scratch = canvaro::fuzz::Scratch();
+
+  canvaro::fuzz::HeadlessEditor& source = Writer();
+  canvaro::kit::Window& window = source.editor.EditWindow();
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      window.SetCellAt(picture.area.top + y, picture.area.left + x, picture.At(x, y));
+
+  // The save command's path: the area read out of the edit window.
+  const screenfiles::CellRows rows = screenfiles::ReadAreaRows(window, picture.area.left, picture.area.top,
+                                                               picture.area.right, picture.area.bottom);
+  Require(rows.size() == static_cast<std::size_t>(picture.Height()), "every row of the area is read");
+  for (int y = 0; y < picture.Height(); ++y) {
+    Require(rows[static_cast<std::size_t>(y)].size() == static_cast<std::size_t>(picture.Width()),
+            "every cell of a row is read");
+    for (int x = 0; x < picture.Width(); ++x)
+      Require(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == picture.At(x, y),
+              "a cell is read as it was set");
+  }
+
+  const std::string binary = screenfiles::EncodeScreen(ScreenFormat::Binary, rows, picture.start);
+  Require(binary.size() == 2 * picture.cells.size(), "the binary form holds two bytes per cell");
+  for (std::size_t i = 0; i < picture.cells.size(); ++i)
+    Require(static_cast<std::uint8_t>(binary[2 * i]) == picture.cells[i].ch &&
+                static_cast<std::uint8_t>(binary[2 * i + 1]) == picture.cells[i].attr,
+            "the binary form holds each cell as its character and attribute");
+  Require(!screenfiles::EncodeScreen(ScreenFormat::Source, rows, picture.start).empty(),
+          "the program-source form is written");
+
+  for (const auto& [format, name] : {std::pair{ScreenFormat::Text, "SCREEN.ASC"}, std::pair{ScreenFormat::Ansi, "SCREEN.ANS"},
+                                     std::pair{ScreenFormat::Avatar, "SCREEN.AVT"}}) {
+    const std::string file = scratch.PathOf(name);
+    const screenfiles::ScreenFileResult result =
+        screenfiles::WriteScreenFile(source.kit, source.dos, file, format, rows, picture.start);
+    Require(result.ok(), "the screen file is written");
+    CheckLoad(format, picture, file);
+  }
+  return 0;
+}
