@@ -1,7 +1,9 @@
 // canvaro: the screen editor in the terminal. It takes the terminal over
 // (alternate screen, raw keys, mouse reporting), runs the editor, and gives
 // the terminal back as it was on every way out before the exit code or a
-// fatal-error report.
+// fatal-error report. "--help" and "--version" as the first argument are
+// answered without the terminal or the board; every other first argument
+// is the screen file or mask to open.
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/application.h"
@@ -25,10 +28,40 @@ constexpr int kOutOfMemory = 203;
 
 void Report(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
+constexpr char kUsage[] =
+    "Usage: canvaro [FILE | MASK] [-NNODE]\n"
+    "       canvaro --help | --version\n"
+    "\n"
+    "Edits the display screens of a Norbix bulletin board in this terminal\n"
+    "(at least 80 columns and 25 rows). FILE is the screen file to open; a\n"
+    "MASK holding * or ? offers the matching files in a pick list; without\n"
+    "either, the screen files *.A* of the current directory are offered. A\n"
+    "screen file really named --help is opened as ./--help.\n"
+    "\n"
+    "  -NNODE     the board node, written directly after -N (overrides TASK)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Environment: NBX, the board's directory (default the current one), which\n"
+    "must hold CONSTANT.NBX and a configuration file; TASK, the node; COMSPEC,\n"
+    "else SHELL, else /bin/sh, the shell that Alt-J runs.\n"
+    "\n"
+    "In the editor Alt-H shows the keys, Esc opens the menu and Alt-X leaves.\n"
+    "\n"
+    "Exit status: 0 normal end; 1 the board check failed or the memory was not\n"
+    "restored after a shell; 15 or 16 the edit window or status line could not\n"
+    "be opened; any other number a fatal error, reported on standard error.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace canvaro;
+
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  // A failed write of the answer (a full disk, a closed pipe) is a failure.
+  if (first == "--help") return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  if (first == "--version")
+    return std::puts("canvaro " CANVARO_VERSION) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 
   platform::Dos dos;
   dos.SetArgs(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -46,6 +46,7 @@ constexpr char kUsage[] =
     "                          (default 1,1,80,23)\n"
     "  --start none|home|clear what the file begins with (default none)\n"
     "  --help                  show this text\n"
+    "  --version               show the version\n"
     "\n"
     "Exit status: 0 written, 1 an input could not be read or an output not\n"
     "written, 2 wrong usage.\n";
@@ -67,6 +68,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::string output;
   bool help = false;
+  bool version = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -141,6 +143,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
       options.area = ParseArea(value("--area"));
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
@@ -149,7 +153,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown option " + arg);
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (names.size() < 2) throw UsageError("needs at least one INPUT and the OUTPUT");
   options.output = names.back();
   names.pop_back();
@@ -251,6 +255,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("canvaro-convert " CANVARO_VERSION);
     return 0;
   }
   try {
