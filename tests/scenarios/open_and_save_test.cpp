@@ -1,0 +1,99 @@
+// Opening a real screen from the command line and saving it under a new
+// name with no extension: three files, plain text, ANSI and Avatar, each
+// the same bytes as canvaro-convert writes for the same screen and area.
+
+#include <filesystem>
+#include <string>
+
+#include "scenarios/scenario.h"
+
+namespace canvaro::test {
+namespace {
+
+struct OpenAndSaveCase {
+  const char* screen;      // under the corpus directory
+  const char* actionKeys;  // in the action menu, before Enter
+  const char* start;       // canvaro-convert's name of that start action
+};
+
+void PrintTo(const OpenAndSaveCase& c, std::ostream* os) { *os << c.screen << " with start " << c.start; }
+
+constexpr OpenAndSaveCase kOpenAndSaveCases[] = {
+    {"icy/Members01.ans", "", "none"},
+    {"icy/Members01.avt", keys::kDown, "home"},
+    {"icy/parrot2.avt", "\x1b[B\x1b[B", "clear"},
+    {"ansilove/bs-alove.ans", "\x1b[B\x1b[B", "clear"},
+    {"ansilove/cl-al02.ans", "", "none"},
+};
+
+// The plain text of a binary screen of 80 x 23 cells, worked out here: a
+// form feed first for the home and clear starts, then each row's
+// characters without trailing spaces and CR LF.
+std::string PlainTextOf(const std::string& binary, const std::string& start) {
+  std::string text = start == "none" ? "" : "\x0C";
+  for (std::size_t row = 0; row < 23; ++row) {
+    std::string line;
+    for (std::size_t col = 0; col < 80; ++col) line += binary[2 * (row * 80 + col)];
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+class OpenAndSave : public Scenario, public ::testing::WithParamInterface<OpenAndSaveCase> {};
+
+TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
+  const OpenAndSaveCase& c = GetParam();
+  const std::string screen = std::string(CANVARO_CORPUS_DIR) + "/" + c.screen;
+  const TempDir reference;
+  // canvaro-convert takes every name but the last as an input: the binary
+  // screen and the three files come from two runs.
+  const Finished binary = RunToEnd(ConvertProgram(), {screen, "ref.bin"}, reference.path());
+  ASSERT_EQ(binary.status, ExitStatus::Code(0)) << binary.err;
+  const Finished convert = RunToEnd(ConvertProgram(), {"--start", c.start, screen, "REF"}, reference.path());
+  ASSERT_EQ(convert.status, ExitStatus::Code(0)) << convert.err;
+
+  ASSERT_NO_FATAL_FAILURE(Start({screen}));
+  EXPECT_EQ(EditAreaDifferences(p(), ReadWholeFile(reference.Path("ref.bin"))), "") << p().ScreenText();
+  const Picture picture = PictureOf(p());
+
+  // The prompt offers the screen's own name without its extension; the new
+  // name is typed over it, in small letters that become capitals.
+  p().Send(keys::Alt('s'));
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName: ")) << p().ScreenText();
+  const std::string stem = std::filesystem::path(c.screen).stem().string();
+  EXPECT_NE(p().RowText(1).find(stem), std::string::npos) << p().RowText(1);
+  p().Send(std::string(keys::kCtrlY) + "copy");
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName: COPY")) << p().ScreenText();
+  p().Send(keys::kEnter);
+
+  // The whole edit area, then the start action.
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
+  p().Send(std::string(keys::kPgUp) + keys::kHome + keys::kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to lower right corner and press enter")) << p().ScreenText();
+  p().Send(std::string(keys::kPgDn) + keys::kEnd + keys::kEnter);
+  ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
+  p().Send(std::string(c.actionKeys) + keys::kEnter);
+  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(Path("COPY.AVT")); })) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  Settle();
+
+  // Saving leaves the picture as it was.
+  EXPECT_EQ(PictureDifferences(PictureOf(p()), picture), "");
+  EXPECT_EQ(p().Bells(), 0);
+  ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
+
+  const std::string text = ReadWholeFile(Path("COPY.ASC"));
+  EXPECT_EQ(FirstDifference(text, PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
+  EXPECT_EQ(FirstDifference(text, ReadWholeFile(reference.Path("REF.ASC"))), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.ANS")), ReadWholeFile(reference.Path("REF.ANS"))), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.AVT")), ReadWholeFile(reference.Path("REF.AVT"))), "");
+  const DirectoryContents written = ContentsOf(dir().path());
+  EXPECT_EQ(written.size(), 3u);
+  EXPECT_TRUE(written.contains("COPY.ASC") && written.contains("COPY.ANS") && written.contains("COPY.AVT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OpenAndSave, ::testing::ValuesIn(kOpenAndSaveCases));
+
+}  // namespace
+}  // namespace canvaro::test
