@@ -5,8 +5,11 @@
 // repaint of the screen.
 //
 // The counters to read are bytes_per_key (the mean), min_bytes and
-// max_bytes; the time per iteration includes waiting for the output to
-// settle and means little.
+// max_bytes, and beside them the reference measured in the same process:
+// repaint_bytes, what a full repaint of the same screen costs (the editor
+// redraws everything when told the terminal's size changed), and
+// x_repaint, the mean key's share of it. The time per iteration includes
+// waiting for the output to settle and means little.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -28,11 +31,11 @@
 
 namespace {
 
-// The editor beside the sample board, on a blank edit area, in an 80 x 25
-// pseudo-terminal.
+// The editor beside the sample board, in an 80 x 25 pseudo-terminal, on
+// `file` or, without one, a blank edit area.
 class EditorProcess {
  public:
-  EditorProcess() {
+  explicit EditorProcess(const std::string& file = "") {
     const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
     if (!std::filesystem::exists(program)) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
@@ -48,8 +51,8 @@ class EditorProcess {
       setenv("LANG", "C.UTF-8", 1);
       setenv("NBX", CANVARO_SOURCE_DIR "/examples/board", 1);
       unsetenv("TASK");
-      const std::string blank = dir_ + "/blank.ans";
-      execl(program.c_str(), "canvaro", blank.c_str(), static_cast<char*>(nullptr));
+      const std::string screen = file.empty() ? dir_ + "/blank.ans" : file;
+      execl(program.c_str(), "canvaro", screen.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) return;
@@ -74,6 +77,15 @@ class EditorProcess {
   EditorProcess& operator=(const EditorProcess&) = delete;
 
   bool Running() const { return pid_ > 0 && master_ >= 0; }
+
+  void Signal(int sig) { kill(pid_, sig); }
+
+  // The bytes of a full repaint: a SIGWINCH with the size unchanged makes
+  // the editor draw every cell again.
+  std::size_t Repaint() {
+    Signal(SIGWINCH);
+    return Drain(30);
+  }
 
   void Send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -130,6 +142,9 @@ void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, 
   state.counters["bytes_per_key"] = static_cast<double>(total) / n;
   state.counters["min_bytes"] = static_cast<double>(least);
   state.counters["max_bytes"] = static_cast<double>(most);
+  const std::size_t repaint = editor.Repaint();
+  state.counters["repaint_bytes"] = static_cast<double>(repaint);
+  state.counters["x_repaint"] = repaint > 0 ? static_cast<double>(total) / n / static_cast<double>(repaint) : 0;
 }
 
 // Typed letters in overwrite mode along the first rows.
@@ -150,6 +165,20 @@ void BM_InsertIntoAFullRow(benchmark::State& state) {
   MeasureKeys(state, {"x"}, setup + "\r\x1b[A\x1b[2~");
 }
 BENCHMARK(BM_InsertIntoAFullRow)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The reference itself: full repaints of a blank edit area (0) and of the
+// largest corpus screen (1).
+void BM_FullRepaint(benchmark::State& state) {
+  EditorProcess editor(state.range(0) != 0 ? CANVARO_CORPUS_DIR "/icy/Members01.ans" : "");
+  if (!editor.Running()) {
+    state.SkipWithError("app/canvaro is not built");
+    return;
+  }
+  std::size_t total = 0;
+  for (auto _ : state) total += editor.Repaint();
+  state.counters["repaint_bytes"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullRepaint)->ArgName("corpus")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
