@@ -57,26 +57,18 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   EXPECT_EQ(EditAreaDifferences(p(), ReadWholeFile(reference.Path("ref.bin"))), "") << p().ScreenText();
   const Picture picture = PictureOf(p());
 
-  // The prompt offers the screen's own name without its extension; the new
-  // name is typed over it, in small letters that become capitals.
+  // The prompt offers the screen's own name without its extension.
   p().Send(keys::Alt('s'));
   ASSERT_TRUE(p().WaitForRowText(1, "FileName: ")) << p().ScreenText();
-  const std::string stem = std::filesystem::path(c.screen).stem().string();
-  EXPECT_NE(p().RowText(1).find(stem), std::string::npos) << p().RowText(1);
-  p().Send(std::string(keys::kCtrlY) + "copy");
-  ASSERT_TRUE(p().WaitForRowText(1, "FileName: COPY")) << p().ScreenText();
-  p().Send(keys::kEnter);
-
-  // The whole edit area, then the start action.
-  ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
-  p().Send(std::string(keys::kPgUp) + keys::kHome + keys::kEnter);
-  ASSERT_TRUE(p().WaitForRowText(1, "Move to lower right corner and press enter")) << p().ScreenText();
-  p().Send(std::string(keys::kPgDn) + keys::kEnd + keys::kEnter);
-  ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
-  p().Send(std::string(c.actionKeys) + keys::kEnter);
-  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(Path("COPY.AVT")); })) << p().ScreenText();
+  EXPECT_NE(p().RowText(1).find(std::filesystem::path(c.screen).stem().string()), std::string::npos)
+      << p().RowText(1);
+  p().Send(keys::kEsc);
   ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
-  Settle();
+
+  // A new name, in small letters that become capitals; the whole edit
+  // area; the start action.
+  ASSERT_NO_FATAL_FAILURE(SaveWith("copy", std::string(keys::kPgUp) + keys::kHome,
+                                   std::string(keys::kPgDn) + keys::kEnd, c.actionKeys, "COPY.AVT"));
 
   // Saving leaves the picture as it was.
   EXPECT_EQ(PictureDifferences(PictureOf(p()), picture), "");

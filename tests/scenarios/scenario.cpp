@@ -207,4 +207,20 @@ void Scenario::LeaveWithAltX() {
   EXPECT_TRUE(p().TerminalRestored());
 }
 
+void Scenario::SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,
+                        const std::string& actionKeys, const std::string& lastFile) {
+  p().Send(keys::Alt('s'));
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName: ")) << p().ScreenText();
+  p().Send(keys::kCtrlY + name + keys::kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
+  p().Send(firstCorner + keys::kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to lower right corner and press enter")) << p().ScreenText();
+  p().Send(secondCorner + keys::kEnter);
+  ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
+  p().Send(actionKeys + keys::kEnter);
+  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(Path(lastFile)); })) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  Settle();
+}
+
 }  // namespace canvaro::test

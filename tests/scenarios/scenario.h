@@ -89,6 +89,12 @@ class Scenario : public ::testing::Test {
                     const std::vector<std::string>& env = {});
   // Alt-X, then y: the program ends with code 0 and gives the terminal back.
   void LeaveWithAltX();
+  // Alt-S: `name` typed over the offered name, the area's corners reached
+  // with their keys (each then accepted with Enter), the start action
+  // chosen with its keys; returns once `lastFile` is there and the title
+  // row is back.
+  void SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,
+                const std::string& actionKeys, const std::string& lastFile);
   // Waits until the program has drawn everything the last keys caused.
   void Settle();
 
