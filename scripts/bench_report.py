@@ -53,8 +53,15 @@ def mb_per_s(row):
     return row["bytes_per_second"] / 1e6
 
 
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
 def time_text(row):
-    return f"{number(row['real_time'])} {row.get('time_unit', 'ns')}"
+    seconds = row["real_time"] * UNIT_SECONDS[row.get("time_unit", "ns")]
+    for unit in ("s", "ms", "us"):
+        if seconds >= UNIT_SECONDS[unit]:
+            return f"{number(seconds / UNIT_SECONDS[unit])} {unit.replace('us', 'µs')}"
+    return f"{number(seconds / 1e-9)} ns"
 
 
 def machine():
