@@ -284,45 +284,60 @@ constexpr SgrRow kSgrRows[] = {
     {30, 37, Sgr::Foreground}, {40, 47, Sgr::Background},
 };
 
-struct SgrMap {
-  Sgr effect[256];
-};
-constexpr SgrMap MakeSgrMap() {
-  SgrMap m{};
-  for (const SgrRow& row : kSgrRows)
-    for (int p = row.first; p <= row.last; ++p) m.effect[p] = row.effect;
-  return m;
-}
-constexpr SgrMap kSgrMap = MakeSgrMap();
-
 // ANSI colour 0..7 to PC colour.
 constexpr std::uint8_t kColourDigits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
-  switch (kSgrMap.effect[parameter]) {
+// What one parameter does to the attribute A: A := (A and keep) or set, or
+// the foreground and background change places.
+struct SgrStep {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0x00;
+  bool reverse = false;
+};
+
+constexpr SgrStep StepFor(Sgr effect, int parameter) {
+  switch (effect) {
     case Sgr::Ignore:
-      return a;
+      return {};
     case Sgr::Reset:
-      return 0x07;
+      return {0x00, 0x07, false};
     case Sgr::Bright:
-      return a | 0x08;
-    case Sgr::Underline:  // shown as blue on a colour display
-      return static_cast<std::uint8_t>((a & 0xF8) | 0x01);
+      return {0xFF, 0x08, false};
+    case Sgr::Underline:  // shown as a blue foreground on a colour display
+      return {0xF8, 0x01, false};
     case Sgr::Blink:
-      return a | 0x80;
-    case Sgr::Reverse:
-      return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
+      return {0xFF, 0x80, false};
+    case Sgr::Reverse:  // bits 0..2 and 4..6 change places, 3 and 7 stay
+      return {0xFF, 0x00, true};
     case Sgr::Conceal:
-      return a & 0x88;
+      return {0x88, 0x00, false};
     case Sgr::Foreground:
-      return static_cast<std::uint8_t>((a & 0xF8) | kColourDigits[parameter - 30]);
+      return {0xF8, kColourDigits[parameter - 30], false};
     case Sgr::Background:
-      return static_cast<std::uint8_t>((a & 0x8F) | (kColourDigits[parameter - 40] << 4));
+      return {0x8F, static_cast<std::uint8_t>(kColourDigits[parameter - 40] << 4), false};
   }
-  return a;
+  return {};
+}
+
+struct SgrTable {
+  SgrStep step[256];
+};
+constexpr SgrTable MakeSgrTable() {
+  SgrTable t{};
+  for (const SgrRow& row : kSgrRows)
+    for (int p = row.first; p <= row.last; ++p) t.step[p] = StepFor(row.effect, p);
+  return t;
+}
+constexpr SgrTable kSgrTable = MakeSgrTable();
+
+constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
+  const SgrStep& step = kSgrTable.step[parameter];
+  if (step.reverse) return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
+  return static_cast<std::uint8_t>((a & step.keep) | step.set);
 }
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
+static_assert(ApplySgr(0x8F, 8) == 0x88 && ApplySgr(0x3C, 4) == 0x39 && ApplySgr(0x3C, 2) == 0x3C);
 
 // ---- Avatar block commands ----
 
@@ -408,15 +423,111 @@ void Interpreter::InterpretByte(std::uint8_t byte) {
   Perform(t.action, byte);
 }
 
+void Interpreter::StartParameters() {
+  paramCount_ = 1;
+  std::fill_n(params_.begin() + 1, kAnsiParameters, std::uint8_t{0});
+}
+
+void Interpreter::AddDigit(std::uint8_t digit) {
+  std::uint8_t& value = params_[static_cast<std::size_t>(paramCount_)];
+  value = static_cast<std::uint8_t>(value * 10 + (digit - '0'));
+}
+
+void Interpreter::NextParameter() {
+  if (paramCount_ < kAnsiParameters) ++paramCount_;
+}
+
+void Interpreter::SetAttribute(std::uint8_t attr) {
+  attr_ = attr;
+  kit_.SetTextAttr(attr);
+  insert_ = false;
+}
+
+namespace {
+
+// The shortcuts of Interpret below take the paths these rows give; the
+// checks keep them in step with the tables.
+constexpr bool Takes(State state, std::uint8_t byte, Action action, State next) {
+  const Transition& t = TransitionFor(state, byte);
+  return t.action == action && t.next == next;
+}
+static_assert(Takes(State::Text, kEsc, Action::None, State::Escape));
+static_assert(Takes(State::Escape, '[', Action::StartParameters, State::Parameters));
+static_assert(Takes(State::Text, 0x16, Action::None, State::AvatarCommand));
+static_assert(Takes(State::AvatarCommand, 0x01, Action::None, State::AvatarAttribute));
+static_assert(Takes(State::AvatarAttribute, 0x00, Action::SetAttribute, State::Text));
+static_assert(Takes(State::AvatarAttribute, 0xFF, Action::SetAttribute, State::Text));
+static_assert(Takes(State::Text, 0x19, Action::None, State::RepeatChar));
+static_assert(Takes(State::RepeatChar, 0x00, Action::StoreFirst, State::RepeatCount));
+static_assert(Takes(State::RepeatCount, 0x00, Action::Repeat, State::Text));
+static_assert(Takes(State::RepeatCount, 0xFF, Action::Repeat, State::Text));
+constexpr bool FinalBytesEndInText() {
+  for (int b = 0; b < 256; ++b) {
+    const Transition& t = TransitionFor(State::Parameters, static_cast<std::uint8_t>(b));
+    if (t.action == Action::ControlSequence && t.next != State::Text) return false;
+  }
+  return true;
+}
+static_assert(FinalBytesEndInText());
+static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text));
+
+}  // namespace
+
+// The same as InterpretByte for each byte. The shapes most bytes of a
+// screen come in are taken in one go: runs of plain characters, CR and LF,
+// ESC [ with its digits and separators up to the final byte, the Avatar
+// attribute code and the repeat code when their argument bytes are at hand.
+// Everything else, and every sequence cut by the end of the run, goes
+// byte by byte through the tables.
 void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) {
+  const std::uint8_t* p = bytes;
   const std::uint8_t* const end = bytes + count;
-  while (bytes != end) {
+  while (p != end) {
     if (state_ == State::Text && !insert_) {
-      // A run of plain characters goes straight to the console.
-      while (bytes != end && kPlain.plain[*bytes]) kit_.PutChar(*bytes++);
-      if (bytes == end) return;
+      while (p != end && kPlain.plain[*p]) kit_.PutChar(*p++);
+      if (p == end) return;
+      const std::uint8_t b = *p;
+      if (b == 0x0D || b == 0x0A) {  // CR, LF
+        kit_.WriteByte(b);
+        ++p;
+        continue;
+      }
+      const std::size_t left = static_cast<std::size_t>(end - p);
+      if (b == kEsc && left >= 2 && p[1] == '[') {
+        StartParameters();
+        state_ = State::Parameters;
+        p += 2;
+      } else if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
+        SetAttribute(p[2]);
+        p += 3;
+        continue;
+      } else if (b == 0x19 && left >= 3) {  // Avatar repeat
+        params_[1] = p[1];
+        WriteRepeated(p[1], p[2]);
+        p += 3;
+        continue;
+      }
     }
-    InterpretByte(*bytes++);
+    if (state_ == State::Parameters) {
+      while (p != end) {
+        const Action action = TransitionFor(State::Parameters, *p).action;
+        if (action == Action::Digit) {
+          AddDigit(*p++);
+        } else if (action == Action::NextParameter) {
+          NextParameter();
+          ++p;
+        } else if (action == Action::ControlSequence) {
+          state_ = State::Text;
+          ControlSequence(*p++);
+          break;
+        } else {
+          InterpretByte(*p++);  // ESC or a byte that drops the sequence
+          break;
+        }
+      }
+      continue;
+    }
+    InterpretByte(*p++);
   }
 }
 
@@ -447,20 +558,17 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       Write(byte);
       return;
     case Action::StartParameters:
-      paramCount_ = 1;
-      std::fill_n(params_.begin() + 1, kAnsiParameters, std::uint8_t{0});
+      StartParameters();
       return;
     case Action::WriteEscBracket:
       Write(kEsc);
       Write('[');
       return;
-    case Action::Digit: {
-      std::uint8_t& p = params_[static_cast<std::size_t>(paramCount_)];
-      p = static_cast<std::uint8_t>(p * 10 + (byte - '0'));
+    case Action::Digit:
+      AddDigit(byte);
       return;
-    }
     case Action::NextParameter:
-      if (paramCount_ < kAnsiParameters) ++paramCount_;
+      NextParameter();
       return;
     case Action::ControlSequence:
       ControlSequence(byte);
@@ -472,9 +580,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       WriteRepeated(params_[1], byte);
       return;
     case Action::SetAttribute:
-      attr_ = byte;
-      kit_.SetTextAttr(byte);
-      insert_ = false;
+      SetAttribute(byte);
       return;
     case Action::GoToRowColumn:
       kit_.GotoXY(byte, params_[1]);

@@ -94,6 +94,10 @@ class Interpreter {
 
  private:
   void Perform(InterpreterAction action, std::uint8_t byte);
+  void StartParameters();
+  void AddDigit(std::uint8_t digit);
+  void NextParameter();
+  void SetAttribute(std::uint8_t attr);
   // Writes a byte at the cursor, inserting a cell first in insert mode.
   void Write(std::uint8_t byte);
   void WriteRepeated(std::uint8_t byte, int count);
