@@ -6,7 +6,8 @@ Usage: bench_report.py RESULTS_DIR
 RESULTS_DIR holds <program>.json for each benchmark program (bench_<name>
 writes <name>.json). Each figure is shown beside its reference from the same
 run where it has one:
-  - the interpreter and the loader against libvterm fed the same bytes;
+  - the interpreter and the loader against libvterm fed the same bytes, and
+    against a minimal loop that only stores printable bytes;
   - bytes per key press against a full repaint of the same screen;
   - start-up against /bin/true started in the same pseudo-terminal;
   - the editing session's peak memory against kit-demo's.
@@ -30,9 +31,9 @@ SELF_REFERENCED = [
 ]
 # Counters shown as the figure when nothing above applies.
 PLAIN_COUNTERS = [("repaint_bytes", "B")]
-# In these programs the benchmark named here is every other row's reference
-# (when both report bytes per second).
-REFERENCE_BENCHMARK = {"interpreter": ("BM_Libvterm", "libvterm")}
+# In these programs the benchmarks named here are every other row's
+# references (where both report bytes per second).
+REFERENCE_BENCHMARKS = {"interpreter": [("BM_Libvterm", "libvterm"), ("BM_MinimalLoop", "minimal loop")]}
 
 
 def number(value):
@@ -44,7 +45,7 @@ def number(value):
 
 
 def ratio(value):
-    if 0 < value < 0.5:
+    if 0 < value < 0.1:
         return f"{value:.3g}x (1/{1 / value:.0f})"
     return f"{value:.3g}x"
 
@@ -82,7 +83,8 @@ def machine():
 def rows_of(program, benchmarks):
     """(benchmark, figure, reference, ratio) for each benchmark of one program."""
     by_name = {b["name"]: b for b in benchmarks}
-    reference = REFERENCE_BENCHMARK.get(program)
+    references = [(by_name[n], what) for n, what in REFERENCE_BENCHMARKS.get(program, [])
+                  if n in by_name and "bytes_per_second" in by_name[n]]
     for b in benchmarks:
         if b.get("run_type") == "aggregate":
             continue
@@ -101,13 +103,9 @@ def rows_of(program, benchmarks):
             continue
         if "bytes_per_second" in b:
             figure = f"{number(mb_per_s(b))} MB/s"
-            if reference and reference[0] in by_name and b["name"] != reference[0]:
-                ref = by_name[reference[0]]
-                if "bytes_per_second" in ref:
-                    yield (name, figure, f"{reference[1]} {number(mb_per_s(ref))} MB/s",
-                           ratio(b["bytes_per_second"] / ref["bytes_per_second"]))
-                    continue
-            yield name, figure, "", ""
+            against = [(ref, what) for ref, what in references if ref is not b]
+            yield (name, figure, "; ".join(f"{what} {number(mb_per_s(ref))} MB/s" for ref, what in against),
+                   "; ".join(ratio(b["bytes_per_second"] / ref["bytes_per_second"]) for ref, _ in against))
             continue
         for counter, unit in PLAIN_COUNTERS:
             if counter in b:
