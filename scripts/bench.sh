@@ -35,6 +35,7 @@ cmake --build "$build" --target "${targets[@]}"
 
 rm -rf "$results"
 mkdir -p "$results"
+cp /proc/loadavg "$results/loadavg"
 failed=0
 for name in "${names[@]}"; do
   echo "running bench_$name" >&2

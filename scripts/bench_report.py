@@ -65,7 +65,7 @@ def time_text(row):
     return f"{number(seconds / 1e-9)} ns"
 
 
-def machine():
+def machine(results):
     model = "unknown CPU"
     try:
         for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
@@ -74,7 +74,11 @@ def machine():
                 break
     except OSError:
         pass
-    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0.0
+    # The load when the benchmarks began, as scripts/bench.sh noted it.
+    try:
+        load = float((results / "loadavg").read_text().split()[0])
+    except (OSError, ValueError, IndexError):
+        load = os.getloadavg()[0]
     date = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
     return (f"{model}, {os.cpu_count()} processors (nproc), Linux {platform.release()}, "
             f"load average {load:.1f}; {date}")
@@ -120,7 +124,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     results = pathlib.Path(sys.argv[1])
-    print(f"Measured on {machine()}.")
+    print(f"Measured on {machine(results)}.")
     print()
     print("| program | benchmark | figure | reference (same run) | ratio |")
     print("|---|---|---|---|---|")
