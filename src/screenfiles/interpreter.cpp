@@ -509,22 +509,30 @@ void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) {
       }
     }
     if (state_ == State::Parameters) {
+      // The parameter being filled is kept at hand and stored when it ends.
+      std::uint8_t value = params_[static_cast<std::size_t>(paramCount_)];
       while (p != end) {
         const Action action = TransitionFor(State::Parameters, *p).action;
         if (action == Action::Digit) {
-          AddDigit(*p++);
-        } else if (action == Action::NextParameter) {
+          value = static_cast<std::uint8_t>(value * 10 + (*p++ - '0'));
+          continue;
+        }
+        params_[static_cast<std::size_t>(paramCount_)] = value;
+        if (action == Action::NextParameter) {
           NextParameter();
+          value = params_[static_cast<std::size_t>(paramCount_)];
           ++p;
-        } else if (action == Action::ControlSequence) {
+          continue;
+        }
+        if (action == Action::ControlSequence) {
           state_ = State::Text;
           ControlSequence(*p++);
-          break;
         } else {
           InterpretByte(*p++);  // ESC or a byte that drops the sequence
-          break;
         }
+        break;
       }
+      if (p == end && state_ == State::Parameters) params_[static_cast<std::size_t>(paramCount_)] = value;
       continue;
     }
     InterpretByte(*p++);

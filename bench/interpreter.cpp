@@ -1,0 +1,267 @@
+// Screen interpreter speed on the real screens of the corpus, concatenated,
+// beside two references fed the same bytes in the same run:
+//   - libvterm, a terminal emulator, into an 80 x 23 screen;
+//   - a minimal loop that only stores printable bytes into an 80 x 23 ring
+//     of cells and skips escape sequences (a bound no real interpreter
+//     reaches).
+// Read bytes_per_second. Canvaro's interpreter keeps every rule of its
+// state tables (wrap and scroll, Avatar codes, SGR, insert mode checks).
+//
+// BM_LoadToTerminal times a whole load of the largest corpus screen in the
+// real canvaro binary in a pseudo-terminal: from the Enter that accepts the
+// name to the last byte of the new picture arriving at the terminal.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/colour_schemes.h"
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "screenfiles/interpreter.h"
+#include "screenfiles/load.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace canvaro;
+
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const std::vector<std::uint8_t>& CorpusBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> all;
+    for (const fs::path& file : CorpusFiles()) {
+      std::ifstream in(file, std::ios::binary);
+      all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+  }();
+  return bytes;
+}
+
+// The speaker of a benchmark: tunes take no time.
+class QuietSpeaker : public platform::Speaker {
+ public:
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+  void Wait(unsigned) override {}
+};
+
+// A kit with the edit window (80 x 23 on screen rows 3..25) and the
+// interpreter writing into it.
+struct EditScreen {
+  EditScreen() {
+    window = kit::Window::Create(kit, 1, 3, 80, 25, core::kDialogColours,
+                                 kit::WindowOptions{.framed = false, .clearWhenShown = true, .keepContents = true});
+    window->Show();
+    kit.SetTextAttr(0x03);
+    kit.ClrScr();
+  }
+  kit::HeadlessBackend backend;
+  platform::FakeClock clock;
+  kit::Kit kit{backend, clock};
+  QuietSpeaker speaker;
+  screenfiles::Interpreter interpreter{kit, speaker};
+  std::unique_ptr<kit::Window> window;
+};
+
+void SetBytes(benchmark::State& state, std::size_t perIteration) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(perIteration));
+}
+
+void BM_CanvaroInterpreter(benchmark::State& state) {
+  const auto& bytes = CorpusBytes();
+  EditScreen screen;
+  for (auto _ : state) {
+    screen.interpreter.Interpret(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(screen.kit.WhereX());
+  }
+  SetBytes(state, bytes.size());
+}
+BENCHMARK(BM_CanvaroInterpreter);
+
+// The same bytes through the loader's rules (LF on row 23 dropped,
+// backquote as ESC, both outside argument bytes).
+void BM_CanvaroLoaderRules(benchmark::State& state) {
+  const auto& bytes = CorpusBytes();
+  EditScreen screen;
+  for (auto _ : state) {
+    screenfiles::InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(screen.kit.WhereX());
+  }
+  SetBytes(state, bytes.size());
+}
+BENCHMARK(BM_CanvaroLoaderRules);
+
+void BM_Libvterm(benchmark::State& state) {
+  const auto& bytes = CorpusBytes();
+  VTerm* vt = vterm_new(23, 80);
+  vterm_set_utf8(vt, 0);  // the screens are 8-bit code page bytes
+  VTermScreen* vscreen = vterm_obtain_screen(vt);
+  vterm_screen_reset(vscreen, 1);
+  for (auto _ : state) {
+    vterm_input_write(vt, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  vterm_free(vt);
+  SetBytes(state, bytes.size());
+}
+BENCHMARK(BM_Libvterm);
+
+void BM_MinimalLoop(benchmark::State& state) {
+  const auto& bytes = CorpusBytes();
+  struct Cell {
+    std::uint8_t ch, attr;
+  };
+  std::array<Cell, 80 * 23> ring{};
+  std::size_t at = 0;
+  bool escape = false;
+  for (auto _ : state) {
+    for (const std::uint8_t b : bytes) {
+      if (escape) {
+        escape = !(b >= 0x40 && b <= 0x7E && b != '[');
+        continue;
+      }
+      if (b == 0x1B) {
+        escape = true;
+        continue;
+      }
+      if (b < 0x20) continue;
+      ring[at] = Cell{b, 0x07};
+      if (++at == ring.size()) at = 0;
+    }
+    benchmark::DoNotOptimize(ring.data());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, bytes.size());
+}
+BENCHMARK(BM_MinimalLoop);
+
+// ---- A load in the real program ----
+
+class EditorProcess {
+ public:
+  explicit EditorProcess(const fs::path& screen) {
+    const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
+    if (!fs::exists(program)) return;
+    std::string pattern = (fs::temp_directory_path() / "canvaro-load-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    // The screen is offered under a short lower-case name; the prompt's
+    // capitals find it ignoring case.
+    fs::create_symlink(screen, dir_ + "/big.ans");
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("NBX", CANVARO_SOURCE_DIR "/examples/board", 1);
+      unsetenv("TASK");
+      const std::string blank = dir_ + "/blank.ans";
+      execl(program.c_str(), "canvaro", blank.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return;
+    Drain(500);
+  }
+  ~EditorProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(dir_, ignored);
+    }
+  }
+  EditorProcess(const EditorProcess&) = delete;
+  EditorProcess& operator=(const EditorProcess&) = delete;
+
+  bool Running() const { return pid_ > 0 && master_ >= 0; }
+
+  void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Reads until the program has been quiet for `quietMs`; returns when the
+  // last byte arrived.
+  std::chrono::steady_clock::time_point Drain(int quietMs) {
+    auto last = std::chrono::steady_clock::now();
+    char buffer[65536];
+    for (;;) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, quietMs) <= 0) return last;
+      if (read(master_, buffer, sizeof buffer) <= 0) return last;
+      last = std::chrono::steady_clock::now();
+    }
+  }
+
+ private:
+  std::string dir_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+void BM_LoadToTerminal(benchmark::State& state) {
+  std::vector<fs::path> files = CorpusFiles();
+  const auto largest = std::max_element(files.begin(), files.end(),
+                                        [](const fs::path& a, const fs::path& b) { return fs::file_size(a) < fs::file_size(b); });
+  EditorProcess editor(*largest);
+  if (!editor.Running()) {
+    state.SkipWithError("app/canvaro is not built");
+    return;
+  }
+  for (auto _ : state) {
+    editor.Send("\x1bl");  // Alt-L: the prompt with the default mask
+    editor.Drain(60);
+    editor.Send("\x19" "BIG.ANS");  // Ctrl-Y clears the field
+    editor.Drain(60);
+    const auto start = std::chrono::steady_clock::now();
+    editor.Send("\r");
+    const auto last = editor.Drain(300);
+    state.SetIterationTime(std::chrono::duration<double>(last - start).count());
+  }
+  state.SetLabel(largest->filename().string() + ", " + std::to_string(fs::file_size(*largest)) + " bytes");
+}
+BENCHMARK(BM_LoadToTerminal)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
