@@ -197,7 +197,7 @@ constexpr PlainBytes MakePlainBytes() {
   return p;
 }
 constexpr PlainBytes kPlain = MakePlainBytes();
-static_assert(kPlain.plain['A'] && !kPlain.plain[0x1B] && !kPlain.plain[0x0A] && kPlain.plain[0x1A]);
+static_assert(kPlain.plain[0x41] && !kPlain.plain[0x1B] && !kPlain.plain[0x0A] && kPlain.plain[0x1A]);  // A, ESC, LF, SUB
 
 // ---- Control sequences ----
 

@@ -131,7 +131,7 @@ constexpr Alphabet MakeAlphabet() {
   return a;
 }
 constexpr Alphabet kAlphabet = MakeAlphabet();
-static_assert(kAlphabet.member['#'] && kAlphabet.member['T'] && !kAlphabet.member['M']);
+static_assert(kAlphabet.member[0x23] && kAlphabet.member[0x54] && !kAlphabet.member[0x4D]);  // #, T, M
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kTuneEnd = 0x0E;

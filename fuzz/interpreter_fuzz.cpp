@@ -1,0 +1,86 @@
+// Fuzz target for the screen interpreter and the loader's byte rules. Each
+// input goes to a fresh kit with the edit window (80 x 23 on screen rows
+// 3..25) under a status-line window: the first byte chooses how the rest is
+// fed (the interpreter in one run, byte by byte, or in the loader's blocks
+// with its LF and backquote rules). After every input the cursor must lie
+// inside the window and no cell outside it may have changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/colour_schemes.h"
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "screenfiles/interpreter.h"
+#include "screenfiles/load.h"
+
+namespace {
+
+using namespace canvaro;
+
+// Tunes take no time; their events are not kept.
+class QuietSpeaker : public platform::Speaker {
+ public:
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+  void Wait(unsigned) override {}
+};
+
+constexpr int kTop = 3;  // the edit window's first screen row
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  kit::HeadlessBackend backend;
+  platform::FakeClock clock;
+  kit::Kit kit(backend, clock);
+  QuietSpeaker speaker;
+  screenfiles::Interpreter interpreter(kit, speaker);
+  const kit::WindowOptions plain{.framed = false, .clearWhenShown = true, .keepContents = true};
+  auto status = kit::Window::Create(kit, 1, 1, 80, 2, core::kDialogColours, plain);
+  auto edit = kit::Window::Create(kit, 1, kTop, 80, 25, core::kDialogColours, plain);
+  status->Show();
+  status->WriteString(1, 1, "status line", 0x1F);
+  edit->Show();
+  kit.SetTextAttr(0x03);
+  kit.ClrScr();
+
+  kit::Cell outside[kTop - 1][80];
+  for (int row = 1; row < kTop; ++row)
+    for (int col = 1; col <= 80; ++col) outside[row - 1][col - 1] = kit.ScreenCell(col, row);
+
+  const std::uint8_t mode = data[0] % 3;
+  const std::uint8_t* bytes = data + 1;
+  const std::size_t count = size - 1;
+  switch (mode) {
+    case 0:
+      interpreter.Interpret(bytes, count);
+      break;
+    case 1:
+      for (std::size_t i = 0; i < count; ++i) interpreter.InterpretByte(bytes[i]);
+      break;
+    default:
+      for (std::size_t at = 0; at < count; at += screenfiles::kLoadBlockSize) {
+        const std::size_t n = count - at < screenfiles::kLoadBlockSize ? count - at : screenfiles::kLoadBlockSize;
+        screenfiles::InterpretLoadedBytes(interpreter, kit, bytes + at, n);
+      }
+      break;
+  }
+
+  Check(kit.WhereX() >= 1 && kit.WhereX() <= 80);
+  Check(kit.WhereY() >= 1 && kit.WhereY() <= 23);
+  Check(kit.OutputWindow() == edit.get());
+  for (int row = 1; row < kTop; ++row)
+    for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == outside[row - 1][col - 1]);
+  return 0;
+}
