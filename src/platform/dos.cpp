@@ -405,7 +405,9 @@ std::string Dos::ResolveName(const std::string& name) {
     const bool last = slash == name.size();
     if (!part.empty() && part != "." && part != ".." && !EntryExists(resolved + part)) {
       auto match = UniqueCaseMatch(resolved, part);
-      if (!match) return name;
+      // A new last part (a file to create) goes into the directory found,
+      // under its name as written.
+      if (!match) return last ? resolved + part : name;
       resolved += *match;
     } else {
       resolved += part;

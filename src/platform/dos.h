@@ -112,8 +112,9 @@ class Dos {
   // Renames `from` over `to` in one step.
   virtual int Rename(const std::string& from, const std::string& to);
   // A name that does not exist as written but matches exactly one entry of
-  // its directory ignoring case (component by component) is that entry;
-  // otherwise the name as written.
+  // its directory ignoring case (component by component) is that entry; a
+  // last part without such a match keeps its spelling in the directory
+  // found; otherwise the name as written.
   virtual std::string ResolveName(const std::string& name);
   // Whether the name exists at all (any kind of entry), after resolution.
   virtual bool Exists(const std::string& name);

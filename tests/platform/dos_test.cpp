@@ -186,6 +186,7 @@ TEST(DosNameTest, ResolveNameIgnoresCaseWhenUnique) {
       {"SUB/Deep/", "Sub/Deep/"},
       {"sub/./DEEP/../deep", "Sub/./Deep/../Deep"},
       {"sub/missing/x", "sub/missing/x"},
+      {"SUB/DEEP/NEW.TXT", "Sub/Deep/NEW.TXT"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos.ResolveName(dir.Path(c.name)), dir.Path(c.resolved)) << c.name;
