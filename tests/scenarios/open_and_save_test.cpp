@@ -87,5 +87,37 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OpenAndSave, ::testing::ValuesIn(kOpenAndSaveCases));
 
+class TypedPaths : public Scenario {};
+
+// The file prompts turn typed letters into capitals; the names still reach
+// the directories whose names are in small letters, for loading and for
+// new files alike.
+TEST_F(TypedPaths, LoadFromAndSaveIntoALowerCaseDirectory) {
+  dir().MakeDir("screens");
+  const std::string screen = dir().Write("screens/pic.ans", "\x1b[1;32mIn screens");
+  ASSERT_NO_FATAL_FAILURE(Start({"new.ans"}));
+  p().Send(keys::Alt('l'));
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName: ")) << p().ScreenText();
+  p().Send(std::string(keys::kCtrlY) + "screens/pic.ans" + keys::kEnter);
+  ASSERT_TRUE(p().WaitForRowText(3, "In screens")) << p().ScreenText();
+  EXPECT_EQ(p().CellAt(1, 3).fg, 10);
+
+  ASSERT_NO_FATAL_FAILURE(SaveWith("screens/copy", std::string(keys::kPgUp) + keys::kHome, keys::kEnd, "",
+                                   "screens/COPY.AVT"));
+  EXPECT_EQ(p().Bells(), 0);
+  ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
+
+  const TempDir reference;
+  const Finished convert = RunToEnd(ConvertProgram(), {"--area", "1,1,80,1", screen, "REF"}, reference.path());
+  ASSERT_EQ(convert.status, ExitStatus::Code(0)) << convert.err;
+  EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{
+                                          {"screens/", ""},
+                                          {"screens/pic.ans", "\x1b[1;32mIn screens"},
+                                          {"screens/COPY.ASC", "In screens\r\n"},
+                                          {"screens/COPY.ANS", ReadWholeFile(reference.Path("REF.ANS"))},
+                                          {"screens/COPY.AVT", ReadWholeFile(reference.Path("REF.AVT"))},
+                                      }));
+}
+
 }  // namespace
 }  // namespace canvaro::test
