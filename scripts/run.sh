@@ -12,8 +12,12 @@ cmake --build "$build" --target canvaro
 
 # What the run gets: environment settings ("NAME=value") and the
 # parameters for canvaro. The board is the sample board of examples/board
-# unless NBX already names one.
+# unless NBX already names one. Without arguments the bundled welcome
+# screen is opened.
 run_env=("NBX=${NBX:-$root/examples/board}")
 args=("$@")
+if [ ${#args[@]} -eq 0 ]; then
+  args=("$root/examples/welcome.ans")
+fi
 
 exec env ${run_env[@]+"${run_env[@]}"} "$build/app/canvaro" ${args[@]+"${args[@]}"}

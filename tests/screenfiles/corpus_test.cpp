@@ -257,5 +257,26 @@ TEST(CorpusTest, MembersAnsiAndAvatarShowTheSamePicture) {
   EXPECT_EQ(avt.kit.TextAttr(), 0x0A);
 }
 
+// The bundled welcome screen fills the 80 x 23 edit area exactly: every row
+// ends with ESC [K in column 80 instead of a written cell, so nothing wraps
+// or scrolls and row 1 is the file's first row.
+TEST(ExampleScreens, WelcomeFillsTheEditAreaWithoutScrolling) {
+  EditScreen screen;
+  std::ifstream in(std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans", std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bytes.empty());
+  InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data(), bytes.size());
+  EXPECT_EQ(screen.At(1, 1), (kit::Cell{0xB0, 0x13}));  // the backdrop's shading
+  EXPECT_EQ(screen.At(80, 1), (kit::Cell{' ', 0x13}));  // painted by ESC [K
+  EXPECT_EQ(screen.At(8, 2), (kit::Cell{0xC9, 0x1F}));  // the box's corner
+  EXPECT_NE(screen.Row(2).find("[ Welcome ]"), std::string::npos);
+  EXPECT_NE(screen.Row(13).find("Welcome to Canvaro"), std::string::npos);
+  EXPECT_EQ(screen.At(80, 23).attr, 0x13);
+  EXPECT_EQ(screen.Col(), 80);
+  EXPECT_EQ(screen.Line(), 23);
+  EXPECT_EQ(screen.kit.TextAttr(), 0x07);
+  EXPECT_TRUE(screen.speaker.events.empty());  // no music
+}
+
 }  // namespace
 }  // namespace canvaro::screenfiles

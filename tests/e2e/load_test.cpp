@@ -1,0 +1,95 @@
+// Loading screens in the canvaro binary in a pseudo-terminal, read back as
+// the terminal shows them: a real Avatar screen named on the command line,
+// the bundled welcome screen, and Alt-L with a typed name.
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/pty_harness.h"
+
+namespace canvaro::test {
+namespace {
+
+// The editor beside the sample board, in an empty directory of its own,
+// opened on `screen`.
+std::unique_ptr<PtyProcess> OpenEditor(const std::string& dir, const std::string& screen) {
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro");
+  options.args = {screen};
+  options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+  options.cwd = dir;
+  return std::make_unique<PtyProcess>(options);
+}
+
+class LoadInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-load-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string dir_;
+};
+
+// wild1.avt: row 1 is 69 spaces in grey, then "·" dark grey, "·" grey,
+// "Ansi" bright white; row 23 its 23rd line, bright white blocks.
+TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
+  auto p = OpenEditor(dir_, std::string(CANVARO_CORPUS_DIR) + "/icy/wild1.avt");
+  ASSERT_TRUE(p->WaitForRowText(3, "Ansi")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
+  EXPECT_EQ(p->RowText(3), std::string(69, ' ') + "\u00B7\u00B7Ansi\u00B7\u00B7");
+  EXPECT_EQ(p->CellAt(70, 3).fg, 8);
+  EXPECT_EQ(p->CellAt(71, 3).fg, 7);
+  EXPECT_EQ(p->CellAt(72, 3).fg, 15);
+  EXPECT_EQ(p->CellAt(72, 3).bg, 0);
+  EXPECT_EQ(p->CellAt(52, 25).glyph, "\u2580");  // 0xDF
+  EXPECT_EQ(p->CellAt(53, 25).glyph, "\u2588");  // 0xDB
+  EXPECT_EQ(p->CellAt(53, 25).fg, 15);
+  // The load leaves the cursor at the first cell and the file's last
+  // attribute (bright white on black) as the current one.
+  EXPECT_EQ(p->CursorCol(), 1);
+  EXPECT_EQ(p->CursorRow(), 3);
+  EXPECT_EQ(p->CellAt(13, 2).fg, 15);
+  EXPECT_EQ(p->CellAt(13, 2).bg, 0);
+  p->Send("\x1bx");
+  p->Send("y");
+  EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));
+}
+
+TEST_F(LoadInTerminal, TheWelcomeScreen) {
+  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans");
+  ASSERT_TRUE(p->WaitForText("Welcome to Canvaro")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
+  EXPECT_NE(p->RowText(4).find("[ Welcome ]"), std::string::npos) << p->ScreenText();
+  EXPECT_NE(p->RowText(15).find("Welcome to Canvaro"), std::string::npos) << p->ScreenText();
+  EXPECT_NE(p->RowText(18).find("Alt-L Load"), std::string::npos) << p->ScreenText();
+  EXPECT_EQ(p->CellAt(8, 4).glyph, "\u2554");  // the box's corner, 0xC9
+  EXPECT_EQ(p->CellAt(8, 4).fg, 15);
+  EXPECT_EQ(p->CellAt(8, 4).bg, 1);
+}
+
+TEST_F(LoadInTerminal, AltLLoadsATypedName) {
+  std::ofstream(dir_ + "/second.ans", std::ios::binary) << "\x1b[1;33;44mSECOND SCREEN";
+  auto p = OpenEditor(dir_, dir_ + "/blank.ans");
+  ASSERT_TRUE(p->WaitForRowText(1, "Press Alt-H for Help")) << p->ScreenText();
+  p->Send("\x1bl");
+  ASSERT_TRUE(p->WaitForText("FileName: ")) << p->ScreenText();
+  p->Send("\x19");  // Ctrl-Y empties the field
+  p->Send(dir_ + "/second.ans\r");
+  ASSERT_TRUE(p->WaitForRowText(3, "SECOND SCREEN")) << p->ScreenText();
+  EXPECT_EQ(p->CellAt(1, 3).fg, 14);
+  EXPECT_EQ(p->CellAt(1, 3).bg, 1);
+}
+
+}  // namespace
+}  // namespace canvaro::test
