@@ -3,6 +3,7 @@
 // (like the edit window), cleared in attribute 3, and an interpreter with a
 // recording speaker writing into it.
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,14 @@ class EditScreen {
   screenfiles::Interpreter interpreter{kit, speaker};
   std::unique_ptr<kit::Window> window;
 };
+
+// A test name made of a case's description: letters and digits kept, the
+// rest "_", and the case's index for uniqueness.
+inline std::string CaseTestName(std::string_view description, std::size_t index) {
+  std::string name;
+  for (char c : description) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+  return name + "_" + std::to_string(index);
+}
 
 // Bytes shown with C escapes, for failure messages.
 inline std::string Visible(std::string_view bytes) {

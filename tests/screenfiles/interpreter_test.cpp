@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ const TransitionCase kTransitionCases[] = {
     {"0x16 0x0C clears a rectangle from the cursor", "ABCDE\r\nFGHIJ\x16\x08\x01\x02\x16\x0c\x1e\x01\x02",
      {"A   E", "F   J"}, 2, 1},
     {"0x16 0x0D fills a rectangle from the cursor", "\x16\x0d\x1e*\x00\x01"s, {"**"}, 1, 1},
+    {"written-back ESC bytes are inserted in insert mode", "ABC\x16\x08\x01\x01\x16\x09\x1bX", {"\x1bXABC"}, 3, 1},
+    {"an interrupted sequence is inserted in insert mode", "AB\x16\x08\x01\x01\x16\x09\x1b[\x1b" "Z",
+     {"\x1b[\x1bZAB"}, 5, 1},
 };
 
 class TransitionTest : public testing::TestWithParam<TransitionCase> {};
@@ -156,10 +160,7 @@ TEST_P(TransitionTest, CellsAndCursor) {
 }
 
 std::string CaseName(const testing::TestParamInfo<TransitionCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p)
-    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-  return name + "_" + std::to_string(info.index);
+  return test::CaseTestName(info.param.name, info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TransitionTest, testing::ValuesIn(kTransitionCases), CaseName);
@@ -210,10 +211,7 @@ TEST_P(AttributeTest, InterpreterAndTextAttribute) {
 }
 
 std::string AttributeCaseName(const testing::TestParamInfo<AttributeCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p)
-    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-  return name + "_" + std::to_string(info.index);
+  return test::CaseTestName(info.param.name, info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sgr, AttributeTest, testing::ValuesIn(kAttributeCases), AttributeCaseName);
@@ -333,6 +331,74 @@ TEST(InterpreterTest, ResetPutsTheStartState) {
   EXPECT_FALSE(screen.interpreter.InsertMode());
   EXPECT_EQ(screen.interpreter.SavedColumn(), 0);
   EXPECT_EQ(screen.interpreter.SavedRow(), 0);
+}
+
+// Every sequence cut after any of its bytes: the rest, fed later (as by the
+// next load), gives the same picture as the whole, and meanwhile the
+// cursor stays inside the window and nothing outside it changes.
+TEST(InterpreterTest, TruncatedSequencesContinueLater) {
+  const std::string sequences[] = {
+      "\x1b[1;44;33mA",          "\x1b[12;40HB",         "\x1b[3A\x1b[2CC",      "\x1b[2JD",
+      "\x1b[sE\x1b[5;5H\x1b[uF", "\x1b[MCDE\x0eG",       "\x19H\x07",            "\x16\x01\x1eI",
+      "\x16\x08\x05\x0aJ",       "\x16\x0a\x01\x01\x01\x03\x50K", "\x16\x0c\x4f\x02\x03L",
+      "\x16\x0d\x2f*\x02\x03M",  "\x16\x19\x02xyz\x03N", "\x16\x09O\x16\x06P",
+  };
+  for (const std::string& whole : sequences) {
+    EditScreen reference;
+    reference.Feed("ROW ONE\r\n\x1b[10;10H" + whole);
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+      EditScreen screen;
+      screen.Feed("ROW ONE\r\n\x1b[10;10H" + whole.substr(0, cut));
+      ASSERT_TRUE(screen.OutsideUntouched()) << Visible(whole) << " cut at " << cut;
+      ASSERT_GE(screen.Col(), 1);
+      ASSERT_LE(screen.Line(), 23);
+      screen.Feed(whole.substr(cut));
+      for (int row = 1; row <= 23; ++row)
+        ASSERT_EQ(Visible(screen.Row(row)), Visible(reference.Row(row))) << Visible(whole) << " cut at " << cut;
+      ASSERT_EQ(screen.Col(), reference.Col()) << Visible(whole) << " cut at " << cut;
+      ASSERT_EQ(screen.Line(), reference.Line()) << Visible(whole) << " cut at " << cut;
+      ASSERT_EQ(screen.kit.TextAttr(), reference.kit.TextAttr()) << Visible(whole) << " cut at " << cut;
+    }
+  }
+}
+
+// Random bytes, and random bytes rich in the interpreter's own codes, in
+// runs and byte by byte: the same picture both ways, the cursor always
+// inside the window, nothing written outside it.
+TEST(InterpreterTest, RandomBytes) {
+  std::mt19937 random(20240601);
+  const std::string codes = "\x1b[;0123456789ABCDHJKLMPfmsu@\x16\x19\x01\x08\x0a\x0b\x0c\x0d\x0e\x09\x07`";
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(static_cast<std::size_t>(random() % 4000), '\0');
+    for (char& c : bytes)
+      c = (round % 2 == 0) ? static_cast<char>(random() % 256) : codes[random() % codes.size()];
+    EditScreen run, single;
+    run.Feed(bytes);
+    single.FeedByteByByte(bytes);
+    ASSERT_TRUE(run.OutsideUntouched()) << "round " << round;
+    ASSERT_GE(run.Col(), 1);
+    ASSERT_LE(run.Col(), 80);
+    ASSERT_GE(run.Line(), 1);
+    ASSERT_LE(run.Line(), 23);
+    for (int row = 1; row <= 23; ++row)
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.At(col, row), single.At(col, row)) << "round " << round;
+    ASSERT_EQ(run.interpreter.State(), single.interpreter.State()) << "round " << round;
+  }
+}
+
+// Parameters past 255 wrap; past the tenth, digits add to the tenth.
+TEST(InterpreterTest, ParametersPast255AndPastTen) {
+  EditScreen screen;
+  screen.Feed("\x1b[261;266H");  // 261 is 5, 266 is 10
+  EXPECT_EQ(screen.Col(), 10);
+  EXPECT_EQ(screen.Line(), 5);
+  screen.Feed("\x1b[99999999999999999999C");  // 255: past the last column, no move
+  EXPECT_EQ(screen.Col(), 10);
+  // Parameters 1..9 are 1 (bright); parameter 10 takes every later digit,
+  // "1" fifteen times more and "44", and ends as 232, which SGR ignores.
+  screen.Feed("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;44m");
+  EXPECT_EQ(screen.interpreter.InterpreterAttribute(), 0x0B);
+  EXPECT_TRUE(screen.OutsideUntouched());
 }
 
 TEST(InterpreterTest, ScreenSizeComesFromTheKit) {

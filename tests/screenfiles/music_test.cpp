@@ -113,10 +113,7 @@ TEST_P(TuneTest, SpeakerEvents) {
 }
 
 std::string TuneName(const testing::TestParamInfo<TuneCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p)
-    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-  return name + "_" + std::to_string(info.index);
+  return test::CaseTestName(info.param.name, info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, TuneTest, testing::ValuesIn(kTuneCases), TuneName);
