@@ -1,0 +1,60 @@
+// Alt-S in the real editor in a pseudo-terminal: the prompt, the marking
+// prompts, the action menu, and the file that comes out.
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "support/pty_harness.h"
+
+namespace canvaro::test {
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  {
+    PtyOptions options;
+    options.program = BinaryPath("app/canvaro");
+    options.args = {dir + "/blank.ans"};
+    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+    options.cwd = dir;
+    PtyProcess p(options);
+    ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
+
+    p.Send("Hi");
+    ASSERT_TRUE(p.WaitForRowText(3, "Hi")) << p.ScreenText();
+    p.Send("\x1bs");  // Alt-S
+    ASSERT_TRUE(p.WaitForRowText(1, "FileName: " + dir + "/blank")) << p.ScreenText();
+    p.Send("\x19pic.ans\r");  // Ctrl-Y clears the offered name
+    ASSERT_TRUE(p.WaitForRowText(1, "Move to upper left corner and press enter")) << p.ScreenText();
+    p.Send("\x1b[H\r");  // Home, Enter
+    ASSERT_TRUE(p.WaitForRowText(1, "Move to lower right corner and press enter")) << p.ScreenText();
+    p.Send("\x1b[C\r");  // Right, Enter
+    ASSERT_TRUE(p.WaitForText("[ Action ]")) << p.ScreenText();
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir + "/PIC.ANS"); })) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "Hi") << "the highlight is gone";
+    EXPECT_EQ(p.CellAt(1, 3).bg, 1);
+  }
+  // "Hi" in the start attribute 0x1E (yellow on blue), from the assumed 3.
+  EXPECT_EQ(Contents(dir + "/PIC.ANS"), "\x1b[1;33;44mHi\r\n");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace canvaro::test
