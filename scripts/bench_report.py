@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints one table of benchmark figures from Google Benchmark JSON files.
 
-Usage: bench_report.py RESULTS_DIR
+Usage: bench_report.py [--full] RESULTS_DIR
 
 RESULTS_DIR holds <program>.json for each benchmark program (bench_<name>
 writes <name>.json). Each figure is shown beside its reference from the same
@@ -11,16 +11,20 @@ run where it has one:
   - bytes per key press against a full repaint of the same screen;
   - start-up against /bin/true started in the same pseudo-terminal;
   - the editing session's peak memory against kit-demo's.
-The table is Markdown, ready for bench/README.md, after a line naming the
-machine.
+A benchmark run for many cases with no reference (each corpus file, each
+store and size) is shown as one row with the range of its figures unless
+--full is given. The table is Markdown, ready for bench/README.md, after a
+line naming the machine.
 """
 
+import dataclasses
 import datetime
 import json
 import os
 import pathlib
 import platform
 import sys
+import typing
 
 # Counters a benchmark reports for itself: (figure, unit, reference counter,
 # ratio counter, what the reference is).
@@ -57,12 +61,31 @@ def mb_per_s(row):
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
-def time_text(row):
-    seconds = row["real_time"] * UNIT_SECONDS[row.get("time_unit", "ns")]
+def seconds_text(seconds):
     for unit in ("s", "ms", "us"):
         if seconds >= UNIT_SECONDS[unit]:
             return f"{number(seconds / UNIT_SECONDS[unit])} {unit.replace('us', 'µs')}"
     return f"{number(seconds / 1e-9)} ns"
+
+
+def in_unit(unit):
+    return lambda value: f"{number(value)} {unit}"
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    value: float  # in the unit `show` writes it in
+    show: typing.Callable[[float], str]
+    label: str = ""
+    reference: str = ""
+    ratio: str = ""
+    error: str = ""
+
+    def figure(self):
+        if self.error:
+            return "error: " + self.error
+        return self.show(self.value) + (f" ({self.label})" if self.label else "")
 
 
 def machine(results):
@@ -85,7 +108,7 @@ def machine(results):
 
 
 def rows_of(program, benchmarks):
-    """(benchmark, figure, reference, ratio) for each benchmark of one program."""
+    """A Row for each benchmark of one program."""
     by_name = {b["name"]: b for b in benchmarks}
     references = [(by_name[n], what) for n, what in REFERENCE_BENCHMARKS.get(program, [])
                   if n in by_name and "bytes_per_second" in by_name[n]]
@@ -94,36 +117,54 @@ def rows_of(program, benchmarks):
             continue
         name = b["name"].split("/iterations:")[0].removesuffix("/manual_time")
         if b.get("error_occurred"):
-            yield name, "error: " + b.get("error_message", "").splitlines()[0], "", ""
+            yield Row(name, 0, str, error=(b.get("error_message", "").splitlines() or [""])[0])
             continue
-        done = False
-        for figure, unit, ref, x, what in SELF_REFERENCED:
-            if figure in b:
-                yield (name, f"{number(b[figure])} {unit}", f"{what} {number(b[ref])} {unit.split('/')[0]}",
-                       ratio(b[x]))
-                done = True
-                break
-        if done:
+        own = next((r for r in SELF_REFERENCED if r[0] in b), None)
+        if own:
+            figure, unit, ref, x, what = own
+            yield Row(name, b[figure], in_unit(unit), reference=f"{what} {number(b[ref])} {unit.split('/')[0]}",
+                      ratio=ratio(b[x]))
             continue
         if "bytes_per_second" in b:
-            figure = f"{number(mb_per_s(b))} MB/s"
             against = [(ref, what) for ref, what in references if ref is not b]
-            yield (name, figure, "; ".join(f"{what} {number(mb_per_s(ref))} MB/s" for ref, what in against),
-                   "; ".join(ratio(b["bytes_per_second"] / ref["bytes_per_second"]) for ref, _ in against))
+            yield Row(name, mb_per_s(b), in_unit("MB/s"),
+                      reference="; ".join(f"{what} {number(mb_per_s(ref))} MB/s" for ref, what in against),
+                      ratio="; ".join(ratio(b["bytes_per_second"] / ref["bytes_per_second"])
+                                      for ref, _ in against))
             continue
-        for counter, unit in PLAIN_COUNTERS:
-            if counter in b:
-                yield name, f"{number(b[counter])} {unit}", "", ""
-                break
-        else:
-            label = f" ({b['label']})" if b.get("label") else ""
-            yield name, time_text(b) + label, "", ""
+        plain = next(((c, u) for c, u in PLAIN_COUNTERS if c in b), None)
+        if plain:
+            yield Row(name, b[plain[0]], in_unit(plain[1]))
+            continue
+        yield Row(name, b["real_time"] * UNIT_SECONDS[b.get("time_unit", "ns")], seconds_text, label=b.get("label", ""))
+
+
+# More cases of one benchmark than this, none with a reference or an error,
+# are shown as one row with the range of their figures.
+MOST_CASES = 5
+
+
+def compacted(rows):
+    families = {}
+    for row in rows:
+        families.setdefault(row.name.split("/")[0], []).append(row)
+    for family, members in families.items():
+        if len(members) <= MOST_CASES or any(m.reference or m.error for m in members):
+            yield from members
+            continue
+        values = [m.value for m in members]
+        show = members[0].show
+        yield Row(f"{family}/* ({len(members)} cases)", 0,
+                  lambda _, low=min(values), high=max(values), show=show: f"{show(low)} to {show(high)}")
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    full = "--full" in args
+    args = [a for a in args if a != "--full"]
+    if len(args) != 1:
         sys.exit(__doc__)
-    results = pathlib.Path(sys.argv[1])
+    results = pathlib.Path(args[0])
     print(f"Measured on {machine(results)}.")
     print()
     print("| program | benchmark | figure | reference (same run) | ratio |")
@@ -135,8 +176,9 @@ def main():
         except (OSError, json.JSONDecodeError) as error:
             print(f"| {program} | (no results: {error}) | | | |")
             continue
-        for name, figure, ref, x in rows_of(program, benchmarks):
-            print(f"| {program} | {name} | {figure} | {ref} | {x} |")
+        rows = list(rows_of(program, benchmarks))
+        for row in rows if full else compacted(rows):
+            print(f"| {program} | {row.name} | {row.figure()} | {row.reference} | {row.ratio} |")
 
 
 if __name__ == "__main__":
