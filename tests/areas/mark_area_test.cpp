@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areas/mark_area.h"
+#include "area_test_support.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "support/editor_harness.h"
@@ -18,7 +19,7 @@
 namespace canvaro::areas {
 namespace {
 
-using test::EditorHarness;
+using canvaro::test::EditorHarness;
 namespace key = kit::key;
 
 constexpr std::uint8_t kTitleAttr = 0x1E;
@@ -30,13 +31,7 @@ std::string Text(const std::optional<core::Area>& area) {
          "," + std::to_string(area->bottom) + ")";
 }
 
-// The edit-area cells, row-major.
-std::vector<kit::Cell> EditCells(const EditorHarness& h) {
-  std::vector<kit::Cell> cells;
-  for (int row = 1; row <= core::kEditRows; ++row)
-    for (int col = 1; col <= core::kEditCols; ++col) cells.push_back(h.EditCell(col, row));
-  return cells;
-}
+using test::EditCells;
 
 struct Marking : ::testing::Test {
   EditorHarness h;

@@ -15,6 +15,7 @@
 
 #include "core/editor.h"
 #include "platform/temp_dir.h"
+#include "screenfiles/corpus_files.h"
 #include "screenfiles/load.h"
 #include "screenfiles/scratch_mount.h"
 #include "screenfiles/screen_file.h"
@@ -26,6 +27,7 @@ namespace canvaro::screenfiles {
 namespace {
 
 using test::ReadWholeFile;
+using test::CorpusScreens;
 using test::TempDir;
 
 struct ConvertRun {
@@ -52,16 +54,6 @@ std::set<std::string> EntriesOf(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
-}
-
-std::vector<std::string> CorpusScreens() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".ans" || ext == ".avt") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // What the editor itself gives: the files loaded one after another, the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "corpus_files.h"
 #include "png_pixels.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
@@ -58,16 +59,6 @@ bool HasDetail(const Pixels& p) {
   return false;
 }
 
-std::vector<std::string> CorpusScreens() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".ans" || ext == ".avt") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // The rows compared: row 23 holds every line the file had below it (and,
 // in most scene files, the SAUCE record after 0x1A, where ansilove stops).
 constexpr int kMaxRows = 22;
@@ -96,7 +87,7 @@ int ComparableRows(const EditorHarness& h, std::string& why) {
 TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
   if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
   int compared = 0;
-  for (const std::string& file : CorpusScreens()) {
+  for (const std::string& file : test::CorpusScreens()) {
     EditorHarness h;
     ASSERT_FALSE(h.Start());
     LoadScreenFile(h.editor, file);

@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/editor.h"
+#include "corpus_files.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
@@ -90,12 +90,7 @@ std::string FirstDifference(const Grid& expected, const Grid& actual) {
 }
 
 TEST(RoundTrip, CorpusScreensComeBack) {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".ans" || ext == ".avt") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = test::CorpusScreens();
   ASSERT_FALSE(files.empty());
 
   for (const std::string& file : files) {
