@@ -188,6 +188,7 @@ void Scenario::StartShowing(const std::vector<std::string>& args, std::string_vi
   options.env = {"NBX=" + SampleBoard(), "TASK="};
   options.env.insert(options.env.end(), env.begin(), env.end());
   options.cwd = dir_.path();
+  ASSERT_TRUE(std::filesystem::exists(options.program)) << "no canvaro installed at " << options.program;
   editor_ = std::make_unique<PtyProcess>(options);
   ASSERT_TRUE(editor_->WaitForText(text)) << editor_->ScreenText();
   Settle();
@@ -210,7 +211,7 @@ void Scenario::LeaveWithAltX() {
 void Scenario::SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,
                         const std::string& actionKeys, const std::string& lastFile) {
   p().Send(keys::Alt('s'));
-  ASSERT_TRUE(p().WaitForRowText(1, "FileName: ")) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName:")) << p().ScreenText();
   p().Send(keys::kCtrlY + name + keys::kEnter);
   ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
   p().Send(firstCorner + keys::kEnter);
