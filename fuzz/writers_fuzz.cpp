@@ -66,7 +66,14 @@ constexpr bool Acts(std::uint8_t ch) {
       return false;
   }
 }
-static_assert(!Acts(0x40 ^ 0x07) && !Acts(0x40 ^ 0x60) && !Acts(0x40 ^ 0x1B));
+// A byte that acts becomes a plain character with bit 6 flipped.
+constexpr std::uint8_t Plain(std::uint8_t ch) { return Acts(ch) ? static_cast<std::uint8_t>(ch ^ 0x40) : ch; }
+constexpr bool PlainNeverActs() {
+  for (int b = 0; b < 256; ++b)
+    if (Acts(Plain(static_cast<std::uint8_t>(b)))) return false;
+  return true;
+}
+static_assert(PlainNeverActs());
 
 // The area and its cells, read from the input.
 struct Picture {
@@ -102,7 +109,7 @@ Picture ReadPicture(const std::uint8_t* data, std::size_t size) {
       const std::size_t at = (2 * i) % (bodySize & ~std::size_t{1});
       cell = Cell{body[at], body[at + 1]};
     }
-    if (!picture.raw && Acts(cell.ch)) cell.ch ^= 0x40;
+    if (!picture.raw) cell.ch = Plain(cell.ch);
     picture.cells.push_back(cell);
   }
   return picture;
