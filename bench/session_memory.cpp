@@ -10,7 +10,6 @@
 // largest seen over the iterations. The time per iteration means little.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -21,10 +20,12 @@
 #include <string>
 #include <variant>
 
+#include "scratch_dir.h"
 #include "support/pty_harness.h"
 
 namespace {
 
+using canvaro::bench::ScratchDir;
 using canvaro::test::BinaryPath;
 using canvaro::test::ExitStatus;
 using canvaro::test::PtyOptions;
@@ -60,25 +61,6 @@ std::optional<double> StatusKib(pid_t pid, const std::string& field) {
   }
   return std::nullopt;
 }
-
-// An empty directory of the benchmark's own, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // What went wrong in a session, with the screen as the terminal showed it.
 struct Failure {

@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -24,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "support/pty_harness.h"
 
 namespace {
 
+using canvaro::bench::ScratchDir;
 using canvaro::test::BinaryPath;
 using canvaro::test::PtyOptions;
 using canvaro::test::PtyProcess;
@@ -43,25 +44,6 @@ double MedianMs(std::vector<Clock::duration> samples) {
   std::nth_element(samples.begin(), middle, samples.end());
   return Seconds(*middle) * 1000;
 }
-
-// An empty directory of the benchmark's own, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The reference: /bin/true on a new 80 x 25 pseudo-terminal, from the fork
 // to its exit status; nothing on failure.
