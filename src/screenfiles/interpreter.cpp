@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/kit.h"
 
@@ -425,7 +426,7 @@ void Interpreter::InterpretByte(std::uint8_t byte) {
 
 void Interpreter::StartParameters() {
   paramCount_ = 1;
-  std::fill_n(params_.begin() + 1, kAnsiParameters, std::uint8_t{0});
+  std::memset(&params_[1], 0, kAnsiParameters);  // a fixed size: two stores
 }
 
 void Interpreter::AddDigit(std::uint8_t digit) {
