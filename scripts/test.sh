@@ -3,8 +3,8 @@
 #   build     configure and compile the programs, tests and benchmarks
 #   package   the Debian package (cpack -G DEB), unpacked into a staging
 #             directory and checked for the programs and manual pages
-#   test      every test (ctest); the tests find the staged package through
-#             CANVARO_INSTALLED_PREFIX when the package stage ran
+#   test      every test (ctest); when the package stage ran, the scenario
+#             tests run the package's canvaro (CANVARO_SCENARIO_BIN)
 #   sanitize  a second build of the whole suite with AddressSanitizer and
 #             UndefinedBehaviorSanitizer, and every test again
 #   fuzz      the libFuzzer targets built with clang, each run for a bounded
@@ -103,11 +103,13 @@ stage_package() {
 
 stage_test() {
   begin "test ($build)"
+  # The scenarios run the package's canvaro when the package was built.
   if [ -x "$build/staged/usr/bin/canvaro" ]; then
-    CANVARO_INSTALLED_PREFIX="$(cd "$build/staged/usr" && pwd)"
-    export CANVARO_INSTALLED_PREFIX
+    CANVARO_SCENARIO_BIN="$(cd "$build/staged/usr/bin" && pwd)/canvaro"
+    export CANVARO_SCENARIO_BIN
   fi
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  unset CANVARO_SCENARIO_BIN
 }
 
 # Sanitizer reports go to files as well as failing the process, so that a
@@ -124,7 +126,7 @@ stage_sanitize() {
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$logs/asan"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
   export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
-  configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCANVARO_SANITIZE=ON -DCANVARO_BENCH=OFF -DCANVARO_WERROR=OFF
+  configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCANVARO_SANITIZE=ON -DCANVARO_BENCH=OFF -DCANVARO_WERROR=OFF
   local status=0
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
   if compgen -G "$logs/*" >/dev/null; then
