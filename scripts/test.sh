@@ -96,8 +96,16 @@ stage_package() {
       missing=1
     fi
   done
+  # The packaged programs run and tell the package's version.
+  local version program
+  version=$(dpkg-deb --field "$deb" Version)
+  for program in canvaro canvaro-convert; do
+    if [ "$("$build/staged/usr/bin/$program" --version </dev/null)" != "$program $version" ]; then
+      echo "package: $program --version does not say $program $version" >&2
+      missing=1
+    fi
+  done
   [ "$missing" = 0 ]
-  "$build/staged/usr/bin/canvaro-convert" --help >/dev/null
   echo "package: programs, manual pages and examples in place under $build/staged/usr"
 }
 
