@@ -4,6 +4,7 @@
 
 #include "core/colour_schemes.h"
 #include "kit/command_processor.h"
+#include "kit/console_state.h"
 #include "kit/entry_field.h"
 #include "kit/key_bindings.h"
 #include "kit/kit.h"
@@ -49,39 +50,7 @@ constexpr int kPromptFieldWidth = 60;
 constexpr kit::WindowOptions kFramedWindow{.framed = true, .clearWhenShown = true, .keepContents = true};
 constexpr kit::WindowOptions kPlainWindow{.framed = false, .clearWhenShown = true, .keepContents = true};
 
-// The console as a dialog found it (output window, cursor, attribute),
-// put back when the dialog is done, so that the caller goes on writing
-// where it was.
-class ConsoleState {
- public:
-  explicit ConsoleState(kit::Kit& kit)
-      : kit_(kit),
-        window_(kit.OutputWindow()),
-        left_(kit.OutLeft()),
-        top_(kit.OutTop()),
-        right_(kit.OutRight()),
-        bottom_(kit.OutBottom()),
-        x_(kit.WhereX()),
-        y_(kit.WhereY()),
-        attr_(kit.TextAttr()) {}
-  ~ConsoleState() {
-    if (window_ != nullptr) {
-      window_->Select();
-    } else {
-      kit_.SetOutputWindow(left_, top_, right_, bottom_);
-      kit_.GotoXY(x_, y_);
-    }
-    kit_.SetTextAttr(attr_);
-  }
-  ConsoleState(const ConsoleState&) = delete;
-  ConsoleState& operator=(const ConsoleState&) = delete;
-
- private:
-  kit::Kit& kit_;
-  kit::Window* window_;
-  int left_, top_, right_, bottom_, x_, y_;
-  std::uint8_t attr_;
-};
+using kit::ConsoleState;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kit/console_state.h"
 #include "kit/key_bindings.h"
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -25,42 +26,6 @@ constexpr KeyBinding kFieldKeys[] = {
     {key::kEsc, cmd::kQuit},
 };
 
-// The console as the field found it: its output window (a window or a
-// screen rectangle), cursor, attribute and cursor shape, put back however
-// the field ends.
-class ConsoleKeeper {
- public:
-  explicit ConsoleKeeper(Kit& kit)
-      : kit_(kit),
-        window_(kit.OutputWindow()),
-        left_(kit.OutLeft()),
-        top_(kit.OutTop()),
-        right_(kit.OutRight()),
-        bottom_(kit.OutBottom()),
-        x_(kit.WhereX()),
-        y_(kit.WhereY()),
-        attr_(kit.TextAttr()),
-        shape_(kit.GetCursorShape()) {}
-  ~ConsoleKeeper() {
-    if (window_ != nullptr) {
-      window_->Select();
-    } else {
-      kit_.SetOutputWindow(left_, top_, right_, bottom_);
-      kit_.GotoXY(x_, y_);
-    }
-    kit_.SetTextAttr(attr_);
-    kit_.SetCursorShape(shape_);
-  }
-  ConsoleKeeper(const ConsoleKeeper&) = delete;
-  ConsoleKeeper& operator=(const ConsoleKeeper&) = delete;
-
- private:
-  Kit& kit_;
-  Window* window_;
-  int left_, top_, right_, bottom_, x_, y_;
-  std::uint8_t attr_;
-  CursorShape shape_;
-};
 
 }  // namespace
 
@@ -154,7 +119,7 @@ void EntryField::Edit(std::uint8_t code, KeyWord key, std::string& text, int& po
 }
 
 std::uint8_t EntryField::Run(std::string& text) {
-  const ConsoleKeeper keeper(kit_);
+  const ConsoleState keeper(kit_, ConsoleState::Shape::Restore);
   const int promptLen = static_cast<int>(config_.prompt.size());
   kit_.SetOutputWindow(config_.col, config_.row, config_.col + promptLen + config_.fieldWidth - 1, config_.row);
   insert_ = true;
