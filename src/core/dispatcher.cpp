@@ -254,7 +254,7 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
       if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
         DispatchCommand(chosen, exitFlag, key);
       break;
-    case command::kPickColour:
+    case command::kPickColour:  // the picker opens at screen column 25, row 6
       SetCurrentAttribute(dialogs::PickColour(kit, 25, 6, CurrentAttribute(), "[ Pick Colour ]"));
       break;
     case command::kControlCode:
@@ -273,11 +273,6 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
       environment::ShellCommand(*this);
       break;
 
-    // The commands of the other subsystems join the switch here, one case
-    // each: the fast menu (4), the save command (113), the colour picker
-    // (201), loading (204), the area operations (205..208, 246, 247), the
-    // shell (210), the control-code picker (240), the character-set menu
-    // (242) and the drawing-mode menu (245). Until then they do nothing.
     case command::kSave:
       screenfiles::SaveScreen(*this);
       break;
