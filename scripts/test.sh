@@ -131,7 +131,15 @@ stage_sanitize() {
   logs="$(cd "$dir" && pwd)/sanitizer-logs"
   rm -rf "$logs"
   mkdir -p "$logs"
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$logs/asan"
+  # LeakSanitizer needs to stop the process with ptrace, which some
+  # containers forbid: then leaks go unchecked, and the run says so.
+  local leaks=1
+  printf 'int main() { return 0; }\n' | g++ -x c++ -fsanitize=address -o "$dir/leak-probe" -
+  if ! ASAN_OPTIONS=detect_leaks=1 "$dir/leak-probe" >/dev/null 2>&1; then
+    leaks=0
+    echo "LeakSanitizer cannot run here: leak checks are off"
+  fi
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$logs/asan"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
   export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
   configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCANVARO_SANITIZE=ON -DCANVARO_BENCH=OFF -DCANVARO_WERROR=OFF
