@@ -42,6 +42,8 @@ TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir.Path("marker")); }, 10s))
       << p.ScreenText();
   ASSERT_TRUE(p.WaitUntil([&] { return p.AltScreen() && p.ScreenText() == before; }, 10s)) << p.ScreenText();
+  // The cursor and its shape may arrive in a later write than the cells.
+  ASSERT_TRUE(p.WaitSettled());
   EXPECT_EQ(ReadWholeFile(dir.Path("marker")), "present\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
   EXPECT_EQ(p.CellAt(12, 3).glyph, cellBefore.glyph);
