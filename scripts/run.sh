@@ -7,6 +7,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build=${CANVARO_BUILD_DIR:-"$root/build"}
 
+# A fresh machine first gets the Debian packages the build needs.
+if ! command -v cmake >/dev/null 2>&1 || ! command -v ninja >/dev/null 2>&1 ||
+  ! pkg-config --exists ncursesw vterm alsa gtest 2>/dev/null; then
+  bash "$root/scripts/install-deps.sh"
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target canvaro
 

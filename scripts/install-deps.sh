@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Canvaro's build, tests and checks need, with
+# apt-get (as root, or through sudo). Used by .ci/run and, on a machine that
+# lacks them, by scripts/run.sh.
+set -euo pipefail
+
+packages=(
+  build-essential dpkg-dev cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libncurses-dev libvterm-dev libasound2-dev
+  ansilove libansilove-dev clang libclang-rt-14-dev
+  groff-base gzip
+)
+
+export DEBIAN_FRONTEND=noninteractive
+sudo=""
+[ "$(id -u)" = 0 ] || sudo="sudo"
+$sudo apt-get update -qq </dev/null
+$sudo apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "${packages[@]}" </dev/null >/dev/null
