@@ -19,20 +19,20 @@ constexpr std::array<std::string_view, 3> kActionItems{" None", " Home", " Clear
 
 }  // namespace
 
-int RunMenu(kit::Kit& kit, const MenuSpec& spec) {
+int RunMenu(kit::Kit& kit, const MenuSpec& menu) {
   const kit::ColourSet& colours = core::kDialogColours;
   kit::PickListConfig config;
-  config.left = spec.left;
-  config.top = spec.top;
-  config.right = spec.right;
-  config.bottom = spec.bottom;
+  config.left = menu.left;
+  config.top = menu.top;
+  config.right = menu.right;
+  config.bottom = menu.bottom;
   config.colours = &colours;
-  config.itemWidth = spec.itemWidth;
-  config.itemCount = spec.itemCount;
-  config.itemText = spec.itemText;
-  config.initialItem = spec.initialItem;
+  config.itemWidth = menu.itemWidth;
+  config.itemCount = menu.itemCount;
+  config.itemText = menu.itemText;
+  config.initialItem = menu.initialItem;
   config.frame = kit::kDoubleFrame;
-  config.header = spec.header;
+  config.header = menu.header;
   config.headerColour = core::kHeaderAttr;
   config.headerMono = core::kHeaderMono;
   config.shadow = false;
@@ -47,7 +47,7 @@ int RunMenu(kit::Kit& kit, const MenuSpec& spec) {
     kit.SetMousePointer(kPointerChar, kit.PickAttr(colours[kit::kMouseColour]));
     kit.ShowMouse();
   }
-  list->SetChoice(spec.initialItem);
+  list->SetChoice(menu.initialItem);
   const std::uint8_t code = list->Run();
   return code == kit::cmd::kSelect ? list->Choice() : 0;
 }

@@ -30,7 +30,7 @@ struct MenuSpec {
 // when it ended with select (Enter, or a click on the highlighted item), 0
 // otherwise. The screen under it comes back. When the kit cannot create
 // the menu the program ends at once with exit code 0 (platform::ProgramExit).
-int RunMenu(kit::Kit& kit, const MenuSpec& spec);
+int RunMenu(kit::Kit& kit, const MenuSpec& menu);
 
 // The start action of a saved screen: 1 " None", 2 " Home",
 // 3 " Clear Screen", or 0 when nothing was chosen.

@@ -171,12 +171,12 @@ TEST(ActionMenu, EndsTheProgramWhenTheKitCannotCreateIt) {
 TEST(RunMenu, OpensOnTheInitialItem) {
   MenuFixture f;
   f.backend.PushKey(key::kEnter);
-  const MenuSpec spec{.header = "[ Test ]",
+  const MenuSpec menu{.header = "[ Test ]",
                       .left = 32, .top = 5, .right = 48, .bottom = 20,
                       .itemWidth = 14, .itemCount = 15,
                       .itemText = [](int n) { return "item " + std::to_string(n); },
                       .initialItem = 15};
-  EXPECT_EQ(RunMenu(f.kit, spec), 15);
+  EXPECT_EQ(RunMenu(f.kit, menu), 15);
 }
 
 }  // namespace
