@@ -1,0 +1,329 @@
+#include "screenfiles/convert.h"
+
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/application.h"
+#include "core/editor.h"
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/speaker.h"
+#include "screenfiles/load.h"
+#include "screenfiles/save.h"
+#include "screenfiles/screen_file.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
+    "\n"
+    "Loads each INPUT in order into the 80 x 23 edit area, exactly as the\n"
+    "editor's load command does (every file cleared and executed as ANSI,\n"
+    "Avatar and text; the interpreter's colour and saved cursor carry from one\n"
+    "file to the next), then writes the area to OUTPUT as the save command\n"
+    "does. The extension of OUTPUT, in any case, selects the writer:\n"
+    "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
+    "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
+    "  .PNG  a picture of the area as a PC text screen shows it (8 x 16 pixel\n"
+    "        characters in the 16 PC colours; blinking cells shown steady)\n"
+    "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT\n"
+    "  any other: plain text\n"
+    "An existing output file is replaced only once the new one is complete.\n"
+    "\n"
+    "Options:\n"
+    "  --area L,T,R,B          edit-area columns L..R and rows T..B to write\n"
+    "                          (default 1,1,80,23)\n"
+    "  --start none|home|clear what the file begins with (default none; a\n"
+    "                          picture or a binary file begins with nothing)\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n"
+    "\n"
+    "Exit status: 0 written, 1 an input could not be read or an output not\n"
+    "written, 2 wrong usage.\n";
+
+// Screens are converted, not performed: their music is not played.
+class SilentSpeaker : public platform::Speaker {
+ public:
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+  void Wait(unsigned) override {}
+};
+
+struct Options {
+  core::Area area{1, 1, core::kEditCols, core::kEditRows};
+  StartAction start = StartAction::None;
+  std::vector<std::string> inputs;
+  std::string output;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string DosErrorText(int error) {
+  switch (error) {
+    case platform::dos_error::kFileNotFound:
+      return "file not found";
+    case platform::dos_error::kPathNotFound:
+      return "path not found";
+    case platform::dos_error::kTooManyOpenFiles:
+      return "too many open files";
+    case platform::dos_error::kAccessDenied:
+      return "access denied";
+    case platform::dos_error::kNotEnoughMemory:
+      return "not enough memory";
+    case platform::dos_error::kWriteFault:
+      return "write fault (disk full or input/output error)";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
+}
+
+int ParseNumber(const std::string& text, const std::string& what) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--area: " + what + " is not a number: \"" + text + "\"");
+  return std::stoi(text);
+}
+
+core::Area ParseArea(const std::string& text) {
+  std::vector<std::string> parts{""};
+  for (char c : text) {
+    if (c == ',')
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  if (parts.size() != 4) throw UsageError("--area needs L,T,R,B, four numbers: \"" + text + "\"");
+  const core::Area area{ParseNumber(parts[0], "L"), ParseNumber(parts[1], "T"), ParseNumber(parts[2], "R"),
+                        ParseNumber(parts[3], "B")};
+  if (area.left < 1 || area.left > area.right || area.right > core::kEditCols)
+    throw UsageError("--area: columns must satisfy 1 <= L <= R <= 80");
+  if (area.top < 1 || area.top > area.bottom || area.bottom > core::kEditRows)
+    throw UsageError("--area: rows must satisfy 1 <= T <= B <= 23");
+  return area;
+}
+
+StartAction ParseStart(const std::string& text) {
+  if (text == "none") return StartAction::None;
+  if (text == "home") return StartAction::Home;
+  if (text == "clear") return StartAction::ClearScreen;
+  throw UsageError("--start must be none, home or clear: \"" + text + "\"");
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  std::vector<std::string> names;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](const std::string& option) -> std::string {
+      const std::string prefix = option + "=";
+      if (arg.rfind(prefix, 0) == 0) return arg.substr(prefix.size());
+      if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
+      return args[++i];
+    };
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      names.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
+      options.area = ParseArea(value("--area"));
+    } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
+      options.start = ParseStart(value("--start"));
+    } else {
+      throw UsageError("unknown option " + arg);
+    }
+  }
+  if (options.help || options.version) return options;
+  if (names.size() < 2) throw UsageError("needs at least one INPUT and the OUTPUT");
+  options.output = names.back();
+  names.pop_back();
+  if (options.output.empty() || options.output.back() == '/')
+    throw UsageError("OUTPUT must name a file: \"" + options.output + "\"");
+  options.inputs = std::move(names);
+  return options;
+}
+
+// Why an input cannot be loaded as a file, or nothing when it can: it must
+// be a regular file that reads to its end.
+std::optional<std::string> InputProblem(platform::Dos& dos, const std::string& name) {
+  if (HasWildcard(name)) return "a name with * or ? is a mask to the editor, not a file";
+  if (!dos.Exists(name)) return "file not found";
+  if (!dos.IsRegularFile(name)) return "not a regular file";
+  platform::Handle handle = platform::kNoHandle;
+  if (const int err = dos.Open(name, platform::open_mode::kReadDenyNone, handle); err != platform::dos_error::kOk)
+    return DosErrorText(err);
+  std::vector<char> block(kLoadBlockSize);
+  int err = platform::dos_error::kOk;
+  for (;;) {
+    std::size_t got = 0;
+    err = dos.Read(handle, block.data(), block.size(), got);
+    if (err != platform::dos_error::kOk || got == 0) break;
+  }
+  dos.Close(handle);
+  if (err != platform::dos_error::kOk) return DosErrorText(err);
+  return std::nullopt;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// How one output file is written: a screen-file writer, or the picture.
+struct OutputTarget {
+  std::string file;
+  std::optional<ScreenFormat> format;  // nothing for the picture
+};
+
+// The files OUTPUT stands for: the save command's rules applied to its last
+// path component, the extension compared as capitals; .BIN is binary and
+// .PNG the picture.
+std::vector<OutputTarget> OutputTargets(const std::string& output) {
+  const NameParts parts = SplitName(output);
+  std::vector<OutputTarget> targets;
+  if (parts.extension.empty()) {
+    for (const SaveTarget& target : SaveTargets(parts.name))
+      targets.push_back({parts.directory + target.file, target.format});
+    return targets;
+  }
+  const std::string extension = Upper(parts.extension);
+  if (extension == ".BIN") return {{output, ScreenFormat::Binary}};
+  if (extension == ".PNG") return {{output, std::nullopt}};
+  return {{output, FormatForExtension(extension)}};
+}
+
+// Draws the area as a picture and writes it beside the target, putting it
+// in the target's place only once it is complete. Returns the message of a
+// failure, or nothing.
+std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window, const std::string& file,
+                                        const core::Area& area, const PngRenderer& render) {
+  window.Select();
+  const CellRows rows = ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
+  const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
+  if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
+  platform::AtomicFile out(dos);
+  if (const int err = out.Create(file); err != platform::dos_error::kOk)
+    return "cannot create " + file + ": " + DosErrorText(err);
+  out.Write(picture.png.data(), picture.png.size());
+  if (const int err = out.Commit(); err != platform::dos_error::kOk)
+    return "cannot write " + file + ": " + DosErrorText(err);
+  return std::nullopt;
+}
+
+int Convert(const Options& options, std::ostream& err, const ConvertTools& tools) {
+  const std::vector<OutputTarget> targets = OutputTargets(options.output);
+  for (const OutputTarget& target : targets) {
+    if (!target.format && !tools.renderPng) {
+      err << "canvaro-convert: cannot write " << target.file << ": PNG output is not available\n";
+      return kConvertFailure;
+    }
+  }
+  platform::Dos dos;
+  for (const std::string& input : options.inputs) {
+    if (const std::optional<std::string> problem = InputProblem(dos, input)) {
+      err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
+      return kConvertFailure;
+    }
+  }
+
+  kit::HeadlessBackend backend(/*colour=*/true, /*mouse=*/false);
+  platform::RealClock clock;
+  kit::Kit kit(backend, clock);
+  SilentSpeaker speaker;
+  core::Editor editor(kit, dos, clock, speaker);
+  // The first input is the editor's start screen, the others are loaded
+  // after it, one by one.
+  dos.SetArgs({options.inputs.front()});
+  core::StartUnits(editor);
+  editor.Startup();
+  for (std::size_t i = 1; i < options.inputs.size(); ++i) {
+    editor.currentFileName = dos.FullPath(options.inputs[i]);
+    LoadScreenFile(editor, editor.currentFileName);
+  }
+
+  int status = 0;
+  for (const OutputTarget& target : targets) {
+    if (!target.format) {
+      if (const std::optional<std::string> problem =
+              WritePicture(dos, editor.EditWindow(), target.file, options.area, tools.renderPng)) {
+        err << "canvaro-convert: " << *problem << "\n";
+        status = kConvertFailure;
+      }
+      continue;
+    }
+    const ScreenFileResult result =
+        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start);
+    if (!result.ok()) {
+      const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
+      err << "canvaro-convert: cannot " << what << " " << target.file << ": " << DosErrorText(result.dosError)
+          << "\n";
+      status = kConvertFailure;
+    }
+  }
+  editor.Shutdown();
+  return status;
+}
+
+}  // namespace
+
+std::string PngScreenBytes(std::span<const CellRow> rows) {
+  std::string bytes;
+  for (const CellRow& row : rows) {
+    for (const kit::Cell& cell : row) {
+      bytes += static_cast<char>(cell.ch);
+      bytes += static_cast<char>(cell.attr & 0x7F);
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> ConvertOutputFiles(const std::string& output) {
+  std::vector<std::string> files;
+  for (const OutputTarget& target : OutputTargets(output)) files.push_back(target.file);
+  return files;
+}
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
+  Options options;
+  try {
+    options = ParseOptions(args);
+  } catch (const UsageError& error) {
+    err << "canvaro-convert: " << error.what() << "\n\n" << kUsage;
+    return kConvertUsage;
+  }
+  if (options.help) {
+    out << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    out << "canvaro-convert " << tools.version << "\n";
+    return 0;
+  }
+  try {
+    return Convert(options, err, tools);
+  } catch (const platform::RuntimeError& error) {
+    err << platform::RuntimeErrorText(error) << "\n";
+    return error.number;
+  } catch (const platform::ProgramExit& exit) {
+    err << "canvaro-convert: the edit area could not be opened\n";
+    return exit.code == 0 ? kConvertFailure : exit.code;
+  }
+}
+
+}  // namespace canvaro::screenfiles
