@@ -1,14 +1,19 @@
 // canvaro-convert as a user runs it: the corpus converted to every format
 // and compared with what the editor's own load and writers give, the
 // output names, the options, and the failures (messages on standard error,
-// non-zero exit, no output file, an old output file left as it was).
+// non-zero exit, no output file, an old output file left as it was), and
+// the pictures of .PNG output, read back pixel by pixel.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "platform/temp_dir.h"
 #include "screenfiles/corpus_files.h"
 #include "screenfiles/load.h"
+#include "screenfiles/png_pixels.h"
 #include "screenfiles/scratch_mount.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
@@ -186,6 +192,7 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
   TempDir dir;
   const std::string input = CorpusScreens().front();
   std::filesystem::create_symlink("/dev/full", dir.Path("FULL.ANS"));
+  std::filesystem::create_symlink("/dev/full", dir.Path("FULL.PNG"));
   dir.MakeFifo("fifo.ans");
   struct Case {
     const char* name;
@@ -200,27 +207,126 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
       {"one good, one missing input", {input, dir.Path("none.ans"), dir.Path("X.ANS")}, "file not found"},
       {"output in a missing directory", {input, dir.Path("no/X.ANS")}, "cannot create "},
       {"output on a full device", {input, dir.Path("FULL.ANS")}, "cannot write "},
+      {"picture in a missing directory", {input, dir.Path("no/X.PNG")}, "cannot create "},
+      {"picture on a full device", {input, dir.Path("FULL.PNG")}, "cannot write "},
+      {"picture from a missing input", {dir.Path("none.ans"), dir.Path("X.PNG")}, "file not found"},
   };
   for (const Case& c : cases) {
     const ConvertRun run = Convert(dir, c.args);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
-    EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"FULL.ANS", "fifo.ans"})) << c.name;
+    EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"FULL.ANS", "FULL.PNG", "fifo.ans"})) << c.name;
   }
 }
 
 TEST(Convert, FullDiskLeavesTheOldOutput) {
-  test::ScratchMount disk("16k");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  // A whole screen as ANSI, or its picture: more bytes than the disk has
+  // left.
+  for (const char* name : {"OUT.ANS", "OUT.PNG"}) {
+    test::ScratchMount disk("16k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    TempDir dir;
+    std::ofstream(disk.Path(name), std::ios::binary) << "old picture";
+    disk.Fill();
+    const ConvertRun run = Convert(dir, {"--start", "clear", CorpusScreens().front(), disk.Path(name)});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << name << ": " << run.err;
+    EXPECT_EQ(ReadWholeFile(disk.Path(name)), "old picture") << name;
+    EXPECT_EQ(EntriesOf(disk.path()), (std::set<std::string>{name, "filler"})) << name;
+  }
+}
+
+// The 16 colours of a PC text screen, by colour number.
+constexpr std::array<std::uint32_t, 16> kPcColours{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Empty when every pixel of the picture's text cell (column, row from 1;
+// 8 x 16 pixels each) has the colour, else the first that has not.
+std::string CellNotIn(const test::Pixels& picture, int col, int row, std::uint32_t colour) {
+  for (int y = (row - 1) * 16; y < row * 16; ++y) {
+    for (int x = (col - 1) * 8; x < col * 8; ++x) {
+      if (picture.At(x, y) != colour) {
+        char text[80];
+        std::snprintf(text, sizeof text, "pixel %d,%d is %06X, not %06X", x, y, picture.At(x, y), colour);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+// What a cell must look like in the picture: a space shows its background
+// only, a full block its foreground only. The background is one of the
+// eight dark colours: the attribute's top bit makes a cell blink, and a
+// picture shows it steady.
+std::optional<std::uint32_t> SolidColour(kit::Cell cell) {
+  if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) return kPcColours[(cell.attr >> 4) & 7];
+  if (cell.ch == 0xDB) return kPcColours[cell.attr & 15];
+  return std::nullopt;
+}
+
+TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
   TempDir dir;
-  std::ofstream(disk.Path("OUT.ANS"), std::ios::binary) << "old picture";
-  disk.Fill();
-  // A whole screen as ANSI: more bytes than the disk has left.
-  const ConvertRun run = Convert(dir, {"--start", "clear", CorpusScreens().front(), disk.Path("OUT.ANS")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadWholeFile(disk.Path("OUT.ANS")), "old picture");
-  EXPECT_EQ(EntriesOf(disk.path()), (std::set<std::string>{"OUT.ANS", "filler"}));
+  for (const std::string& file : CorpusScreens()) {
+    const ConvertRun run = Convert(dir, {file, dir.Path("PIC.PNG")});
+    ASSERT_EQ(run.status, 0) << file << ": " << run.err;
+    const std::optional<test::Pixels> picture = test::ReadPng(dir.Path("PIC.PNG"));
+    ASSERT_TRUE(picture) << file << ": not a PNG picture";
+    ASSERT_EQ(picture->width, 640) << file;
+    ASSERT_EQ(picture->height, 368) << file;
+    test::EditorHarness h;
+    ASSERT_FALSE(h.Start());
+    LoadScreenFile(h.editor, file);
+    int solid = 0;
+    for (int row = 1; row <= 23; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        const kit::Cell cell = h.EditCell(col, row);
+        if (const std::optional<std::uint32_t> colour = SolidColour(cell)) {
+          ++solid;
+          EXPECT_EQ(CellNotIn(*picture, col, row, *colour), "")
+              << file << ": cell " << col << "," << row << " (character " << int{cell.ch} << ", attribute "
+              << int{cell.attr} << ")";
+        }
+      }
+    }
+    EXPECT_GT(solid, 0) << file << ": no space or full block to look at";
+  }
+}
+
+TEST(Convert, PictureOfAnAreaAndOfBlinkingCells) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string screen;  // the input file's bytes
+    std::vector<std::string> options;
+    int width, height;  // of the picture, in pixels
+    int col, row;       // a cell of the picture
+    std::uint32_t colour;
+  };
+  const std::vector<Case> cases = {
+      {"a blue space", "\x1b[44m ", {}, 640, 368, 1, 1, 0x0000AA},
+      {"a bright yellow full block", "\x1b[1;33m  \xdb", {}, 640, 368, 3, 1, 0xFFFF55},
+      {"a space on blinking black stays black", "\x1b[5;40m ", {}, 640, 368, 1, 1, 0x000000},
+      {"a space on blinking red stays dark red", "\x1b[5;41m ", {}, 640, 368, 1, 1, 0xAA0000},
+      {"a blinking full block shows its colour", "\x1b[5;1;31m\xdb", {}, 640, 368, 1, 1, 0xFF5555},
+      {"the area's first cell starts the picture", "\r\n\x1b[42m   ", {"--area", "3,2,12,4"}, 80, 48, 1, 1,
+       0x00AA00},
+      {"cells past the area are not drawn", "\x1b[42m ", {"--area", "2,1,2,1"}, 8, 16, 1, 1, 0x000000},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir.Path("IN.ANS"), std::ios::binary) << c.screen;
+    std::vector<std::string> args = c.options;
+    args.push_back(dir.Path("IN.ANS"));
+    args.push_back(dir.Path("pic.png"));
+    const ConvertRun run = Convert(dir, args);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const std::optional<test::Pixels> picture = test::ReadPng(dir.Path("pic.png"));
+    ASSERT_TRUE(picture) << c.name;
+    EXPECT_EQ(picture->width, c.width) << c.name;
+    EXPECT_EQ(picture->height, c.height) << c.name;
+    EXPECT_EQ(CellNotIn(*picture, c.col, c.row, c.colour), "") << c.name;
+  }
 }
 
 }  // namespace
