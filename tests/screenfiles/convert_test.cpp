@@ -1,0 +1,135 @@
+// The converter run in-process: what it hands the picture renderer (the
+// area's cells as a binary screen, blinking cleared, the area's width as
+// the row length), and what becomes of the output when there is no
+// renderer or the renderer fails (a message, exit 1, no file, an old file
+// left as it was).
+
+#include "screenfiles/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/temp_dir.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempDir;
+
+struct ConvertRun {
+  int status = -1;
+  std::string out, err;
+};
+
+ConvertRun RunWith(const std::vector<std::string>& args, const ConvertTools& tools) {
+  std::ostringstream out, err;
+  ConvertRun run;
+  run.status = RunConvert(args, out, err, tools);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::set<std::string> EntriesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A renderer that keeps what it was handed and answers with a fixed picture.
+struct Recorder {
+  std::string screen;
+  int columns = 0;
+  PngRenderer Renderer() {
+    return [this](std::string_view s, int c) {
+      screen = s;
+      columns = c;
+      return PngPicture{"picture of " + std::to_string(s.size()) + " bytes", ""};
+    };
+  }
+};
+
+TEST(RunConvert, RendererGetsTheAreaAsABinaryScreenWithoutBlinking) {
+  TempDir dir;
+  // Row 1: "A" in bright white on red, blinking; "B" in cyan on black.
+  // Row 2: a space in cyan on blue. The rest is blank in the colour the
+  // interpreter starts with, cyan on black.
+  dir.Write("IN.ANS", "\x1b[5;1;37;41mA\x1b[0m\x1b[36mB\r\n\x1b[44m ");
+  struct Case {
+    const char* area;
+    std::string screen;
+    int columns;
+  };
+  const std::vector<Case> cases = {
+      {"1,1,2,1", std::string("A\x4F" "B\x03", 4), 2},
+      {"1,2,1,2", std::string(" \x13", 2), 1},
+      {"2,1,3,2", std::string("B\x03 \x03 \x03 \x03", 8), 2},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    const ConvertRun run = RunWith({"--area", c.area, dir.Path("IN.ANS"), dir.Path("OUT.png")}, {"9.9", recorder.Renderer()});
+    ASSERT_EQ(run.status, 0) << c.area << ": " << run.err;
+    EXPECT_EQ(recorder.screen, c.screen) << c.area;
+    EXPECT_EQ(recorder.columns, c.columns) << c.area;
+    EXPECT_EQ(ReadWholeFile(dir.Path("OUT.png")), "picture of " + std::to_string(c.screen.size()) + " bytes")
+        << c.area;
+  }
+}
+
+TEST(RunConvert, PictureThatCannotBeDrawnLeavesNoFile) {
+  TempDir dir;
+  const std::string input = dir.Write("IN.ANS", "hello");
+  dir.Write("OLD.PNG", "old picture");
+  const PngRenderer failing = [](std::string_view, int) { return PngPicture{"", "out of colours"}; };
+  struct Case {
+    const char* name;
+    PngRenderer renderer;
+    const char* output;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no renderer", {}, "NEW.PNG", "PNG output is not available"},
+      {"no renderer, old file", {}, "OLD.PNG", "PNG output is not available"},
+      {"renderer fails", failing, "NEW.PNG", "cannot draw"},
+      {"renderer fails, old file", failing, "OLD.PNG", "out of colours"},
+  };
+  for (const Case& c : cases) {
+    const ConvertRun run = RunWith({input, dir.Path(c.output)}, {"9.9", c.renderer});
+    EXPECT_EQ(run.status, kConvertFailure) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"IN.ANS", "OLD.PNG"})) << c.name;
+    EXPECT_EQ(ReadWholeFile(dir.Path("OLD.PNG")), "old picture") << c.name;
+  }
+  // Without a renderer every other output is still written.
+  EXPECT_EQ(RunWith({input, dir.Path("NEW.ANS")}, {"9.9", {}}).status, 0);
+}
+
+TEST(RunConvert, VersionHelpAndOutputFiles) {
+  const ConvertRun version = RunWith({"--version"}, {"9.9", {}});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "canvaro-convert 9.9\n");
+  const ConvertRun help = RunWith({"--help"}, {"9.9", {}});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find(".PNG"), std::string::npos) << help.out;
+  EXPECT_EQ(RunWith({"only-one"}, {"9.9", {}}).status, kConvertUsage);
+
+  struct Case {
+    const char* output;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"d/PIC", {"d/PIC.ASC", "d/PIC.ANS", "d/PIC.AVT"}},
+      {"d/pic.png", {"d/pic.png"}},
+      {"PIC.BIN", {"PIC.BIN"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConvertOutputFiles(c.output), c.files) << c.output;
+}
+
+}  // namespace
+}  // namespace canvaro::screenfiles
