@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/application.h"
-#include "kit/kit.h"
 #include "kit/terminal_backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
 
   // Every report goes out after the terminal is back in its normal state.
   try {
-    kit::Kit kit(*terminal, clock);
-    return core::RunCanvaro(kit, dos, clock, *speaker);
+    return core::RunCanvaro(*terminal, dos, clock, *speaker);
   } catch (const platform::RuntimeError& error) {
     terminal->Restore();
     Report(platform::RuntimeErrorText(error));

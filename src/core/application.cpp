@@ -6,6 +6,7 @@
 #include "environment/board_config.h"
 #include "environment/environment.h"
 #include "environment/swap_stores.h"
+#include "kit/kit.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
 
@@ -22,15 +23,20 @@ void StartUnits(Editor& editor) {
   }
 }
 
-int RunCanvaro(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker) {
-  Editor editor(kit, dos, clock, speaker);
+int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker) {
   environment::Environment units(dos);
+  // The kit (whose screen cells are the picture) and the editor's state are
+  // allocated in the program's image, so that a shell swaps them out with
+  // the rest of the image and the picture comes back from the store.
+  const auto kit = units.image.New<kit::Kit>(backend, clock);
+  const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker);
+  Editor& editor = *editorInImage;
   editor.swap = &units.swap;
   try {
     StartUnits(editor);
     // The bulletin-board configuration check runs here, last of the units'
     // start-up, and may end the program with its console message.
-    units.board.emplace(environment::LoadBoardConfig(dos, kit, clock, &units.image));
+    units.board.emplace(environment::LoadBoardConfig(dos, *kit, clock, &units.image));
     editor.Startup();
     editor.EditLoop();
     return editor.Shutdown();

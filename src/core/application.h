@@ -3,7 +3,7 @@
 // sequence, the edit loop and shutdown.
 
 namespace canvaro::kit {
-class Kit;
+class Backend;
 }
 namespace canvaro::platform {
 class Dos;
@@ -19,10 +19,10 @@ class Editor;
 // sequence: the screen interpreter's reset and the swap stores.
 void StartUnits(Editor& editor);
 
-// Runs Canvaro on the kit and returns the exit code: 0 after a confirmed
-// exit, or the code of a platform::ProgramExit raised on the way (a failed
-// start-up check, a window or box the kit could not create). A
+// Runs Canvaro on the backend and returns the exit code: 0 after a
+// confirmed exit, or the code of a platform::ProgramExit raised on the way
+// (a failed start-up check, a window or box the kit could not create). A
 // platform::RuntimeError goes on to the caller, which reports it.
-int RunCanvaro(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker);
+int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker);
 
 }  // namespace canvaro::core
