@@ -7,6 +7,7 @@
 
 #include "core/colour_schemes.h"
 #include "core/editor.h"
+#include "environment/file_helpers.h"
 
 namespace canvaro::core {
 
@@ -49,9 +50,7 @@ static_assert(kStatusRow.substr(SetCharCol(9) - 3, 2) == "9=");
 
 // The number right-aligned in `width` characters with spaces.
 std::string RightAligned(int n, std::size_t width) {
-  std::string text = std::to_string(n);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  return environment::PadLeft(environment::NumberText(n), ' ', width);
 }
 
 constexpr kit::WindowOptions kPlainWindow{.framed = false, .clearWhenShown = true, .keepContents = true};
