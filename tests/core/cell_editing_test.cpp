@@ -137,6 +137,40 @@ TEST_F(CellEditing, ControlBytesInOverwriteMode) {
   }
 }
 
+// At the edges: BS stops at column 1 and LF on row 23 scrolls the edit
+// area up one row, the new row 23 blank in the current attribute.
+TEST_F(CellEditing, ControlBytesAtTheEdges) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int col, row;
+    int toCol, toRow;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"BS at column 1 stays", "\x08", 1, 5, 1, 5, false},
+      {"LF on row 23 scrolls", "\x0A", 10, 23, 10, 23, true},
+      {"CR LF on row 23 scrolls", "\x0D\x0A", 10, 23, 1, 23, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness e;
+    ASSERT_FALSE(e.Start());
+    e.FillPattern();
+    e.SetCursor(c.col, c.row);
+    e.editor.PutText(c.text);
+    EXPECT_EQ(e.CursorCol(), c.toCol);
+    EXPECT_EQ(e.CursorRow(), c.toRow);
+    const int shift = c.scrolls ? 1 : 0;
+    for (int row = 1; row <= kEditRows - shift; ++row)
+      ASSERT_EQ(e.EditRowText(row), PatternRow(row + shift)) << "row " << row;
+    if (c.scrolls) {
+      EXPECT_EQ(e.EditRowText(kEditRows), std::string(kEditCols, ' '));
+      EXPECT_EQ(e.EditRowAttrs(kEditRows), std::string(kEditCols, '\x1E'));
+    }
+  }
+}
+
 TEST_F(CellEditing, CtrlGBeepsAndCtrlJMovesDownWhenTyped) {
   h.SetCursor(4, 4);
   h.Press({key::Ctrl('G')});
