@@ -47,7 +47,6 @@ int RunMenu(kit::Kit& kit, const MenuSpec& menu) {
     kit.SetMousePointer(kPointerChar, kit.PickAttr(colours[kit::kMouseColour]));
     kit.ShowMouse();
   }
-  list->SetChoice(menu.initialItem);
   const std::uint8_t code = list->Run();
   return code == kit::cmd::kSelect ? list->Choice() : 0;
 }
