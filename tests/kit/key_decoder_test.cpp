@@ -201,5 +201,40 @@ TEST(KeyDecoder, TimeoutWithNothingHeldDoesNothing) {
   EXPECT_FALSE(decoder.HasEvent());
 }
 
+
+// Every Alt-letter and Alt-digit of the PC keyboard, as ESC and the key, in
+// either case, and with the meta bit.
+TEST(KeyDecoder, AltLettersAndDigitsGiveThePcScanCodes) {
+  struct AltCase {
+    char key;
+    KeyWord word;
+  };
+  const AltCase cases[] = {
+      {'q', 0x1000}, {'w', 0x1100}, {'e', 0x1200}, {'r', 0x1300}, {'t', 0x1400}, {'y', 0x1500},
+      {'u', 0x1600}, {'i', 0x1700}, {'o', 0x1800}, {'p', 0x1900}, {'a', 0x1E00}, {'s', 0x1F00},
+      {'d', 0x2000}, {'f', 0x2100}, {'g', 0x2200}, {'h', 0x2300}, {'j', 0x2400}, {'k', 0x2500},
+      {'l', 0x2600}, {'z', 0x2C00}, {'x', 0x2D00}, {'c', 0x2E00}, {'v', 0x2F00}, {'b', 0x3000},
+      {'n', 0x3100}, {'m', 0x3200}, {'1', 0x7800}, {'2', 0x7900}, {'3', 0x7A00}, {'4', 0x7B00},
+      {'5', 0x7C00}, {'6', 0x7D00}, {'7', 0x7E00}, {'8', 0x7F00}, {'9', 0x8000}, {'0', 0x8100},
+  };
+  for (const AltCase& c : cases) {
+    const char upper = static_cast<char>(c.key >= 'a' ? c.key - 'a' + 'A' : c.key);
+    // ESC O alone waits for an SS3 sequence; its Alt form is decided after the delay.
+    const bool waits = upper == 'O';
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "k%04X", c.word);
+    for (const std::string& bytes : {std::string("\x1b") + c.key, std::string("\x1b") + upper}) {
+      KeyDecoder decoder;
+      decoder.Feed(bytes);
+      if (waits) decoder.Timeout();
+      EXPECT_EQ(Describe(decoder), expected) << "ESC " << bytes[1];
+    }
+    KeyDecoder meta;
+    meta.Feed(std::string(1, static_cast<char>(c.key | 0x80)));
+    meta.Timeout();
+    EXPECT_EQ(Describe(meta), expected) << "meta " << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace canvaro::kit
