@@ -37,6 +37,10 @@ inline constexpr kit::ColourSet kPickerColours{{
     {0x4F, 0x70},
 }};
 
+// The mouse text pointer's character, shown in a scheme's mouse-pointer
+// pair.
+inline constexpr std::uint8_t kMousePointerChar = 0x04;
+
 // Every header is written in its own attribute.
 inline constexpr std::uint8_t kHeaderAttr = 0x1F;
 inline constexpr std::uint8_t kHeaderMono = 0x70;

@@ -106,9 +106,6 @@ static_assert(key::F(1) == 0x3B00 && key::F(10) == 0x4400, "F1..F10");
 static_assert(key::AltF(1) == 0x6800 && key::AltF(10) == 0x7100, "Alt-F1..Alt-F10");
 static_assert(key::CtrlF(1) == 0x5E00 && key::CtrlF(5) == 0x6200, "Ctrl-F1..Ctrl-F5");
 
-// The mouse text pointer's character.
-constexpr std::uint8_t kPointerChar = 0x04;
-
 // Command 6: the cursor goes to the clicked cell. The edit area starts on
 // screen row 3, so a click on the title or status row lies outside the edit
 // window and the cursor stays.
@@ -146,7 +143,7 @@ void Editor::BindKeys() {
   commands_ = std::make_unique<kit::CommandProcessor>(kit);
   commands_->SetControlCharsTyped(true);
   if (kit.MousePresent()) {
-    kit.SetMousePointer(kPointerChar, kit.PickAttr(kDialogColours[kit::kMouseColour]));
+    kit.SetMousePointer(kMousePointerChar, kit.PickAttr(kDialogColours[kit::kMouseColour]));
     ShowMouse();
     commands_->SetMouseButtonsAreKeys(true);
     commands_->Bind(key::kMouseRight, command::kFastMenu);

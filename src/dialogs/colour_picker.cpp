@@ -77,7 +77,7 @@ std::uint8_t PickColour(kit::Kit& kit, int x, int y, std::uint8_t start, std::st
   for (const Binding& binding : kPickerKeys) commands.Bind(binding.key, binding.code);
   const bool mouse = kit.MousePresent();
   if (mouse) {
-    kit.SetMousePointer(0x04, kit.PickAttr(scheme[kit::kMouseColour]));
+    kit.SetMousePointer(core::kMousePointerChar, kit.PickAttr(scheme[kit::kMouseColour]));
     kit.ShowMouse();
     commands.SetMouseButtonsAreKeys(true);
     commands.Bind(kit::key::kMouseLeft, kit::cmd::kMouseSelect);

@@ -11,7 +11,6 @@
 namespace canvaro::dialogs {
 namespace {
 
-constexpr std::uint8_t kPointerChar = 0x04;
 constexpr std::uint8_t kSlider = 0xB2;
 constexpr std::uint8_t kTrack = 0xB0;
 
@@ -44,7 +43,7 @@ int RunMenu(kit::Kit& kit, const MenuSpec& menu) {
   std::unique_ptr<kit::PickList> list = kit::PickList::Create(kit, config);
   if (!list) throw platform::ProgramExit{0};
   if (kit.MousePresent()) {
-    kit.SetMousePointer(kPointerChar, kit.PickAttr(colours[kit::kMouseColour]));
+    kit.SetMousePointer(core::kMousePointerChar, kit.PickAttr(colours[kit::kMouseColour]));
     kit.ShowMouse();
   }
   const std::uint8_t code = list->Run();
