@@ -70,6 +70,14 @@ void Editor::PutText(std::string_view text) {
 
 void Editor::InsertText(std::string_view text) {
   SelectEditWindow();
+  // A text of nothing but bytes the console acts on (bell, backspace, line
+  // feed, carriage return) stores nothing, so no room is opened for it:
+  // opening room would leave a copy of the cell under the cursor.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D; })) {
+    kit.Write(text);
+    return;
+  }
   const int x = kit.WhereX();
   const int y = kit.WhereY();
   const int n = std::min(static_cast<int>(text.size()), kEditCols + 1 - x);

@@ -24,7 +24,8 @@ struct CellEditing : ::testing::Test {
   void Insert() { h.editor.typingMode = TypingMode::Insert; }
   std::string PatternRow(int row, int left = 1, int right = kEditCols) {
     std::string text;
-    for (int col = left; col <= right; ++col) text.push_back(static_cast<char>(EditorHarness::PatternCell(col, row).ch));
+    for (int col = left; col <= right; ++col)
+      text.push_back(static_cast<char>(EditorHarness::PatternCell(col, row).ch));
     return text;
   }
   std::string PatternAttrs(int row, int left = 1, int right = kEditCols) {
@@ -110,8 +111,9 @@ TEST_F(CellEditing, InsertingTwoBytesAtColumn80KeepsOnlyTheFirst) {
 }
 
 // The control bytes 0x07, 0x08, 0x0A and 0x0D act on the cursor and are not
-// stored; every other control byte is.
-TEST_F(CellEditing, ControlBytesInOverwriteMode) {
+// stored; every other control byte is. In insert mode they open no room
+// either, so no cell of the row moves.
+TEST_F(CellEditing, ControlBytesInEitherMode) {
   struct Case {
     const char* name;
     std::string text;
@@ -123,18 +125,21 @@ TEST_F(CellEditing, ControlBytesInOverwriteMode) {
       {"LF moves down", "\x0A", 10, 6, 0},
       {"CR goes to column 1", "\x0D", 1, 5, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EditorHarness e;
-    ASSERT_FALSE(e.Start());
-    e.FillPattern();
-    e.SetCursor(10, 5);
-    e.editor.PutText(c.text);
-    EXPECT_EQ(e.CursorCol(), c.toCol);
-    EXPECT_EQ(e.CursorRow(), c.toRow);
-    EXPECT_EQ(e.Beeps(), c.beeps);
-    for (int row = 1; row <= kEditRows; ++row) ASSERT_EQ(e.EditRowText(row), PatternRow(row)) << "row " << row;
-  }
+  for (const bool insert : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (insert ? " (insert)" : " (overwrite)"));
+      EditorHarness e;
+      ASSERT_FALSE(e.Start());
+      e.FillPattern();
+      e.SetCursor(10, 5);
+      if (insert) e.editor.typingMode = TypingMode::Insert;
+      e.editor.PutText(c.text);
+      EXPECT_EQ(e.CursorCol(), c.toCol);
+      EXPECT_EQ(e.CursorRow(), c.toRow);
+      EXPECT_EQ(e.Beeps(), c.beeps);
+      for (int row = 1; row <= kEditRows; ++row)
+        ASSERT_EQ(e.EditRowText(row), PatternRow(row)) << "row " << row;
+    }
 }
 
 // At the edges: BS stops at column 1 and LF on row 23 scrolls the edit
