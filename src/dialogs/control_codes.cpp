@@ -41,20 +41,21 @@ std::string PickControlCode(core::Editor& editor) {
   auto entry = [&editor](int n) -> const core::UserCode& {
     return editor.userCodes[static_cast<std::size_t>(n - 1)];
   };
-  const int item = RunMenu(
-      editor.kit, MenuSpec{.header = "[ Norbix Control Codes ]",
-                           .left = 2,
-                           .top = 2,
-                           .right = 79,
-                           .bottom = 22,
-                           .itemWidth = 25,
-                           .itemCount = count,
-                           .itemText =
-                               [&](int n) {
-                                 return user ? entry(n).name
-                                             : std::string(kBuiltInLabels[static_cast<std::size_t>(n - 1)]);
-                               },
-                           .initialItem = 1});
+  const int item =
+      RunMenu(editor.kit,
+              MenuDefinition{.header = "[ Norbix Control Codes ]",
+                             .left = 2,
+                             .top = 2,
+                             .right = 79,
+                             .bottom = 22,
+                             .itemWidth = 25,
+                             .itemCount = count,
+                             .itemText =
+                                 [&](int n) {
+                                   return user ? entry(n).name
+                                               : std::string(kBuiltInLabels[static_cast<std::size_t>(n - 1)]);
+                                 },
+                             .initialItem = 1});
   if (item < 1 || item > count) return {};
   return user ? entry(item).code : BuiltInCode(item);
 }

@@ -59,7 +59,7 @@ constexpr std::string_view kDrawingOffItem = "    Normal";
 std::uint8_t FastMenu(kit::Kit& kit) {
   const int item = RunMenu(
       kit,
-      MenuSpec{
+      MenuDefinition{
           .header = "[ Canvaro Fast Menu ]",
           .left = 25,
           .top = 5,
@@ -74,32 +74,32 @@ std::uint8_t FastMenu(kit::Kit& kit) {
 }
 
 void CharSetMenu(kit::Kit& kit, const core::CharSets& sets, int& charSet) {
-  const int item = RunMenu(kit, MenuSpec{.header = "[ Ext Char Set ]",
-                                         .left = 32,
-                                         .top = 5,
-                                         .right = 48,
-                                         .bottom = 20,
-                                         .itemWidth = 14,
-                                         .itemCount = core::kCharSetCount,
-                                         .itemText = [&sets](int n) { return SetLook(sets, n); },
-                                         .initialItem = charSet});
+  const int item = RunMenu(kit, MenuDefinition{.header = "[ Ext Char Set ]",
+                                               .left = 32,
+                                               .top = 5,
+                                               .right = 48,
+                                               .bottom = 20,
+                                               .itemWidth = 14,
+                                               .itemCount = core::kCharSetCount,
+                                               .itemText = [&sets](int n) { return SetLook(sets, n); },
+                                               .initialItem = charSet});
   if (item >= 1 && item <= core::kCharSetCount) charSet = item;
 }
 
 void DrawingModeMenu(kit::Kit& kit, const core::CharSets& sets, int& lineStyle) {
-  const int item = RunMenu(kit, MenuSpec{.header = "[ Drawing Mode ]",
-                                         .left = 32,
-                                         .top = 10,
-                                         .right = 48,
-                                         .bottom = 14,
-                                         .itemWidth = 15,
-                                         .itemCount = core::kDrawingOff,
-                                         .itemText =
-                                             [&sets](int n) {
-                                               return n <= kLineStyleCount ? SetLook(sets, n)
-                                                                           : std::string(kDrawingOffItem);
-                                             },
-                                         .initialItem = lineStyle});
+  const int item = RunMenu(
+      kit, MenuDefinition{.header = "[ Drawing Mode ]",
+                          .left = 32,
+                          .top = 10,
+                          .right = 48,
+                          .bottom = 14,
+                          .itemWidth = 15,
+                          .itemCount = core::kDrawingOff,
+                          .itemText =
+                              [&sets](int n) {
+                                return n <= kLineStyleCount ? SetLook(sets, n) : std::string(kDrawingOffItem);
+                              },
+                          .initialItem = lineStyle});
   if (item >= 1 && item <= core::kDrawingOff) lineStyle = item;
 }
 

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 3> kActionItems{" None", " Home", " Clear
 
 }  // namespace
 
-int RunMenu(kit::Kit& kit, const MenuSpec& menu) {
+int RunMenu(kit::Kit& kit, const MenuDefinition& menu) {
   const kit::ColourSet& colours = core::kDialogColours;
   kit::PickListConfig config;
   config.left = menu.left;
@@ -51,7 +51,7 @@ int RunMenu(kit::Kit& kit, const MenuSpec& menu) {
 }
 
 int ActionMenu(kit::Kit& kit) {
-  return RunMenu(kit, MenuSpec{.header = "[ Action ]",
+  return RunMenu(kit, MenuDefinition{.header = "[ Action ]",
                                .left = 30,
                                .top = 10,
                                .right = 50,

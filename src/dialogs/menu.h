@@ -17,7 +17,7 @@ namespace canvaro::dialogs {
 // One menu: its header, its interior in screen columns and rows, the item
 // width, the number of items, the text of item n (from 1) and the item
 // highlighted when it opens.
-struct MenuSpec {
+struct MenuDefinition {
   std::string header;
   int left = 1, top = 1, right = 1, bottom = 1;
   int itemWidth = 1;
@@ -30,7 +30,7 @@ struct MenuSpec {
 // when it ended with select (Enter, or a click on the highlighted item), 0
 // otherwise. The screen under it comes back. When the kit cannot create
 // the menu the program ends at once with exit code 0 (platform::ProgramExit).
-int RunMenu(kit::Kit& kit, const MenuSpec& menu);
+int RunMenu(kit::Kit& kit, const MenuDefinition& menu);
 
 // The start action of a saved screen: 1 " None", 2 " Home",
 // 3 " Clear Screen", or 0 when nothing was chosen.

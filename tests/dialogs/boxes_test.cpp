@@ -98,7 +98,7 @@ TEST_F(Boxes, ConfirmRightButtonIsOtherAndAClickOnTheHighlightAnswers) {
   EXPECT_EQ(ConfirmBox(kit, "[ Exit Canvaro ]", true), kConfirmNo);
 }
 
-TEST_F(Boxes, ConfirmLooksAsDesigned) {
+TEST_F(Boxes, ConfirmBoxLooksRight) {
   ShowConfirm("[ Exit Canvaro ]", true);
   // Double frame around interior columns 30..49, rows 10..14.
   EXPECT_EQ(Shown(9, 29, 31), "\xC9\xCD\xCD");
@@ -214,7 +214,7 @@ TEST_F(Boxes, WaitBoxCentresItsMessage) {
   }
 }
 
-TEST_F(Boxes, WaitBoxLooksAsDesignedAndHidesTheCursor) {
+TEST_F(Boxes, WaitBoxLooksRightAndHidesTheCursor) {
   kit.SetCursorShape(kit::CursorShape::Fat);
   WaitBox wait(kit);
   wait.Open("Finding Screen Files", "[ Please Wait ]");

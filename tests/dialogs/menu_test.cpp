@@ -171,7 +171,7 @@ TEST(ActionMenu, EndsTheProgramWhenTheKitCannotCreateIt) {
 TEST(RunMenu, OpensOnTheInitialItem) {
   MenuFixture f;
   f.backend.PushKey(key::kEnter);
-  const MenuSpec menu{.header = "[ Test ]",
+  const MenuDefinition menu{.header = "[ Test ]",
                       .left = 32, .top = 5, .right = 48, .bottom = 20,
                       .itemWidth = 14, .itemCount = 15,
                       .itemText = [](int n) { return "item " + std::to_string(n); },
