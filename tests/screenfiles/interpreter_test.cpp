@@ -114,6 +114,7 @@ const TransitionCase kTransitionCases[] = {
     {"0x16 0x0E deletes the character", "ABCDE\x16\x08\x01\x02\x16\x0e", {"ACDE"}, 2, 1},
     {"0x16 0x09 inserts what follows", "ABC\x16\x08\x01\x02\x16\x09XY", {"AXYBC"}, 4, 1},
     {"a CR in insert mode inserts a cell first", "AB\x16\x09\r", {"AB\r"}, 1, 1},
+    {"a repeat in insert mode inserts every copy", "ABC\x16\x08\x01\x01\x16\x09\x19x\x02", {"xxABC"}, 3, 1},
     {"a command turns insert mode off", "AB\x16\x08\x01\x01\x16\x09\x16\x06X", {"AX"}, 3, 1},
     {"an unlisted command byte is consumed", "\x16\x0f" "A", {"A"}, 2, 1},
     {"command byte 0 is consumed", "\x16\x00"s "A", {"A"}, 2, 1},

@@ -199,6 +199,17 @@ TEST(LoadScreenFile, ArgumentBytesAreNotLineFeedsOrBackquotes) {
   }
 }
 
+// On row 23, 0x16 followed by 0x0A is the Avatar scroll-up command, not a
+// line feed to drop: the whole window scrolls up one row.
+TEST(LoadScreenFile, AnAvatarCommandByte0x0AOnRow23ScrollsTheWindow) {
+  Loaded t;
+  WriteFile(t.h.PathOf("scroll.avt"), "TOP" + std::string(22, '\n') + "\rROW23\x16\x0a\x01\x01\x01\x17\x50G");
+  t.Load(t.h.PathOf("scroll.avt"));
+  EXPECT_EQ(t.Row(1), "");  // TOP scrolled away
+  EXPECT_EQ(t.Row(22), "ROW23");
+  EXPECT_EQ(t.Row(23), "     G");  // the cursor stayed in column 6
+}
+
 TEST(LoadScreenFile, PatternBytesAreWrittenByTheConsole) {
   Loaded t;
   // A pattern of LF and backquote: the LF is written by the console on

@@ -83,6 +83,7 @@ const TuneCase kTuneCases[] = {
      Join({{On(262), Wait(3)}, Note(294, 438, 62), {Off()}})},
     {"O9 selects octave 3", "\x1b[MO9C\x0e", Join({kQuarterC, {Off()}})},
     {"O0 A is A1", "\x1b[MO0A\x0e", Join({Note(55, 438, 62), {Off()}})},
+    {"O without digits reads 0 and selects octave 0", "\x1b[MOC\x0e", Join({Note(33, 438, 62), {Off()}})},
     {"O7 G is the table's last white key", "\x1b[MO7G\x0e", Join({Note(6272, 438, 62), {Off()}})},
     {"O7 A lies beyond the table and sounds as A8", "\x1b[MO7A\x0e", Join({Note(7040, 438, 62), {Off()}})},
     {"O7 B sharp sounds as C9", "\x1b[MO7B#\x0e", Join({Note(8372, 438, 62), {Off()}})},
