@@ -67,8 +67,11 @@ void SaveScreen(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
   std::string saveName = OfferedSaveName(editor.currentFileName);
   if (!dialogs::PromptLine(kit, kSavePrompt, true, kSaveNameLength, saveName)) return;
-  // An empty name names no file: nothing to save.
-  if (saveName.empty()) return;
+  // An empty name, or one that names only a directory, names no file:
+  // nothing to save (it would otherwise make the hidden files ".ASC",
+  // ".ANS" and ".AVT").
+  const NameParts typed = SplitName(saveName);
+  if (typed.name.empty() && typed.extension.empty()) return;
 
   const std::vector<SaveTarget> targets = SaveTargets(saveName);
   const bool exists = std::any_of(targets.begin(), targets.end(),

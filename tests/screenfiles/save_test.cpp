@@ -153,6 +153,7 @@ const std::vector<kit::KeyWord> kNone = {key::kEnter};
 
 TEST_F(SaveFixture, FlowsAndNameRules) {
   std::filesystem::create_directory(h.PathOf("DIR.X"));
+  std::filesystem::create_directory(h.PathOf("SUB"));
   const std::vector<SaveCase> cases = {
       {"no extension writes all three forms in order", {}, Typed("pic"), {}, kMarkHi, kNone,
        {{"PIC.ASC", kAsc}, {"PIC.ANS", kAns}, {"PIC.AVT", kAvt}}, {"PIC.ASC", "PIC.ANS", "PIC.AVT"}},
@@ -181,6 +182,7 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
        {{"PIC.ANS", kAns}}, {"PIC.ANS"}},
       {"Esc in the prompt", {}, {'P', key::kEsc}, {}, {}, {}, {}, {}},
       {"an empty name saves nothing", {}, {key::kEnter}, {}, {}, {}, {}, {}},
+      {"a name of only a directory saves nothing", {}, Typed("SUB/"), {}, kMarkHi, kNone, {}, {}},
       {"Esc at the first corner", {}, Typed("PIC"), {}, {key::kEsc}, {}, {}, {}},
       {"Esc at the second corner", {}, Typed("PIC"), {}, {key::kEnter, key::kRight, key::kEsc}, {}, {}, {}},
       {"Esc in the action menu", {}, Typed("PIC"), {}, kMarkHi, {key::kEsc}, {}, {}},
