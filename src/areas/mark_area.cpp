@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/attributes.h"
 #include "environment/file_helpers.h"
 #include "kit/command_processor.h"
 #include "kit/keys.h"
@@ -200,10 +201,7 @@ void ToggleHighlight(core::Editor& editor, const core::Area& area) {
   const int width = area.right - area.left + 1;
   for (int row = area.top; row <= area.bottom; ++row) {
     std::string attrs = window.ReadAttrs(row, area.left, width);
-    for (char& a : attrs) {
-      const auto v = static_cast<std::uint8_t>(a);
-      a = static_cast<char>(static_cast<std::uint8_t>((v << 4) | (v >> 4)));
-    }
+    for (char& a : attrs) a = static_cast<char>(core::ReverseAttribute(static_cast<std::uint8_t>(a)));
     window.WriteAttrs(row, area.left, attrs);
   }
   editor.ShowMouse();

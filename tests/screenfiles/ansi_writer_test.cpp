@@ -83,7 +83,7 @@ CellRow Alternating() {
   return row;
 }
 
-TEST(EncodeAnsiScreen, WritesEveryByteAsDesigned) {
+TEST(EncodeAnsiScreen, WritesTheExpectedBytes) {
   const CellRow blank = Repeat(10, ' ', 0x07);
   const std::vector<ScreenCase> cases = {
       {"blank rows on black give only line ends", {blank, blank, blank}, StartAction::None, "\r\n\r\n\r\n"},

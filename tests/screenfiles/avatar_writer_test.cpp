@@ -27,7 +27,7 @@ struct ScreenCase {
   std::string bytes;
 };
 
-TEST(EncodeAvatarScreen, WritesEveryByteAsDesigned) {
+TEST(EncodeAvatarScreen, WritesTheExpectedBytes) {
   CellRow changing;
   for (int i = 0; i < 40; ++i) changing = changing + Cells("A", 0x1E) + Cells("B", 0x2F);
   const std::vector<ScreenCase> cases = {

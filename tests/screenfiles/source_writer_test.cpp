@@ -20,7 +20,7 @@ const std::string kEnd = "  End;\r\n";
 std::string AvStr(const std::string& text) { return "  AvStr('" + text + "');\r\n"; }
 std::string AvStrLn(const std::string& text) { return "  AvStrLn('" + text + "');\r\n"; }
 
-TEST(EncodeSourceScreen, WritesEveryByteAsDesigned) {
+TEST(EncodeSourceScreen, WritesTheExpectedBytes) {
   // 80 cells alternating A on 0x1E and B on 0x2F: the first cell takes 11
   // bytes, every later one 9, so the literal passes 100 bytes after cell 11
   // and then after every 12 more; 9 cells are left for the last line.
