@@ -8,42 +8,18 @@
 
 #include "core/editor.h"
 #include "support/editor_harness.h"
+#include "support/expected_help.h"
 
 namespace canvaro::core {
 namespace {
 
 using test::EditorHarness;
+using test::kExpectedHelp;
 using test::RunEnd;
 namespace key = kit::key;
 
 constexpr kit::KeyWord kAltH = 0x2300;
 
-// The rows of the help window's interior, as the user reads them.
-const char* const kExpectedHelp[23] = {
-    "                          Command Keys for Canvaro",
-    "",
-    " Alt-A   Colour/attribute select        Ctl F1-F5   Select character sets",
-    " Alt-B   Blinking toggle                Alt F1-F10  Select character sets",
-    " Alt-C   Copy area                      F1-F10      Enter special character",
-    " Alt-D   Drawing mode",
-    " Alt-E   Enclose in frame",
-    " Alt-F   Attribute Fill area",
-    " Alt-G   Get extended character set",
-    " Alt-H   This Help",
-    " Alt-I   Intensity toggle               Home        Beginning of line",
-    " Alt-J   Jump to Dos                    End         End of line",
-    " Alt-L   Load screen                    PgUp        Top of screen",
-    " Alt-M   Move area                      PgDn        Bottom of screen",
-    " Alt-P   Pick Special BBS Code          Arrow keys  Move cursor",
-    " Alt-R   Reverse attribute",
-    " Alt-S   Save screen area               Del         Delete character",
-    " Alt-U   Colour Under cursor            Ins         Toggle insert mode",
-    " Alt-V   Insert line",
-    " Alt-W   Double image",
-    " Alt-X   Exit",
-    " Alt-Y   Delete line",
-    " Alt-Z   Zap/clear area",
-};
 
 struct Help : ::testing::Test {
   EditorHarness h;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scenarios/scenario.h"
+#include "support/expected_help.h"
 
 namespace canvaro::test {
 namespace {
@@ -73,32 +74,6 @@ TEST_F(LoadAndHelp, LoadThroughTheDirectoryPickList) {
   EXPECT_EQ(ContentsOf(dir().path()), before);
 }
 
-// The help text, one row for each interior row of the help window.
-constexpr const char* kHelpRows[] = {
-    "                          Command Keys for Canvaro",
-    "",
-    " Alt-A   Colour/attribute select        Ctl F1-F5   Select character sets",
-    " Alt-B   Blinking toggle                Alt F1-F10  Select character sets",
-    " Alt-C   Copy area                      F1-F10      Enter special character",
-    " Alt-D   Drawing mode",
-    " Alt-E   Enclose in frame",
-    " Alt-F   Attribute Fill area",
-    " Alt-G   Get extended character set",
-    " Alt-H   This Help",
-    " Alt-I   Intensity toggle               Home        Beginning of line",
-    " Alt-J   Jump to Dos                    End         End of line",
-    " Alt-L   Load screen                    PgUp        Top of screen",
-    " Alt-M   Move area                      PgDn        Bottom of screen",
-    " Alt-P   Pick Special BBS Code          Arrow keys  Move cursor",
-    " Alt-R   Reverse attribute",
-    " Alt-S   Save screen area               Del         Delete character",
-    " Alt-U   Colour Under cursor            Ins         Toggle insert mode",
-    " Alt-V   Insert line",
-    " Alt-W   Double image",
-    " Alt-X   Exit",
-    " Alt-Y   Delete line",
-    " Alt-Z   Zap/clear area",
-};
 
 TEST_F(LoadAndHelp, HelpScreenAndBack) {
   ASSERT_NO_FATAL_FAILURE(Start({"help.ans"}));
@@ -114,7 +89,7 @@ TEST_F(LoadAndHelp, HelpScreenAndBack) {
   // The whole screen: a double frame round the 23 rows of text.
   EXPECT_EQ(p().RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
   for (int i = 0; i < 23; ++i) {
-    std::string text = kHelpRows[i];
+    std::string text = kExpectedHelp[i];
     text.resize(78, ' ');
     EXPECT_EQ(p().RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
   }
