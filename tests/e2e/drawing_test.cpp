@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/editor_in_terminal.h"
 #include "support/pty_harness.h"
 
 namespace canvaro::test {
@@ -48,35 +49,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DrawingInTerminal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    PtyOptions options;
-    options.program = BinaryPath("app/canvaro");
-    options.args = {dir_ + "/blank.ans"};
-    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-    options.cwd = dir_;
-    p_ = std::make_unique<PtyProcess>(options);
-    ASSERT_TRUE(p_->WaitForRowText(1, "Press Alt-H for Help")) << p_->ScreenText();
-    // The mouse pointer on the last edit cell, away from the picture.
-    p_->Send("\x1b[<35;80;25M");
-    ASSERT_TRUE(p_->WaitSettled()) << p_->ScreenText();
-  }
-  void TearDown() override {
-    p_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  PtyProcess& p() { return *p_; }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<PtyProcess> p_;
-};
+using DrawingInTerminal = EditorInTerminalTest;
 
 TEST_F(DrawingInTerminal, DrawAFrameAndSaveThePicture) {
   // To (3, 2) with drawing off: the arrows only move.

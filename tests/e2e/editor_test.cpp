@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/editor_in_terminal.h"
 #include "support/pty_harness.h"
 
 namespace canvaro::test {
@@ -21,35 +22,7 @@ constexpr const char* kAltI = "\x1bi";
 
 // A run of the editor beside the sample board, in an empty directory of
 // its own, on a blank edit area.
-class EditorInTerminal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    PtyOptions options;
-    options.program = BinaryPath("app/canvaro");
-    options.args = {dir_ + "/blank.ans"};
-    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-    options.cwd = dir_;
-    p_ = std::make_unique<PtyProcess>(options);
-    ASSERT_TRUE(p_->WaitForRowText(1, "Press Alt-H for Help")) << p_->ScreenText();
-    // Put the mouse pointer on the last edit cell, away from the rows the
-    // tests read.
-    p_->Send("\x1b[<35;80;25M");
-    ASSERT_TRUE(p_->WaitSettled()) << p_->ScreenText();
-  }
-  void TearDown() override {
-    p_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  PtyProcess& p() { return *p_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<PtyProcess> p_;
-};
+using EditorInTerminal = EditorInTerminalTest;
 
 TEST_F(EditorInTerminal, TitleAndStatusRowsAsTheyOpen) {
   EXPECT_EQ(p().RowText(1), "  Canvaro v3.00 - BBS display screen editor               Press Alt-H for Help");
