@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/colour_schemes.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -45,16 +46,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace canvaro;
-
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using bench::CorpusFiles;
+using bench::QuietSpeaker;
 
 const std::vector<std::uint8_t>& CorpusBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
@@ -67,14 +60,6 @@ const std::vector<std::uint8_t>& CorpusBytes() {
   }();
   return bytes;
 }
-
-// The speaker of a benchmark: tunes take no time.
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
 
 // A kit with the edit window (80 x 23 on screen rows 3..25) and the
 // interpreter writing into it.

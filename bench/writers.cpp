@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/application.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
@@ -33,23 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace canvaro;
-
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
+using bench::CorpusFiles;
+using bench::QuietSpeaker;
 
 // An editor on the headless kit, started on a file.
 struct HeadlessEditor {

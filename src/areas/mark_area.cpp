@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/attributes.h"
+#include "core/command_codes.h"
 #include "environment/file_helpers.h"
 #include "kit/command_processor.h"
 #include "kit/keys.h"
@@ -14,21 +15,12 @@ namespace {
 
 using core::CursorMove;
 
-// The commands marking reads from the editor's command processor.
+// The commands marking reads from the editor's command processor: the
+// kit's navigation codes, and the editor's Tab and Shift-Tab.
 namespace code {
-inline constexpr std::uint8_t kSelect = 3;
-inline constexpr std::uint8_t kQuit = 4;
-inline constexpr std::uint8_t kMouseSelect = 6;
-inline constexpr std::uint8_t kHome = 8;
-inline constexpr std::uint8_t kEnd = 9;
-inline constexpr std::uint8_t kLeft = 10;
-inline constexpr std::uint8_t kRight = 11;
-inline constexpr std::uint8_t kUp = 12;
-inline constexpr std::uint8_t kDown = 13;
-inline constexpr std::uint8_t kPgUp = 18;
-inline constexpr std::uint8_t kPgDn = 19;
-inline constexpr std::uint8_t kTab = 32;
-inline constexpr std::uint8_t kBackTab = 33;
+using namespace kit::cmd;
+inline constexpr std::uint8_t kTab = core::command::kTab;
+inline constexpr std::uint8_t kBackTab = core::command::kShiftTab;
 }  // namespace code
 
 // The cursor moves of the two corner steps. At the first corner Left and

@@ -1,0 +1,33 @@
+#pragma once
+// What several benchmarks share: the corpus screens and a speaker that
+// takes no time.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/speaker.h"
+
+namespace canvaro::bench {
+
+// The .ans and .avt files of the shared corpus, sorted by path.
+inline std::vector<std::filesystem::path> CorpusFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The speaker of a benchmark: tunes take no time.
+class QuietSpeaker : public platform::Speaker {
+ public:
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+  void Wait(unsigned) override {}
+};
+
+}  // namespace canvaro::bench
