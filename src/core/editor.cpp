@@ -95,6 +95,8 @@ void Editor::EditLoop() {
     RefreshPosition();
     SelectEditWindow();
     const kit::Command next = commands_->GetNext();
+    // A message on the title row lasts until the next key.
+    if (titleMessageShown_) RestoreTitleRow();
     DispatchCommand(next.code, exitFlag, next.key);
     SelectEditWindow();
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kit/command_processor.h"
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "screenfiles/sauce.h"
 
 namespace canvaro::platform {
 class Dos;
@@ -123,6 +125,20 @@ class Editor {
   // Writes a prompt from column 1 of the title row in the status line's own
   // attribute (the marking prompts).
   void WriteTitlePrompt(std::string_view text);
+  // Shows a message ("Saved WELCOME.ANS") in columns 44..78 of the title
+  // row until the next key, which brings the normal title row back.
+  void ShowTitleMessage(std::string_view text);
+  bool TitleMessageShown() const { return titleMessageShown_; }
+
+  // ---- The screen's other state ----
+  // iCE colours: bit 7 of every cell is a bright background, not blinking;
+  // the status row says "iCE" in columns 78..80 while it is on.
+  bool IceColours() const { return iceColours_; }
+  void SetIceColours(bool on);
+  // Whether the picture differs from what was last loaded or saved.
+  bool HasUnsavedChanges() const { return unsavedChanges_; }
+  // A load or a save: the picture now matches the file.
+  void MarkSaved() { unsavedChanges_ = false; }
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -143,6 +159,9 @@ class Editor {
   kit::CursorShape startCursor = kit::CursorShape::Normal;
   CharSets charSets;
   std::vector<UserCode> userCodes;  // at most 200
+  // The SAUCE record of the screen (from its file, or added by the user);
+  // written back after a saved picture.
+  std::optional<screenfiles::SauceRecord> sauce;
 
   // The screen interpreter's record, reset once at program start and
   // carried from one load to the next.
@@ -162,6 +181,9 @@ class Editor {
   std::unique_ptr<kit::Window> editWindow_;
   std::unique_ptr<kit::Window> statusLine_;
   std::unique_ptr<kit::CommandProcessor> commands_;
+  bool titleMessageShown_ = false;
+  bool iceColours_ = false;
+  bool unsavedChanges_ = false;
 };
 
 }  // namespace canvaro::core

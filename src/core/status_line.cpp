@@ -38,6 +38,9 @@ constexpr int kColourCol = 13;      // "Colour"
 constexpr int kTypingModeCol = 21;  // "Ins" / "Ovr"
 constexpr int kSetNumberCol = 30;   // two characters
 constexpr int kLastSetCharCol = 75; // character 10 of the set
+constexpr int kIceCol = 78;         // "iCE", three characters
+constexpr int kMessageCol = 44;     // title-row messages, columns 44..78
+constexpr int kMessageWidth = 35;
 static_assert(kStatusRow.substr(kColourCol - 1, 6) == "Colour");
 static_assert(kStatusRow.substr(kTypingModeCol - 1, 3) == "Ovr");
 static_assert(kStatusRow.substr(kSetNumberCol - 1, 2) == " 1");
@@ -134,11 +137,31 @@ void Editor::RefreshCharSet() {
 // sample included (a marking prompt covers all of it).
 void Editor::RestoreTitleRow() {
   HideMouse();
+  titleMessageShown_ = false;
   std::string row(static_cast<std::size_t>(kit.ScreenWidth()), ' ');
   row.replace(0, kTitle.size(), kTitle);
   row.replace(kHelpHintCol - 1, kHelpHint.size(), kHelpHint);
   WriteStatus(*this, 1, kTitleRow, row, kStatusAttr);
   RefreshLineStyle();
+  SelectEditWindow();
+  ShowMouse();
+}
+
+void Editor::ShowTitleMessage(std::string_view text) {
+  HideMouse();
+  std::string field(text.substr(0, kMessageWidth));
+  field.resize(kMessageWidth, ' ');
+  WriteStatus(*this, kMessageCol, kTitleRow, field, kStatusAttr);
+  titleMessageShown_ = true;
+  SelectEditWindow();
+  ShowMouse();
+}
+
+void Editor::SetIceColours(bool on) {
+  iceColours_ = on;
+  kit.SetIceColours(on);
+  HideMouse();
+  WriteStatus(*this, kIceCol, kStatusRowNumber, on ? "iCE" : "   ", kStatusAttr);
   SelectEditWindow();
   ShowMouse();
 }

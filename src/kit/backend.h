@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "kit/cell.h"
 #include "kit/keys.h"
@@ -34,6 +35,9 @@ struct Frame {
   int pointerCol = 1;
   int pointerRow = 1;
   Cell pointer{0x04, 0x4F};
+  // iCE colours: bit 7 of an attribute is shown as a bright background
+  // instead of blinking.
+  bool iceColours = false;
 };
 
 class Backend {
@@ -65,6 +69,9 @@ class Backend {
   // back afterwards (the shell command). The next Present redraws in full.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+
+  // The terminal's own title (the window or tab title), as UTF-8.
+  virtual void SetTitle(std::string_view title) = 0;
 };
 
 }  // namespace canvaro::kit

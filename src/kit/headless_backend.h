@@ -4,6 +4,7 @@
 // read back.
 
 #include <deque>
+#include <string>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
@@ -46,6 +47,8 @@ class HeadlessBackend : public Backend {
   bool PresentedDirty(int col, int row) const;
   bool MouseReporting() const { return reporting_; }
   int Suspends() const { return suspends_; }
+  // The terminal title last set (empty when none was).
+  const std::string& Title() const { return title_; }
   bool Suspended() const { return suspended_; }
 
   // ---- Backend ----
@@ -61,6 +64,7 @@ class HeadlessBackend : public Backend {
     ++suspends_;
   }
   void Resume() override { suspended_ = false; }
+  void SetTitle(std::string_view title) override { title_ = title; }
 
  private:
   bool colour_;
@@ -69,6 +73,7 @@ class HeadlessBackend : public Backend {
   int beeps_ = 0;
   int presents_ = 0;
   Frame last_{};
+  std::string title_;
   std::vector<Cell> presented_;
   std::vector<bool> presentedDirty_;
   bool reporting_ = true;

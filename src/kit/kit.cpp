@@ -317,6 +317,7 @@ void Kit::Present() {
   frame.pointerCol = mouseX_;
   frame.pointerRow = mouseY_;
   frame.pointer = pointer_;
+  frame.iceColours = iceColours_;
   backend_.Present(frame);
   std::fill(std::begin(dirty_), std::end(dirty_), false);
 }

@@ -157,6 +157,14 @@ class Kit {
   void ShowMouse();
   void HideMouse();
   bool MouseVisible() const { return mouseVisible_; }
+
+  // ---- What the terminal shows beyond the cells ----
+  // iCE colours: bit 7 of an attribute is shown as a bright background
+  // instead of blinking.
+  void SetIceColours(bool on) { iceColours_ = on; }
+  bool IceColours() const { return iceColours_; }
+  // The terminal's own title.
+  void SetTerminalTitle(std::string_view title) { backend_.SetTitle(title); }
   void SetMousePointer(std::uint8_t ch, std::uint8_t attr);
   Cell MousePointer() const { return pointer_; }
   // Pointer position in screen columns and rows from 1.
@@ -253,6 +261,7 @@ class Kit {
   std::vector<Window*> shown_;  // z-order, bottom first
 
   bool mouseVisible_ = false;
+  bool iceColours_ = false;
   bool mouseHandler_ = true;
   Cell pointer_{0x04, 0x4F};
   int mouseX_ = 1, mouseY_ = 1;

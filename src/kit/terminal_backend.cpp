@@ -808,6 +808,9 @@ void TerminalBackend::Resume() {
   m.Enter();
 }
 
+// The terminal title (OSC 2) is not sent yet.
+void TerminalBackend::SetTitle(std::string_view) {}
+
 unsigned long long TerminalBackend::BytesWritten() const { return impl_->bytesWritten; }
 
 }  // namespace canvaro::kit

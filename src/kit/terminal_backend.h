@@ -32,6 +32,7 @@ class TerminalBackend : public Backend {
   void SetMouseReporting(bool on) override;
   void Suspend() override;
   void Resume() override;
+  void SetTitle(std::string_view title) override;
 
   // Bytes written to the terminal so far (for the output-size measurements).
   unsigned long long BytesWritten() const;
