@@ -28,14 +28,15 @@ constexpr OpenAndSaveCase kOpenAndSaveCases[] = {
 
 // The plain text of a binary screen of 80 x 23 cells, worked out here: a
 // form feed first for the home and clear starts, then each row's
-// characters without trailing spaces and CR LF.
+// characters without trailing spaces and CR LF (none after a row that
+// reaches column 80: the terminal is already on the next row).
 std::string PlainTextOf(const std::string& binary, const std::string& start) {
   std::string text = start == "none" ? "" : "\x0C";
   for (std::size_t row = 0; row < 23; ++row) {
     std::string line;
     for (std::size_t col = 0; col < 80; ++col) line += binary[2 * (row * 80 + col)];
     line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\r\n";
+    text += line + (line.size() == 80 ? "" : "\r\n");
   }
   return text;
 }
