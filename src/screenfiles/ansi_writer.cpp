@@ -150,7 +150,9 @@ void EncodeUtf8AnsiScreen(std::span<const CellRow> rows, StartAction start, cons
   WriteStart(start, out);
   const AnsiCellForm form{options, AnsiText::Utf8};
   const std::string rowEnd = std::string{kEsc, '[', '0', 'm'} + "\r\n";
-  std::uint8_t remembered = kAnsiStartAttr;
+  // The clear-screen start puts the terminal in attribute 3; without it a
+  // terminal of today is in its reset colours, the same as after each row.
+  std::uint8_t remembered = start == StartAction::ClearScreen ? kAnsiStartAttr : kResetAttr;
   std::string pending;
   const auto flush = [&out](const std::string& text) { out(text); };
   for (const CellRow& row : rows) {

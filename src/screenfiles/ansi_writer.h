@@ -65,8 +65,9 @@ void EncodeAnsiScreen(std::span<const CellRow> rows, StartAction start, const By
                       const EncodeOptions& options = {});
 
 // The UTF-8 form: the start sequence, then each row from the attribute it
-// believes the terminal has (3 for the first row, 7 after each reset),
-// ended by ESC [0m and CR LF. No record, no byte-order mark.
+// believes the terminal has (its reset colours, 7, except for the first
+// row after the clear-screen start, which sets 3), ended by ESC [0m and
+// CR LF. No record, no byte-order mark.
 void EncodeUtf8AnsiScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
                           const EncodeOptions& options = {});
 std::string EncodeUtf8AnsiScreen(std::span<const CellRow> rows, StartAction start, const EncodeOptions& options = {});
