@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scenarios/scenario.h"
+#include "screenfiles/sauce.h"
 
 namespace canvaro::test {
 namespace {
@@ -39,6 +40,12 @@ std::string PlainTextOf(const std::string& binary, const std::string& start) {
     text += line + (line.size() == 80 ? "" : "\r\n");
   }
   return text;
+}
+
+// A saved file without the SAUCE record a screen may carry after it.
+std::string PictureBytes(const std::string& file) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  return file.substr(0, screenfiles::FindSauce({bytes, file.size()}, file.size()).dataSize);
 }
 
 class OpenAndSave : public Scenario, public ::testing::WithParamInterface<OpenAndSaveCase> {};
@@ -77,7 +84,7 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 
   const std::string text = ReadWholeFile(Path("COPY.ASC"));
-  EXPECT_EQ(FirstDifference(text, PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
+  EXPECT_EQ(FirstDifference(PictureBytes(text), PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
   EXPECT_EQ(FirstDifference(text, ReadWholeFile(reference.Path("REF.ASC"))), "");
   EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.ANS")), ReadWholeFile(reference.Path("REF.ANS"))), "");
   EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.AVT")), ReadWholeFile(reference.Path("REF.AVT"))), "");
