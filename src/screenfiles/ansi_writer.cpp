@@ -79,8 +79,10 @@ std::string AnsiAttrChange(std::uint8_t oldAttr, std::uint8_t newAttr, bool brig
   if (intensity) sequence += "1;";
   if (foreground) sequence += {'3', Digit(newFore), ';'};
   if (background) {
-    sequence += (newBack & kBlinkBit) != 0 ? "10" : "4";
-    sequence += {Digit(newBack >> 4), ';'};
+    if ((newBack & kBlinkBit) != 0)
+      sequence += {'1', '0', Digit(newBack >> 4), ';'};
+    else
+      sequence += {'4', Digit(newBack >> 4), ';'};
   }
   // At least one part is there when the attributes differ; its ";" closes
   // the sequence.
@@ -105,10 +107,14 @@ std::string AnsiAttrFull(int foreground, int background) {
 void EncodeAnsiCells(std::span<const kit::Cell> cells, const AnsiCellForm& form, std::uint8_t& remembered,
                      std::size_t flushAbove, std::string& pending,
                      const std::function<void(const std::string&)>& flush) {
+  // Read once: the loop's writes into the pending text could otherwise
+  // be taken to change the form.
+  const std::uint8_t spaceShows = SpaceShownBits(form.options);
   const bool brightBackgrounds = form.text == AnsiText::Utf8 && form.options.iceColours;
+  const bool doubleApostrophes = form.text == AnsiText::PascalLiteral;
   const std::array<std::string, 256>* glyphs = form.text == AnsiText::Utf8 ? &Utf8Glyphs() : nullptr;
   for (const kit::Cell cell : cells) {
-    if (NeedsAttrChange(remembered, cell, form.options)) {
+    if (NeedsAttrChange(remembered, cell, spaceShows)) {
       pending += AnsiAttrChange(remembered, cell.attr, brightBackgrounds);
       remembered = cell.attr;
     }
@@ -116,7 +122,7 @@ void EncodeAnsiCells(std::span<const kit::Cell> cells, const AnsiCellForm& form,
       pending += (*glyphs)[cell.ch];
     } else {
       pending += static_cast<char>(cell.ch);
-      if (form.text == AnsiText::PascalLiteral && cell.ch == '\'') pending += '\'';
+      if (doubleApostrophes && cell.ch == '\'') pending += '\'';
     }
     if (pending.size() > flushAbove) {
       flush(pending);

@@ -36,6 +36,7 @@ void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const 
   // Avatar terminals read ANSI too: the same switch to iCE colours.
   if (options.iceColours) out(IceColoursOn());
 
+  const std::uint8_t spaceShows = SpaceShownBits(options);
   std::uint8_t remembered = kAvatarStartAttr;
   std::string pending;
   for (const CellRow& row : rows) {
@@ -46,7 +47,7 @@ void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const 
     int runLength = 0;
     for (std::size_t i = 0; i < length; ++i) {
       const kit::Cell cell = row[i];
-      if (NeedsAttrChange(remembered, cell, options)) {
+      if (NeedsAttrChange(remembered, cell, spaceShows)) {
         pending += {kAvatarCommand, kSetAttribute, static_cast<char>(cell.attr)};
         remembered = cell.attr;
       }

@@ -71,9 +71,12 @@ constexpr std::string_view LineEnd(std::size_t rowSize, std::size_t written) {
 // Whether a cell needs an attribute change in front of it: its attribute
 // differs from the remembered one and either the background differs or the
 // cell is not a space (a space only shows its background).
+// `spaceShows` holds the attribute bits a space shows.
+constexpr bool NeedsAttrChange(std::uint8_t remembered, kit::Cell cell, std::uint8_t spaceShows) {
+  return cell.attr != remembered && ((cell.attr & spaceShows) != (remembered & spaceShows) || cell.ch != ' ');
+}
 constexpr bool NeedsAttrChange(std::uint8_t remembered, kit::Cell cell, const EncodeOptions& options = {}) {
-  const std::uint8_t shown = SpaceShownBits(options);
-  return cell.attr != remembered && ((cell.attr & shown) != (remembered & shown) || cell.ch != ' ');
+  return NeedsAttrChange(remembered, cell, SpaceShownBits(options));
 }
 
 }  // namespace canvaro::screenfiles
