@@ -194,5 +194,36 @@ TEST(RunConvert, DISABLED_TheInputsRecordIsWrittenBackUnlessLeftOut) {
   EXPECT_EQ(out.out, "\x1b[36mHi\x1b[0m\r\n");
 }
 
+// Needs the loader to take iCE colours from ESC [?33h and from a record.
+TEST(RunConvert, DISABLED_AnIceScreenStaysIce) {
+  TempDir dir;
+  SauceRecord record = NewSauceRecord("19970101");
+  record.SetIceColours(true);
+  record.SetFileSize(3);
+  // A bright blue background behind "A", in both ways a file can say so.
+  const std::string picture = "\x1b[5;44mA";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string ansi;  // the ANSI file written, without its record
+  };
+  const std::vector<Case> cases = {
+      {"ESC [?33h in the file", "\x1b[?33h" + picture, "\x1b[?33h\x1b[5;44mA\r\n"},
+      {"the record's flag", picture + record.Serialize(), "\x1b[?33h\x1b[5;44mA\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = dir.Write("IN.ANS", c.file);
+    ASSERT_EQ(RunWith({"--area", "1,1,1,1", input, dir.Path("OUT.ANS")}, {"9.9", {}}).status, 0) << c.name;
+    const std::string out = ReadWholeFile(dir.Path("OUT.ANS"));
+    const SauceTail tail = FindSauce({reinterpret_cast<const std::uint8_t*>(out.data()), out.size()}, out.size());
+    EXPECT_EQ(out.substr(0, tail.dataSize), c.ansi) << c.name;
+    if (tail.record) {
+      EXPECT_TRUE(tail.record->IceColours()) << c.name;
+    }
+    const ConvertRun utf8 = RunWith({"--area", "1,1,1,1", input, "-"}, {"9.9", {}});
+    EXPECT_EQ(utf8.out, "\x1b[36;104mA\x1b[0m\r\n") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace canvaro::screenfiles
