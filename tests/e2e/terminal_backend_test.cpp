@@ -205,6 +205,7 @@ TEST_F(KitDemo, MouseReportsBecomeClicksAtTheirCells) {
 TEST_F(KitDemo, MousePointerIsDrawnOverTheCellUnderIt) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const ScreenCell before = demo->CellAt(40, 12);
+  const ScreenCell under = demo->CellAt(41, 12);
   demo->Send("\x1b[<35;40;12M");
   ASSERT_TRUE(demo->WaitUntil([&] { return demo->CellAt(40, 12).glyph == "♦"; })) << demo->ScreenText();
   EXPECT_EQ(demo->CellAt(40, 12).fg, 15);
@@ -214,6 +215,12 @@ TEST_F(KitDemo, MousePointerIsDrawnOverTheCellUnderIt) {
   EXPECT_EQ(demo->CellAt(40, 12).glyph, before.glyph);
   EXPECT_EQ(demo->CellAt(40, 12).fg, before.fg);
   EXPECT_EQ(demo->CellAt(40, 12).bg, before.bg);
+  // A key hides it (the cell under it shows), the next motion brings it back.
+  SendAndExpect("\x1bx", "key 2D00");
+  EXPECT_EQ(demo->CellAt(41, 12).glyph, under.glyph);
+  EXPECT_EQ(demo->CellAt(41, 12).bg, under.bg);
+  demo->Send("\x1b[<35;41;12M");
+  ASSERT_TRUE(demo->WaitUntil([&] { return demo->CellAt(41, 12).glyph == "♦"; })) << demo->ScreenText();
 }
 
 TEST_F(KitDemo, RemovingTheMouseHandlerSwitchesReportingOff) {
@@ -293,12 +300,14 @@ TEST_F(KitDemo, SmallTerminalShowsANoticeAndThePictureComesBack) {
   ASSERT_NO_FATAL_FAILURE(Start());
   SendAndExpect("\x1bx", "key 2D00");
   demo->Resize(60, 20);
-  ASSERT_TRUE(demo->WaitForRowText(1, "Canvaro needs at least 80 columns and 25 rows")) << demo->ScreenText();
+  ASSERT_TRUE(demo->WaitForRowText(1, "Canvaro needs at least 80 columns and 24 rows")) << demo->ScreenText();
   EXPECT_EQ(demo->RowText(2), "");
-  // Keys still arrive meanwhile.
+  // Keys do nothing meanwhile: the picture is out of sight.
   demo->Send("\x1bq");
+  ASSERT_TRUE(demo->WaitSettled());
   demo->Resize(90, 30);
-  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 2: key 1000")) << demo->ScreenText();
+  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 1: key 2D00")) << demo->ScreenText();
+  SendAndExpect("\x1bw", "key 1100");
   EXPECT_EQ(demo->CellAt(10, 4).glyph, "╔");
   EXPECT_NE(demo->RowText(kGlyphRow).find("Glyphs ☺☻♥"), std::string::npos) << demo->ScreenText();
   EXPECT_EQ(demo->CellAt(kSampleCol + 14, kColourRow).fg, 14);

@@ -13,7 +13,7 @@ namespace {
 
 using namespace keys;
 
-constexpr char kSmallNotice[] = "Canvaro needs at least 80 columns and 25 rows";
+constexpr char kSmallNotice[] = "Canvaro needs at least 80 columns and 24 rows";
 
 class Terminal : public Scenario {};
 
@@ -35,7 +35,7 @@ TEST_F(Terminal, TooSmallInTheMiddleOfAnEditAndBack) {
   const std::string title = p().RowText(1), status = p().RowText(2);
   EXPECT_TRUE(p().CellAt(1, 3).fg == 1 && p().CellAt(1, 3).bg == 6) << "the highlight, 0x1E reversed";
 
-  for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{80, 24}}) {
+  for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{80, 23}}) {
     p().Resize(cols, rows);
     ASSERT_TRUE(p().WaitForRowText(1, kSmallNotice)) << cols << " x " << rows << "\n" << p().ScreenText();
     p().Resize(80, 25);
