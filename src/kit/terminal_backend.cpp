@@ -190,9 +190,9 @@ std::uint64_t NowMs() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Terminal types that report the mouse even where their description does
-// not say so.
-constexpr std::string_view kMouseTerminals[] = {
+// Terminal types of the xterm family: they report the mouse and take the
+// title controls even where their description does not say so.
+constexpr std::string_view kXtermFamily[] = {
     "xterm", "screen", "tmux", "rxvt", "alacritty", "kitty", "foot", "st-", "wezterm",
     "vte",   "gnome",  "konsole", "putty", "mintty", "iterm", "contour",
 };
@@ -204,6 +204,47 @@ constexpr char kCursorStyle[] = "\x1b[%p1%d q";
 
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+
+// The terminal's title: the one it had is pushed on its title stack when
+// the program takes the terminal and popped when it gives it back; OSC 2
+// sets the program's own.
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kTitleStart[] = "\x1b]2;";
+constexpr char kTitleEnd[] = "\x07";
+
+// A title as it may go inside OSC 2: valid UTF-8 without control
+// characters (C0, DEL and C1), so that a file name can never end the
+// control string early or send controls of its own. Bytes that are not
+// UTF-8 become '?'.
+std::string TitleText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) valid = (static_cast<std::uint8_t>(text[i + k]) & 0xC0) == 0x80;
+    if (valid && length == 3) {
+      const auto second = static_cast<std::uint8_t>(text[i + 1]);
+      valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F);
+    }
+    if (valid && length == 4) {
+      const auto second = static_cast<std::uint8_t>(text[i + 1]);
+      valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
+    }
+    if (!valid) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                         (length == 2 && lead == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0);
+    if (!control) out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
 
 // DECSCUSR numbers for the cursor shapes. Fat (a half block on the PC) has
 // no equal on a terminal: it is shown as a blinking block, the nearest shape
@@ -236,6 +277,8 @@ struct TerminalBackend::Impl {
   int colours = 0;
   bool colour = false;
   bool mouse = false;
+  bool titles = false;  // the terminal takes OSC 2 and the title stack
+  std::string title;    // the program's title, ready to send
   // Full attribute set-ups, with bit 7 as blinking and as a bright
   // background (iCE colours).
   std::array<std::string, 256> attrSequences;
@@ -295,6 +338,11 @@ struct TerminalBackend::Impl {
   void Enter();
   void Leave();
   void QuerySize();
+  void AppendTitle() {
+    out += kTitleStart;
+    out += title;
+    out += kTitleEnd;
+  }
   void Render();
   void ShiftRows(int delta);
   void MoveTo(int row, int col);
@@ -350,9 +398,10 @@ void TerminalBackend::Impl::ReadCapabilities() {
 
   const char* kmous = tigetstr("kmous");
   mouse = HasCap(kmous) && kmous[0] != '\0';
-  for (std::string_view prefix : kMouseTerminals)
-    if (termName.rfind(prefix, 0) == 0) mouse = true;
-  if (termName == "st") mouse = true;
+  titles = HasCap(tigetstr("tsl"));
+  for (std::string_view prefix : kXtermFamily)
+    if (termName.rfind(prefix, 0) == 0) mouse = titles = true;
+  if (termName == "st") mouse = titles = true;
 
   for (int a = 0; a < 256; ++a) {
     attrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a), false);
@@ -402,6 +451,7 @@ std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr, bool iceColours)
 void TerminalBackend::Impl::BuildLeaveSequence() {
   std::string leave;
   if (mouse) leave += kMouseOff;
+  if (titles) leave += kPopTitle;
   leave += resetStyle;
   leave += sgr0;
   leave += showCursor;
@@ -444,6 +494,10 @@ void TerminalBackend::Impl::Enter() {
   tcsetattr(sig.inFd, TCSANOW, &raw);
   out += enterCa;
   if (mouse && mouseReporting) out += kMouseOn;
+  if (titles) {
+    out += kPushTitle;
+    if (!title.empty()) AppendTitle();
+  }
   sig.stopped = 0;
   sig.holding = 1;
   shownValid = false;
@@ -872,8 +926,13 @@ void TerminalBackend::Resume() {
   m.Enter();
 }
 
-// The terminal title (OSC 2) is not sent yet.
-void TerminalBackend::SetTitle(std::string_view) {}
+void TerminalBackend::SetTitle(std::string_view text) {
+  Impl& m = *impl_;
+  m.title = TitleText(text);
+  if (!m.titles || !m.Holding() || m.suspended) return;
+  m.AppendTitle();
+  m.Flush();
+}
 
 unsigned long long TerminalBackend::BytesWritten() const { return impl_->bytesWritten; }
 
