@@ -165,6 +165,13 @@ TEST_F(TooSmall, KeysInsideADialogDoNothingEither) {
   EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
   EXPECT_EQ(h.ScreenSnapshot(), before);
   EXPECT_EQ(h.Beeps(), 0);
+  // Alt-X inside the dialog leaves at once too.
+  h.Key(kAltZ);
+  h.backend.PushResize(60, 20);
+  h.Key(kAltX);
+  const test::RunResult result = h.Run();
+  EXPECT_EQ(result.end, RunEnd::ProgramExit);
+  EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST_F(TooSmall, AltXWithUnsavedChangesBeeps) {

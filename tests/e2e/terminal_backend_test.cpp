@@ -431,6 +431,7 @@ TEST_P(KitDemoExit, TerminalIsRestored) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(demo->AltScreen());
   ASSERT_FALSE(demo->LineSettingsRestored()) << "raw mode while running";
+  SendAndExpect("\x17", "key 0017");  // a title of the program's own
   if (c.signal != 0)
     demo->SendSignal(c.signal);
   else
@@ -440,6 +441,9 @@ TEST_P(KitDemoExit, TerminalIsRestored) {
   EXPECT_TRUE(demo->CursorVisible());
   EXPECT_EQ(demo->MouseMode(), 0);
   EXPECT_TRUE(demo->LineSettingsRestored());
+  const std::string& out = demo->Received();
+  ASSERT_NE(out.rfind(kPopTitle), std::string::npos) << "the terminal's own title back";
+  EXPECT_GT(out.rfind(kPopTitle), out.rfind(kSetTitle));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, KitDemoExit, ::testing::ValuesIn(kExitCases));

@@ -73,7 +73,10 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   p().Send(std::string(kEnd) + kRight + Repeat(kDown, 3));
   ASSERT_TRUE(p().WaitForRowText(2, "  ( 80,  4)")) << p().ScreenText();
   EXPECT_EQ(p().CellAt(1, 3).bg, 6) << "the highlight on edit row 1";
-  p().Send(std::string(kPgDn) + kEnter);
+  // The corner on the last edit row, out of sight while the prompt shows.
+  p().Send(kPgDn);
+  ASSERT_TRUE(p().WaitForRowText(2, "  ( 80, 23)")) << p().ScreenText();
+  p().Send(kEnter);
   ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
   p().Send(kEnter);
   ASSERT_TRUE(p().WaitUntil([&] { return FileBytes(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
