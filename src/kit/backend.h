@@ -50,8 +50,8 @@ struct Frame {
 // title row (a prompt, a message, a window reaching it). Anything smaller
 // shows only a notice.
 struct TerminalView {
-  bool notice = false;  // too small: only the notice is shown
-  int firstRow = 1;     // the screen row on the terminal's top row
+  bool notice = false;       // too small: only the notice is shown
+  int firstRow = 1;          // the screen row on the terminal's top row
   int rows = kScreenHeight;  // screen rows shown
 
   bool Shows(int screenRow) const { return !notice && screenRow >= firstRow && screenRow < firstRow + rows; }

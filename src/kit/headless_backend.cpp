@@ -2,7 +2,9 @@
 
 namespace canvaro::kit {
 
-void HeadlessBackend::PushEvent(InputEvent event, bool terminalRow) { queue_.push_back(Queued{event, terminalRow}); }
+void HeadlessBackend::PushEvent(InputEvent event, bool terminalRow) {
+  queue_.push_back(Queued{event, terminalRow});
+}
 
 void HeadlessBackend::PushKey(KeyWord key) {
   InputEvent event;
@@ -36,7 +38,9 @@ InputEvent Motion(int col, int row) {
 }
 }  // namespace
 
-void HeadlessBackend::PushClick(KeyWord button, int col, int row) { PushEvent(Click(button, col, row), false); }
+void HeadlessBackend::PushClick(KeyWord button, int col, int row) {
+  PushEvent(Click(button, col, row), false);
+}
 
 void HeadlessBackend::PushMouseMove(int col, int row) { PushEvent(Motion(col, row), false); }
 

@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/cp437.h"
 #include "kit/key_decoder.h"
@@ -213,35 +214,39 @@ constexpr char kPopTitle[] = "\x1b[23;0t";
 constexpr char kTitleStart[] = "\x1b]2;";
 constexpr char kTitleEnd[] = "\x07";
 
-// A title as it may go inside OSC 2: valid UTF-8 without control
-// characters (C0, DEL and C1), so that a file name can never end the
-// control string early or send controls of its own. Bytes that are not
-// UTF-8 become '?'.
+// The code point of the UTF-8 sequence at the head of `s`, and its length;
+// a length of 0 when the head is not UTF-8 (overlong forms and surrogates
+// included).
+std::pair<char32_t, std::size_t> NextCodePoint(std::string_view s) {
+  const auto lead = static_cast<std::uint8_t>(s[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || s.size() < length) return {0, 0};
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<std::uint8_t>(s[k]);
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+// A title as it may go inside OSC 2: UTF-8 without control characters (C0,
+// DEL and C1), so that a file name can never end the control string early
+// or send controls of its own. Bytes that are not UTF-8 become '?'.
 std::string TitleText(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) valid = (static_cast<std::uint8_t>(text[i + k]) & 0xC0) == 0x80;
-    if (valid && length == 3) {
-      const auto second = static_cast<std::uint8_t>(text[i + 1]);
-      valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F);
-    }
-    if (valid && length == 4) {
-      const auto second = static_cast<std::uint8_t>(text[i + 1]);
-      valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
-    }
-    if (!valid) {
+  while (!text.empty()) {
+    const auto [cp, length] = NextCodePoint(text);
+    if (length == 0) {
       out += '?';
-      ++i;
+      text.remove_prefix(1);
       continue;
     }
-    const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
-                         (length == 2 && lead == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0);
-    if (!control) out.append(text.substr(i, length));
-    i += length;
+    if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) AppendUtf8(out, cp);
+    text.remove_prefix(length);
   }
   return out;
 }
