@@ -109,6 +109,7 @@ const DecoderCase kCases[] = {
     {"Shift-Up is Up", "\x1b[1;2A", false, "k4800"},
     {"Shift-Left rxvt is Left", "\x1b[d", false, "k4B00"},
     {"Shift-Tab", "\x1b[Z", false, "k0F00"},
+    {"Shift-Tab as the Linux console sends it", "\x1b\t", false, "k0F00"},
     {"keypad Enter", "\x1bOM", false, "k000D"},
     // Plain bytes.
     {"Backspace as DEL", "\x7f", false, "k0008"},
@@ -239,7 +240,7 @@ const TerminalForms kEditorKeys[] = {
     {"Enter", 0x000D, "\r", "\r", "\r", "\r", "\r", "\r"},
     {"Esc", 0x001B, "\x1b", "\x1b", "\x1b", "\x1b", "\x1b", "\x1b"},
     {"Tab", 0x0009, "\t", "\t", "\t", "\t", "\t", "\t"},
-    {"Shift-Tab", 0x0F00, "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z"},
+    {"Shift-Tab", 0x0F00, "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b\t"},
     {"Backspace", 0x0008, "\x7f", "\x7f", "\x7f", "\x7f", "\x7f", "\x7f"},
     {"Alt-Backspace", 0x0E00, "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f"},
     {"Home", 0x4700, "\x1b[H", "\x1b[7~", "\x1b[1~", "\x1b[1~", "\x1b[1~", "\x1b[1~"},
