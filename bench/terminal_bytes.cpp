@@ -31,11 +31,11 @@
 
 namespace {
 
-// The editor beside the sample board, in an 80 x 25 pseudo-terminal, on
-// `file` or, without one, a blank edit area.
+// The editor beside the sample board, in a pseudo-terminal of 80 x `rows`
+// (25 unless given), on `file` or, without one, a blank edit area.
 class EditorProcess {
  public:
-  explicit EditorProcess(const std::string& file = "") {
+  explicit EditorProcess(const std::string& file = "", int rows = 25) {
     const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
     if (!std::filesystem::exists(program)) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
@@ -43,7 +43,7 @@ class EditorProcess {
     dir_ = pattern;
     winsize size{};
     size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
@@ -119,8 +119,9 @@ class EditorProcess {
 // Sends the keys in turn, one per iteration, and counts the bytes each one
 // causes.
 // `setup` goes first, uncounted.
-void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, std::string_view setup = "") {
-  EditorProcess editor;
+void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, std::string_view setup = "",
+                 int rows = 25) {
+  EditorProcess editor("", rows);
   if (!editor.Running()) {
     state.SkipWithError("app/canvaro is not built");
     return;
@@ -150,6 +151,18 @@ void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, 
 // Typed letters in overwrite mode along the first rows.
 void BM_TypedCharacter(benchmark::State& state) { MeasureKeys(state, {"a", "b", "c", "d"}); }
 BENCHMARK(BM_TypedCharacter)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The same on a terminal of 80 x 24 (the status row on top).
+void BM_TypedCharacterAt24Rows(benchmark::State& state) { MeasureKeys(state, {"a", "b", "c", "d"}, "", 24); }
+BENCHMARK(BM_TypedCharacterAt24Rows)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A marking prompt shown and cancelled (Alt-Z, then Esc after its delay):
+// on 25 rows the title row's text changes; on 24 rows the terminal also
+// moves between showing rows 2..25 and rows 1..24.
+void BM_MarkingPromptAndBack(benchmark::State& state) {
+  MeasureKeys(state, {"\x1bz", "\x1b"}, "", static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_MarkingPromptAndBack)->ArgName("rows")->Arg(25)->Arg(24)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // Cursor moves round a square (right, down, left, up): the cursor and the
 // position on the status row change, no cell of the picture.

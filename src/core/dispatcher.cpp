@@ -92,6 +92,19 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {0x2000, command::kDrawingMenu},       // Alt-D
     {0x1200, command::kFrameArea},         // Alt-E
     {0x1100, command::kDoubleImage},       // Alt-W
+    // Alt-1..Alt-9 and Alt-0: characters 1..10 of the current set, as
+    // F1..F10 enter them, for keyboards and terminals whose function keys
+    // do not reach the editor.
+    {key::AltDigit('1'), 211},
+    {key::AltDigit('2'), 212},
+    {key::AltDigit('3'), 213},
+    {key::AltDigit('4'), 214},
+    {key::AltDigit('5'), 215},
+    {key::AltDigit('6'), 216},
+    {key::AltDigit('7'), 217},
+    {key::AltDigit('8'), 218},
+    {key::AltDigit('9'), 219},
+    {key::AltDigit('0'), 220},
 };
 
 // No key word is bound twice.

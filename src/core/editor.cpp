@@ -69,6 +69,7 @@ void Editor::Startup() {
   OpenEditWindow();
   BindKeys();
   OpenStatusLine();
+  kit.SetNoticeKeys([this](kit::KeyWord key) { KeyWhileTooSmall(key); });
   kit.SetCursorShape(kit::CursorShape::Block);
 
   // The start screen (the file or mask named on the command line) is
@@ -117,6 +118,18 @@ int Editor::Shutdown() {
   kit.SetCursorShape(startCursor);
   kit.SetTextAttr(startAttr);
   return 0;
+}
+
+// While the terminal is too small the picture is out of sight and keys do
+// nothing, except that Alt-X leaves at once when nothing would be lost (with
+// unsaved changes it beeps).
+void Editor::KeyWhileTooSmall(kit::KeyWord key) {
+  if (key != kit::key::Alt('X')) return;
+  if (HasUnsavedChanges()) {
+    kit.Beep();
+    return;
+  }
+  throw platform::ProgramExit{0};
 }
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }

@@ -174,6 +174,7 @@ class Editor {
   void OpenEditWindow();
   void OpenStatusLine();
   void BindKeys();
+  void KeyWhileTooSmall(kit::KeyWord key);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);

@@ -88,6 +88,7 @@ void Editor::OpenStatusLine() {
   kit.GotoXY(1, kStatusRowNumber);
   kit.Write(kStatusRow);
   RefreshCharSet();
+  kit.SetPlainTopRow(statusLine_.get());
 }
 
 void Editor::RefreshPosition() {
@@ -143,6 +144,7 @@ void Editor::RestoreTitleRow() {
   row.replace(kHelpHintCol - 1, kHelpHint.size(), kHelpHint);
   WriteStatus(*this, 1, kTitleRow, row, kStatusAttr);
   RefreshLineStyle();
+  kit.SetPlainTopRow(statusLine_.get());
   SelectEditWindow();
   ShowMouse();
 }
@@ -153,6 +155,7 @@ void Editor::ShowTitleMessage(std::string_view text) {
   field.resize(kMessageWidth, ' ');
   WriteStatus(*this, kMessageCol, kTitleRow, field, kStatusAttr);
   titleMessageShown_ = true;
+  kit.SetPlainTopRow(nullptr);
   SelectEditWindow();
   ShowMouse();
 }
@@ -169,6 +172,7 @@ void Editor::SetIceColours(bool on) {
 void Editor::WriteTitlePrompt(std::string_view text) {
   HideMouse();
   WriteStatus(*this, 1, kTitleRow, text, statusLine_->TextAttr());
+  kit.SetPlainTopRow(nullptr);
   SelectEditWindow();
   ShowMouse();
 }

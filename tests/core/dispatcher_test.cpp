@@ -126,9 +126,11 @@ TEST_F(Dispatcher, TheKeyTable) {
     SCOPED_TRACE(testing::Message() << std::hex << "key word 0x" << c.key);
     EXPECT_EQ(h.editor.Commands().Lookup(c.key), c.code);
   }
-  // F1..F10, Alt-F1..F10 and Ctrl-F1..F5 in order.
+  // F1..F10 (and Alt-1..Alt-9, Alt-0 beside them), Alt-F1..F10 and
+  // Ctrl-F1..F5 in order.
   for (int n = 1; n <= 10; ++n) {
     EXPECT_EQ(h.editor.Commands().Lookup(key::F(n)), 210 + n) << "F" << n;
+    EXPECT_EQ(h.editor.Commands().Lookup(key::AltDigit(static_cast<char>('0' + n % 10))), 210 + n) << "Alt-" << n % 10;
     EXPECT_EQ(h.editor.Commands().Lookup(key::AltF(n)), 220 + n) << "Alt-F" << n;
   }
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(h.editor.Commands().Lookup(key::CtrlF(n)), 230 + n) << "Ctrl-F" << n;
