@@ -351,6 +351,8 @@ Step EscapeSequence(std::string_view s, bool timedOut) {
     return Drop(1 + inner.length);
   }
   if (c >= 0x20 && c < 0x7F) return Key(2, AltKey(c));
+  // Alt-Backspace: terminals send ESC and their erase byte, DEL or BS.
+  if (c == 0x7F || c == 0x08) return Key(2, key::kAltBackspace);
   return Drop(2);  // Alt with a control key
 }
 

@@ -19,6 +19,7 @@ inline constexpr KeyWord kEnter = 0x000D;
 inline constexpr KeyWord kEsc = 0x001B;
 inline constexpr KeyWord kSpace = 0x0020;
 inline constexpr KeyWord kDelChar = 0x007F;
+inline constexpr KeyWord kAltBackspace = 0x0E00;
 inline constexpr KeyWord kShiftTab = 0x0F00;
 inline constexpr KeyWord kHome = 0x4700;
 inline constexpr KeyWord kUp = 0x4800;
