@@ -47,7 +47,16 @@ History::Step History::MakeStep(const ScreenState& before, const ScreenState& af
     step.cells.insert(step.cells.end(), before.cells.begin() + static_cast<std::ptrdiff_t>(start),
                       before.cells.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  if (!(before.record == after.record)) step.record = before.record;
+  // Scattered changes can cost more in runs than the whole area: then the
+  // step keeps the whole area as one run.
+  static_assert(1000 * (sizeof(Step) + sizeof(CellRun) + kEditCells * sizeof(kit::Cell)) <= kDefaultBudget,
+                "1,000 steps of cells fit in the budget");
+  if (step.runs.size() * sizeof(CellRun) + step.cells.size() * sizeof(kit::Cell) >
+      sizeof(CellRun) + kEditCells * sizeof(kit::Cell)) {
+    step.runs.assign(1, CellRun{0, static_cast<std::uint16_t>(kEditCells)});
+    step.cells.assign(before.cells.begin(), before.cells.end());
+  }
+  if (!(before.record == after.record)) step.record = std::make_unique<ScreenRecord>(before.record);
   step.runs.shrink_to_fit();
   step.cells.shrink_to_fit();
   step.bytes = Footprint(step);
@@ -83,7 +92,7 @@ void History::End(const ScreenState& after, bool typedChar) {
     if (!joins) typing_.reset();
     const ScreenState& from = joins ? typing_->start : before;
     Step step = MakeStep(from, after);
-    const bool changed = !step.runs.empty() || step.record.has_value();
+    const bool changed = !step.runs.empty() || step.record != nullptr;
     if (joins && typing_->stepId != 0) {
       // The run's step grows: it is made again from the run's start.
       used_ -= undo_.back().bytes;
@@ -158,7 +167,7 @@ void History::Swap(Editor& editor, Step& step) {
     editor.sauce = std::move(step.record->sauce);
     if (step.record->iceColours != editor.IceColours()) editor.SetIceColours(step.record->iceColours);
     editor.currentFileName = std::move(step.record->fileName);
-    step.record = std::move(now);
+    *step.record = std::move(now);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,9 +58,10 @@ ScreenState CaptureScreen(const Editor& editor);
 class History {
  public:
   // The memory all steps may take together, undo and redo alike; the oldest
-  // steps go first when it is reached. The largest step of cells (every cell
-  // of the edit area changed) takes under 4 KB, so at least 1,000 of any
-  // steps that change only cells always fit in the default.
+  // steps go first when it is reached. A step never keeps more cells than
+  // the whole edit area (under 4 KB with its bookkeeping), so at least 1,000
+  // steps that change cells always fit in the default; a step that also
+  // changes the screen's record takes that record's size more.
   static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;
 
   explicit History(std::size_t budget = kDefaultBudget) : budget_(budget) {}
@@ -105,7 +107,7 @@ class History {
     EditPoint cursorBefore, cursorAfter;
     std::vector<CellRun> runs;
     std::vector<kit::Cell> cells;        // the runs' cells, in order
-    std::optional<ScreenRecord> record;  // only when it changed
+    std::unique_ptr<ScreenRecord> record;  // only when it changed
     std::size_t bytes = 0;               // memory the step takes
   };
 

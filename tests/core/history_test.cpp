@@ -256,14 +256,16 @@ TEST(History, ACancelledCommandLeavesNoStep) {
   }
 }
 
-// Many steps that each change every cell: the steps' memory never passes
-// the budget, the oldest go first, and at least 1,000 are kept.
+// Many steps that each change every cell or every other cell: the steps'
+// memory never passes the budget, the oldest go first, and at least 1,000
+// are kept.
 TEST(History, ManyLargeStepsStayWithinTheBudget) {
   History history;
   ScreenState state{};
   for (int n = 0; n < 2500; ++n) {
     history.Begin(state);
-    for (std::size_t i = 0; i < state.cells.size(); ++i)
+    // Every cell, or every other cell (the most scattered change).
+    for (std::size_t i = n % 2; i < state.cells.size(); i += 1 + n % 2)
       state.cells[i] = kit::Cell{static_cast<std::uint8_t>(n + i), static_cast<std::uint8_t>(n)};
     history.End(state, false);
     ASSERT_LE(history.MemoryUsed(), history.Budget());
