@@ -54,9 +54,19 @@ TEST_F(ShellAndExit, ShellOutAndComeBack) {
   EXPECT_EQ(p().CursorShape(), 1);
   EXPECT_EQ(p().Bells(), 0);
 
-  // Editing goes on where it was.
+  // Editing goes on where it was, and the history with it: it stayed in
+  // place while the shell had the program's image swapped out.
   p().Send("!");
   ASSERT_TRUE(p().WaitForRowText(3, "Before the shell \u2593!")) << p().ScreenText();
+  const auto rowIs = [&](const std::string& text) { return p().WaitUntil([&] { return p().RowText(3) == text; }); };
+  p().Send("\x1b\x7f");  // Alt-Backspace: the "!"
+  ASSERT_TRUE(rowIs("Before the shell \u2593")) << p().ScreenText();
+  p().Send("\x1b\x7f");  // the shade, typed after Alt-I
+  ASSERT_TRUE(rowIs("Before the shell")) << p().ScreenText();
+  p().Send("\x1b[24~\x1b[24~");  // F12 twice
+  ASSERT_TRUE(rowIs("Before the shell \u2593!")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(p().Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
   EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{{"answer", "hello, shell\n"}}));
 }

@@ -19,6 +19,9 @@ class Undo : public Scenario {};
 
 TEST_F(Undo, DrawUndoRedoSaveAndLeave) {
   ASSERT_NO_FATAL_FAILURE(Start({"undo.ans"}));
+  const auto rowIs = [&](int row, const std::string& text) {
+    return p().WaitUntil([&] { return p().RowText(row) == text; });
+  };
   EXPECT_EQ(p().RowText(1).substr(44, 1), " ");
 
   p().Send(std::string("Hello world") + kEnter + "second line");
@@ -29,13 +32,13 @@ TEST_F(Undo, DrawUndoRedoSaveAndLeave) {
   // Each line was one run of typing: one undo takes back a whole line and
   // puts the cursor where the line began.
   p().Send(kAltBackspace);
-  ASSERT_TRUE(p().WaitForRowText(4, "")) << p().ScreenText();
+  ASSERT_TRUE(rowIs(4, "")) << p().ScreenText();
   Settle();
   EXPECT_EQ(p().RowText(3), "Hello world");
   EXPECT_EQ(p().CursorCol(), 1);
   EXPECT_EQ(p().CursorRow(), 4);
   p().Send(kF11);
-  ASSERT_TRUE(p().WaitForRowText(3, "")) << p().ScreenText();
+  ASSERT_TRUE(rowIs(3, "")) << p().ScreenText();
   Settle();
   // Back to the screen as it was opened: no unsaved changes.
   EXPECT_EQ(p().RowText(1).substr(44, 1), " ") << p().ScreenText();
@@ -43,7 +46,7 @@ TEST_F(Undo, DrawUndoRedoSaveAndLeave) {
 
   // Redo brings the first line back; nothing was drawn on the second.
   p().Send(kF12);
-  ASSERT_TRUE(p().WaitForRowText(3, "Hello world")) << p().ScreenText();
+  ASSERT_TRUE(rowIs(3, "Hello world")) << p().ScreenText();
   Settle();
   EXPECT_EQ(p().RowText(4), "");
   EXPECT_EQ(p().RowText(1).substr(44, 1), "*");
