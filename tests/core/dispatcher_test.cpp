@@ -298,6 +298,19 @@ TEST(ExitQuestion, NoAndEscPutBackTheScreenExactly) {
   }
 }
 
+// The question about unsaved changes never ends the program by itself: a
+// box the kit cannot create answers No.
+TEST(ExitQuestion, AnUnsavedQuestionTheKitCannotCreateKeepsTheEditor) {
+  EditorHarness h;
+  ASSERT_FALSE(h.Start());
+  h.TypeAndRun("work");
+  h.kit.FailCreationAfter(0);
+  h.Key(kAltX);
+  h.Type("!");
+  EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+  EXPECT_EQ(h.EditRowText(1, 1, 5), "work!");
+}
+
 TEST(ExitQuestion, AConfirmBoxTheKitCannotCreateEndsTheProgramWithCode0) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
