@@ -205,6 +205,12 @@ TEST(History, ANewChangeDropsTheRedoSteps) {
   h.TypeAndRun("two");
   h.Press({kUndo});
   EXPECT_EQ(h.editor.Steps().RedoCount(), 1u);
+  // Cursor moves and settings are no change: the redo step stays.
+  h.Press({key::kHome, key::kUp, key::kDown, key::Alt('B'), key::Alt('B')});
+  EXPECT_EQ(h.editor.Steps().RedoCount(), 1u);
+  h.Press({kRedo});
+  EXPECT_EQ(h.EditRowText(2, 1, 3), "two");
+  h.Press({kUndo});
   h.TypeAndRun("X");
   EXPECT_EQ(h.editor.Steps().RedoCount(), 0u);
   h.Press({kRedo});
@@ -313,6 +319,8 @@ TEST(UnsavedChanges, TheTitlesFollowThem) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
   const std::string designRow = h.ScreenRowText(1);
+  // At start-up the title row is the design's.
+  EXPECT_EQ(designRow, "  Canvaro v3.00 - BBS display screen editor" + std::string(15, ' ') + "Press Alt-H for Help  ");
   EXPECT_EQ(h.backend.Title(), "untitled.ans - Canvaro");
   EXPECT_EQ(designRow.substr(44, 1), " ");
   h.TypeAndRun("a");
