@@ -1,6 +1,6 @@
-// Bytes the editor writes to its terminal per key press: the real canvaro
-// binary runs in a pseudo-terminal, and for each key the output it causes
-// is read and counted. A key that changes one cell must cost a few dozen
+// Bytes the editor writes to its terminal per key press (an undo included):
+// the real canvaro binary runs in a pseudo-terminal, and for each key the
+// output it causes is read and counted. A key that changes one cell must cost a few dozen
 // bytes (the cell, the position on the status row, the cursor), never a
 // repaint of the screen.
 //
@@ -178,6 +178,34 @@ void BM_InsertIntoAFullRow(benchmark::State& state) {
   MeasureKeys(state, {"x"}, setup + "\r\x1b[A\x1b[2~");
 }
 BENCHMARK(BM_InsertIntoAFullRow)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Undo of a one-cell change: a letter typed at column 1 (uncounted), then
+// Alt-Backspace (counted), which puts the cell and the cursor back and
+// takes the "*" of unsaved changes off the title row.
+void BM_UndoOfOneCell(benchmark::State& state) {
+  EditorProcess editor;
+  if (!editor.Running()) {
+    state.SkipWithError("app/canvaro is not built");
+    return;
+  }
+  std::size_t total = 0, most = 0;
+  for (auto _ : state) {
+    editor.Send("x");
+    editor.Drain(30);
+    editor.Send("\x1b\x7f");
+    const std::size_t bytes = editor.Drain(30);
+    total += bytes;
+    most = std::max(most, bytes);
+  }
+  // Per undo key, beside a full repaint as the other keys are.
+  const double perUndo = static_cast<double>(total) / static_cast<double>(state.iterations());
+  const std::size_t repaint = editor.Repaint();
+  state.counters["bytes_per_key"] = perUndo;
+  state.counters["max_bytes"] = static_cast<double>(most);
+  state.counters["repaint_bytes"] = static_cast<double>(repaint);
+  state.counters["x_repaint"] = repaint > 0 ? perUndo / static_cast<double>(repaint) : 0;
+}
+BENCHMARK(BM_UndoOfOneCell)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The reference itself: full repaints of a blank edit area (0) and of the
 // largest corpus screen (1).

@@ -2,6 +2,7 @@
 
 #include "core/char_sets.h"
 #include "core/colour_schemes.h"
+#include "core/history.h"
 #include "dialogs/control_codes.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
@@ -29,7 +30,7 @@ constexpr int kNoEditWindow = 15;
 
 Editor::Editor(kit::Kit& kitRef, platform::Dos& dosRef, platform::Clock& clockRef,
                platform::Speaker& speakerRef)
-    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef) {}
+    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef), history_(std::make_unique<History>()) {}
 
 Editor::~Editor() = default;
 
@@ -77,7 +78,12 @@ void Editor::Startup() {
   screenfiles::OpenStartScreen(*this);
 
   RefreshColour();
+  RefreshTitles();
 }
+
+bool Editor::HasUnsavedChanges() const { return history_->Changed(); }
+
+void Editor::MarkSaved() { history_->MarkSaved(); }
 
 void Editor::OpenEditWindow() {
   editWindow_ = kit::Window::Create(kit, kEditLeft, kEditTopRow, kEditRight, kEditBottom, kDialogColours,

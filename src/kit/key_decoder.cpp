@@ -365,7 +365,8 @@ Step EscapeSequence(std::string_view s, bool timedOut, std::uint8_t backspace) {
   if (c == '[') return CsiSequence(s, timedOut);
   if (c == 'O') return Ss3Sequence(s, timedOut);
   if (c == kEscByte) return EscPrefixedSequence(s, timedOut);
-  if (c == backspace || c == 0x08) return Key(2, key::kAltBackspace);
+  // Alt-Backspace: terminals send ESC and their erase byte, DEL or BS.
+  if (c == backspace || c == 0x7F || c == 0x08) return Key(2, key::kAltBackspace);
   if (c == '\t') return Key(2, key::kShiftTab);  // the Linux console's Shift-Tab
   if (c >= 0x80) {
     // Alt with a non-ASCII character: the PC keyboard has no such key.

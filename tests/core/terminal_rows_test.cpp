@@ -165,7 +165,8 @@ TEST_F(TooSmall, KeysInsideADialogDoNothingEither) {
   EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
   EXPECT_EQ(h.ScreenSnapshot(), before);
   EXPECT_EQ(h.Beeps(), 0);
-  // Alt-X inside the dialog leaves at once too.
+  // Alt-X inside the dialog leaves at once too, once nothing is unsaved.
+  h.editor.MarkSaved();
   h.Key(kAltZ);
   h.backend.PushResize(60, 20);
   h.Key(kAltX);

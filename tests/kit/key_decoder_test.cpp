@@ -56,6 +56,8 @@ const DecoderCase kCases[] = {
     {"meta-5 stray continuation", "\xB5", false, "k7C00"},
     {"Alt with punctuation dropped", "\x1b!a", false, "k0061"},
     {"Alt with a control key dropped", "\x1b\x01" "a", false, "k0061"},
+    {"Alt-Backspace as ESC DEL", "\x1b\x7f" "a", false, "k0E00 k0061"},
+    {"Alt-Backspace as ESC BS", "\x1b\x08" "a", false, "k0E00 k0061"},
     {"Alt with non-ASCII dropped", "\x1b\xC3\xA9" "a", false, "k0061"},
     // Function keys.
     {"F1 SS3", "\x1bOP", false, "k3B00"},
