@@ -139,8 +139,9 @@ class Editor {
   // Writes a prompt from column 1 of the title row in the status line's own
   // attribute (the marking prompts).
   void WriteTitlePrompt(std::string_view text);
-  // Shows a message ("Saved WELCOME.ANS") in columns 44..78 of the title
-  // row until the next key, which brings the normal title row back.
+  // Shows a message ("Saved WELCOME.ANS") in columns 45..78 of the title
+  // row, column 44 left blank after the title, until the next key, which
+  // brings the normal title row back.
   void ShowTitleMessage(std::string_view text);
   bool TitleMessageShown() const { return titleMessageShown_; }
 

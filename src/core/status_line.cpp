@@ -153,7 +153,8 @@ void Editor::RestoreTitleRow() {
 
 void Editor::ShowTitleMessage(std::string_view text) {
   HideMouse();
-  std::string field(text.substr(0, kMessageWidth));
+  // Column 44 stays blank, so the message does not run into the title.
+  std::string field = " " + std::string(text.substr(0, kMessageWidth - 1));
   field.resize(kMessageWidth, ' ');
   WriteStatus(*this, kMessageCol, kTitleRow, field, kStatusAttr);
   titleMessageShown_ = true;

@@ -383,7 +383,7 @@ TEST(UnsavedChanges, ALoadOverThemAsks) {
     }
     EXPECT_EQ(h.EditRowText(1, 1, 7), "Welcome");
     EXPECT_FALSE(h.editor.HasUnsavedChanges());
-    EXPECT_EQ(h.ScreenRowText(1, 44, 78), "Editing WELCOME.ANS" + std::string(16, ' '));
+    EXPECT_EQ(h.ScreenRowText(1, 44, 78), " Editing WELCOME.ANS" + std::string(15, ' '));
     EXPECT_EQ(h.backend.Title(), "WELCOME.ANS - Canvaro");
     // The next key brings the design's title row back.
     h.Press({key::kHome});
