@@ -22,6 +22,7 @@
 #include "kit/window.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
+#include "platform/signal_exit.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ int Demo::Run() {
 
 int main() {
   try {
-    canvaro::kit::TerminalBackend backend;
+    canvaro::platform::SignalExit signals;
+    canvaro::kit::TerminalBackend backend(signals);
     canvaro::platform::RealClock clock;
     canvaro::kit::Kit kit(backend, clock);
     Demo demo(kit);

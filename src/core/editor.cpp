@@ -92,6 +92,7 @@ void Editor::OpenEditWindow() {
 void Editor::EditLoop() {
   bool exitFlag = false;
   while (!exitFlag) {
+    finishedPicture_ = PictureCells();
     RefreshPosition();
     SelectEditWindow();
     const kit::Command next = commands_->GetNext();
@@ -99,7 +100,17 @@ void Editor::EditLoop() {
     if (titleMessageShown_) RestoreTitleRow();
     DispatchCommand(next.code, exitFlag, next.key);
     SelectEditWindow();
+    if (PictureCells() != finishedPicture_) MarkChanged();
   }
+}
+
+std::vector<kit::Cell> Editor::PictureCells() const {
+  std::vector<kit::Cell> cells;
+  cells.reserve(static_cast<std::size_t>(kEditCols * kEditRows));
+  for (int row = 1; row <= kEditRows; ++row) {
+    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(row, col));
+  }
+  return cells;
 }
 
 int Editor::Shutdown() {

@@ -139,6 +139,13 @@ class Editor {
   bool HasUnsavedChanges() const { return unsavedChanges_; }
   // A load or a save: the picture now matches the file.
   void MarkSaved() { unsavedChanges_ = false; }
+  // A command changed the picture.
+  void MarkChanged() { unsavedChanges_ = true; }
+  // The edit area's cells, row by row.
+  std::vector<kit::Cell> PictureCells() const;
+  // The picture as the last finished command left it (empty before the
+  // edit loop): what a command cut short by a signal had not changed yet.
+  const std::vector<kit::Cell>& FinishedPicture() const { return finishedPicture_; }
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -184,6 +191,7 @@ class Editor {
   bool titleMessageShown_ = false;
   bool iceColours_ = false;
   bool unsavedChanges_ = false;
+  std::vector<kit::Cell> finishedPicture_;
 };
 
 }  // namespace canvaro::core
