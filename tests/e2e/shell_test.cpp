@@ -21,6 +21,16 @@ constexpr char kInterpreter[] =
     "#!/bin/sh\n"
     "if [ -f 'Canvaro.$$$' ]; then echo present > marker; else echo absent > marker; fi\n";
 
+// The editor on picture.ans in `dir`, with `interpreter` as the command
+// interpreter and no memory store, so that the shell swaps to the swap file.
+PtyOptions WithInterpreter(const TempDir& dir, const std::string& interpreter) {
+  return {.program = BinaryPath("app/canvaro"),
+          .args = {dir.Path("picture.ans")},
+          .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK=1", "COMSPEC=" + interpreter,
+                  "CANVARO_XMS_KB=absent", "CANVARO_EMS_KB=absent"},
+          .cwd = dir.path()};
+}
+
 TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   TempDir dir;
   // A file of the user's whose name differs from the swap file's only in
@@ -29,11 +39,7 @@ TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   const std::string interpreter = dir.Write("interpreter.sh", kInterpreter);
   ASSERT_EQ(chmod(interpreter.c_str(), 0755), 0);
 
-  PtyProcess p({.program = BinaryPath("app/canvaro"),
-                .args = {dir.Path("picture.ans")},
-                .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK=1", "COMSPEC=" + interpreter,
-                        "CANVARO_XMS_KB=absent", "CANVARO_EMS_KB=absent"},
-                .cwd = dir.path()});
+  PtyProcess p(WithInterpreter(dir, interpreter));
   ASSERT_TRUE(p.WaitForText("Press Alt-H for Help")) << p.ScreenText();
   p.Send("Shell test \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93");  // with three shade characters
   ASSERT_TRUE(p.WaitForText("Shell test ")) << p.ScreenText();
@@ -96,11 +102,7 @@ TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
   dir.Write("CANVARO.$$$", "mine");
   const std::string interpreter = dir.Write("interpreter.sh", kWaitingInterpreter);
   ASSERT_EQ(chmod(interpreter.c_str(), 0755), 0);
-  PtyProcess p({.program = BinaryPath("app/canvaro"),
-                .args = {dir.Path("picture.ans")},
-                .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK=1", "COMSPEC=" + interpreter,
-                        "CANVARO_XMS_KB=absent", "CANVARO_EMS_KB=absent"},
-                .cwd = dir.path()});
+  PtyProcess p(WithInterpreter(dir, interpreter));
   ASSERT_TRUE(p.WaitForText("Press Alt-H for Help")) << p.ScreenText();
   p.Send("Kept through the shell");
   ASSERT_TRUE(p.WaitForText("Kept through the shell")) << p.ScreenText();
