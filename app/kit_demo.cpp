@@ -173,8 +173,8 @@ int Demo::Run() {
 }  // namespace
 
 int main() {
+  canvaro::platform::SignalExit signals;
   try {
-    canvaro::platform::SignalExit signals;
     canvaro::kit::TerminalBackend backend(signals);
     canvaro::platform::RealClock clock;
     canvaro::kit::Kit kit(backend, clock);
@@ -185,6 +185,9 @@ int main() {
       return 1;
     }
     return demo.Run();
+  } catch (const canvaro::platform::TerminationRequest& request) {
+    // The terminal went away: the backend has given it back on the way here.
+    signals.EndBySignal(request.signal);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kit-demo: %s\n", e.what());
     return 1;

@@ -240,6 +240,7 @@ struct TerminalBackend::Impl {
   int termCols = kScreenWidth, termRows = kScreenHeight;
   bool suspended = false;
   bool restored = false;
+  bool terminalGone = false;
   bool mouseReporting = true;
 
   // What the kit last asked to show.
@@ -268,9 +269,12 @@ struct TerminalBackend::Impl {
   platform::SignalExit& signals;
 
   bool Holding() const { return sig.holding != 0; }
-  // A deferred termination or hang-up has arrived: the program is to end.
+  // A deferred termination or hang-up has arrived, or the terminal is gone:
+  // the program is to end.
+  bool Ending() const { return terminalGone || signals.PendingTermination() != 0; }
   void CheckTermination() const {
     if (const int pending = signals.PendingTermination()) throw platform::TerminationRequest{pending, {}};
+    if (terminalGone) throw platform::TerminationRequest{SIGHUP, {}};
   }
   bool Small() const { return termCols < kScreenWidth || termRows < kScreenHeight; }
 
@@ -595,7 +599,9 @@ void TerminalBackend::Impl::HandleWakeups() {
   }
 }
 
-// Reads what the terminal has sent; false when nothing was there.
+// Reads what the terminal has sent; false when nothing was there. A
+// terminal that went away is marked gone (a hang-up, whether or not the
+// signal came), for the wait for input to act on.
 bool TerminalBackend::Impl::ReadInput() {
   char buf[4096];
   const ssize_t n = read(sig.inFd, buf, sizeof buf);
@@ -604,9 +610,7 @@ bool TerminalBackend::Impl::ReadInput() {
     lastByteMs = NowMs();
     return true;
   }
-  // A terminal that went away is a hang-up, whether or not the signal came.
-  if (n == 0 || (errno != EINTR && errno != EAGAIN))
-    throw platform::TerminationRequest{SIGHUP, {}};
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminalGone = true;
   return false;
 }
 
@@ -727,15 +731,17 @@ void TerminalBackend::Present(const Frame& frame) {
   m.Flush();
 }
 
+// A pending termination counts as input, so that the next wait comes at
+// once and throws; this check itself never throws, as window effects call it
+// while windows are taken down.
 bool TerminalBackend::InputWaiting() {
   Impl& m = *impl_;
-  m.CheckTermination();
-  if (m.decoder.HasEvent()) return true;
+  if (m.Ending() || m.decoder.HasEvent()) return true;
   if (m.restored || m.suspended) return false;
   pollfd pfd{m.sig.inFd, POLLIN, 0};
   if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();
   m.CheckEscDelay();
-  return m.decoder.HasEvent();
+  return m.Ending() || m.decoder.HasEvent();
 }
 
 InputEvent TerminalBackend::NextEvent() {

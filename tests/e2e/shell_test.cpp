@@ -83,7 +83,8 @@ constexpr char kWaitingInterpreter[] =
 
 struct ShellSignalCase {
   const char* name;
-  int signal;
+  int signal;       // sent to the editor; 0: the terminal is closed instead
+  int endedBy;      // the signal the editor ends by
   const char* got;  // what the interpreter was told
 };
 
@@ -91,11 +92,12 @@ void PrintTo(const ShellSignalCase& c, std::ostream* os) { *os << c.name; }
 
 class ShellSignal : public ::testing::TestWithParam<ShellSignalCase> {};
 
-// A termination or hang-up while the interpreter runs is passed on to it and
-// it is waited for; then the image comes back from the swap file, the swap
-// file goes, the unsaved picture is written to the recovery file and the
-// editor ends by the signal with the terminal given back. A user's file
-// named like the swap file in other letters stays.
+// A termination or hang-up (or the terminal closed) while the interpreter
+// runs is passed on to it and it is waited for; then the image comes back
+// from the swap file, the swap file goes, the unsaved picture is written to
+// the recovery file and the editor ends by the signal with the terminal
+// given back. A user's file named like the swap file in other letters
+// stays.
 TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
   const ShellSignalCase& c = GetParam();
   TempDir dir;
@@ -111,10 +113,16 @@ TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
   p.Send("\x1bj");
   ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir.Path("running")); }, 10s)) << p.ScreenText();
   ASSERT_TRUE(std::filesystem::exists(dir.Path("Canvaro.$$$"))) << "the picture is in the swap file";
-  p.SendSignal(c.signal);
-  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(c.signal));
+  if (c.signal != 0) {
+    p.SendSignal(c.signal);
+  } else {
+    p.Hangup();
+  }
+  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(c.endedBy));
   EXPECT_EQ(ReadWholeFile(dir.Path("got")), std::string(c.got) + "\n");
-  EXPECT_TRUE(p.TerminalRestored());
+  if (c.signal != 0) {
+    EXPECT_TRUE(p.TerminalRestored());
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
   EXPECT_EQ(ReadWholeFile(dir.Path("CANVARO.$$$")), "mine");
   ASSERT_TRUE(std::filesystem::exists(dir.Path("picture.ans.save"))) << p.ScreenText();
@@ -122,8 +130,9 @@ TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ShellSignal,
-                         ::testing::Values(ShellSignalCase{"SIGTERM", SIGTERM, "TERM"},
-                                           ShellSignalCase{"SIGHUP", SIGHUP, "HUP"}),
+                         ::testing::Values(ShellSignalCase{"SIGTERM", SIGTERM, SIGTERM, "TERM"},
+                                           ShellSignalCase{"SIGHUP", SIGHUP, SIGHUP, "HUP"},
+                                           ShellSignalCase{"ClosedTerminal", 0, SIGHUP, "HUP"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ShellEndToEndTest, AMissingBoardStopsTheStartWithTheConsoleLines) {
