@@ -1,6 +1,7 @@
 // A signal in the middle of a save, with the save slowed down: the program
-// runs under strace, which holds every write back for a while, so the
-// hidden new file beside the output is there when the signal comes.
+// runs under strace, which holds every write (or every flush to the disk)
+// back for a while, so the hidden new file beside the output is there when
+// the signal comes.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -111,6 +112,43 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConvertSlowedSave,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
                                            SignalCase{"SIGINT", SIGINT}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The editor defers a termination that comes in the middle of a save: the
+// save (its flush to the disk held back by strace) goes on to its end, the
+// new file takes the old one's place and nothing is left beside it; then
+// the editor ends by the signal with the terminal given back.
+TEST(EditorSlowedSave, TerminationLetsTheSaveFinishAndLeavesNoTemporaryFile) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string output = dir.Write("OUT.ANS", "old output");
+  PtyProcess p({.program = kStrace,
+                .args = {"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=1500000",
+                         BinaryPath("app/canvaro"), dir.Path("new.ans")},
+                .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK="},
+                .cwd = dir.path()});
+  ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
+  p.Send("saved words");
+  ASSERT_TRUE(p.WaitForRowText(3, "saved words")) << p.ScreenText();
+  p.Send("\x1bs");
+  ASSERT_TRUE(p.WaitForRowText(1, "FileName:")) << p.ScreenText();
+  p.Send(std::string("\x19") + "OUT.ANS\r");
+  ASSERT_TRUE(p.WaitForText("[ Overwrite File ]")) << p.ScreenText();
+  p.Send("y");
+  ASSERT_TRUE(p.WaitForRowText(1, "Move to upper left corner and press enter")) << p.ScreenText();
+  p.Send("\x1b[5~\x1b[H\r");  // PgUp, Home: column 1 of row 1
+  ASSERT_TRUE(p.WaitForRowText(1, "Move to lower right corner and press enter")) << p.ScreenText();
+  p.Send("\x1b[C\x1b[C\x1b[C\x1b[C\r");
+  ASSERT_TRUE(p.WaitForText("[ Action ]")) << p.ScreenText();
+  p.Send("\r");
+  ASSERT_TRUE(WaitFor([&] { return HasTemporaryFile(dir.path()); })) << "the save never began";
+  const pid_t editor = ChildOf(p.Pid());
+  ASSERT_GT(editor, 0);
+  ASSERT_EQ(kill(editor, SIGTERM), 0);
+  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(p.TerminalRestored());
+  EXPECT_FALSE(HasTemporaryFile(dir.path()));
+  EXPECT_NE(ReadWholeFile(output).find("saved"), std::string::npos) << "the save finished: " << ReadWholeFile(output);
+}
 
 }  // namespace
 }  // namespace canvaro::test
