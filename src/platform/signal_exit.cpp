@@ -17,8 +17,8 @@ namespace canvaro::platform {
 namespace {
 
 // Signals whose default action ends the program and that can be caught.
-constexpr std::array<int, 19> kEndingSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,
-                                             SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGPIPE,   SIGALRM, SIGUSR1,
+constexpr std::array<int, 19> kEndingSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,  SIGBUS,  SIGFPE,
+                                             SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGPIPE,  SIGALRM, SIGUSR1,
                                              SIGUSR2, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM};
 
 constexpr std::size_t kFileSlots = 8;

@@ -60,8 +60,8 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
     rows.emplace_back(row, row + core::kEditCols);
   const std::string bytes = EncodeScreen(ScreenFormat::Ansi, rows, StartAction::None);
 
-  const std::string full = editor.currentFileName.empty() ? dos.FullPath(kUntitled)
-                                                          : dos.FullPath(editor.currentFileName);
+  const std::string full =
+      editor.currentFileName.empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.currentFileName);
   const std::size_t slash = full.rfind('/');
   const std::string dir = full.substr(0, slash + 1);
   std::string base = full.substr(slash + 1);
@@ -76,7 +76,8 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
 
 std::string RecoveryNote(const RecoveryResult& result) {
   if (result.file) return "canvaro: the unsaved picture was written to " + *result.file;
-  return "canvaro: the unsaved picture could not be written (DOS error " + std::to_string(result.dosError) + ")";
+  return "canvaro: the unsaved picture could not be written (DOS error " + std::to_string(result.dosError) +
+         ")";
 }
 
 }  // namespace canvaro::screenfiles

@@ -64,15 +64,14 @@ TEST_P(FifoAtStart, NeverWaitsOnIt) {
   close(writer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, FifoAtStart,
-    ::testing::Values(
-        FifoCase{"CONFIG", "board/CONFIG.NBX", "new.ans", 1, "\u25A0 CONFIG.NBX not found\n\u25A0 Use NBXCFG.EXE"},
-        FifoCase{"CONSTANT", "board/CONSTANT.NBX", "new.ans", 1,
-                 "\u25A0 CONSTANT.NBX not found\n\u25A0 Use NBXCFG.EXE"},
-        FifoCase{"UserCodes", "Codes.NBX", "new.ans", -1, ""},
-        FifoCase{"Screen", "pipe.ans", "pipe.ans", -1, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, FifoAtStart,
+                         ::testing::Values(FifoCase{"CONFIG", "board/CONFIG.NBX", "new.ans", 1,
+                                                    "\u25A0 CONFIG.NBX not found\n\u25A0 Use NBXCFG.EXE"},
+                                           FifoCase{"CONSTANT", "board/CONSTANT.NBX", "new.ans", 1,
+                                                    "\u25A0 CONSTANT.NBX not found\n\u25A0 Use NBXCFG.EXE"},
+                                           FifoCase{"UserCodes", "Codes.NBX", "new.ans", -1, ""},
+                                           FifoCase{"Screen", "pipe.ans", "pipe.ans", -1, ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace canvaro::test

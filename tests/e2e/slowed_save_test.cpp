@@ -91,8 +91,8 @@ TEST_P(ConvertSlowedSave, SignalLeavesTheOldOutputAndNoTemporaryFile) {
   ASSERT_GE(tracer, 0);
   if (tracer == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    execl(kStrace, kStrace, "-o", "/dev/null", "-e", "trace=write", "-e", kSlowWrites, convert.c_str(), "in.asc",
-          "out.ans", static_cast<char*>(nullptr));
+    execl(kStrace, kStrace, "-o", "/dev/null", "-e", "trace=write", "-e", kSlowWrites, convert.c_str(),
+          "in.asc", "out.ans", static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_TRUE(WaitFor([&] { return HasTemporaryFile(dir.path()); })) << "the save never began";
@@ -147,7 +147,8 @@ TEST(EditorSlowedSave, TerminationLetsTheSaveFinishAndLeavesNoTemporaryFile) {
   EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(SIGTERM));
   EXPECT_TRUE(p.TerminalRestored());
   EXPECT_FALSE(HasTemporaryFile(dir.path()));
-  EXPECT_NE(ReadWholeFile(output).find("saved"), std::string::npos) << "the save finished: " << ReadWholeFile(output);
+  EXPECT_NE(ReadWholeFile(output).find("saved"), std::string::npos)
+      << "the save finished: " << ReadWholeFile(output);
 }
 
 }  // namespace

@@ -103,19 +103,18 @@ TEST_P(SignalDuringASave, LeavesNoTemporaryFile) {
   EXPECT_EQ(ReadWholeFile(target), c.contents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalDuringASave,
-    ::testing::Values(SaveCase{"SIGTERM", SIGTERM, false, "old picture"},
-                      SaveCase{"SIGHUP", SIGHUP, false, "old picture"},
-                      SaveCase{"SIGINT", SIGINT, false, "old picture"},
-                      SaveCase{"SIGQUIT", SIGQUIT, false, "old picture"},
-                      SaveCase{"SIGPIPE", SIGPIPE, false, "old picture"},
-                      SaveCase{"SIGUSR1", SIGUSR1, false, "old picture"},
-                      SaveCase{"SIGABRT", SIGABRT, false, "old picture"},
-                      SaveCase{"SIGABRT_deferring", SIGABRT, true, "old picture"},
-                      SaveCase{"SIGTERM_deferred", SIGTERM, true, "new picture"},
-                      SaveCase{"SIGHUP_deferred", SIGHUP, true, "new picture"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringASave,
+                         ::testing::Values(SaveCase{"SIGTERM", SIGTERM, false, "old picture"},
+                                           SaveCase{"SIGHUP", SIGHUP, false, "old picture"},
+                                           SaveCase{"SIGINT", SIGINT, false, "old picture"},
+                                           SaveCase{"SIGQUIT", SIGQUIT, false, "old picture"},
+                                           SaveCase{"SIGPIPE", SIGPIPE, false, "old picture"},
+                                           SaveCase{"SIGUSR1", SIGUSR1, false, "old picture"},
+                                           SaveCase{"SIGABRT", SIGABRT, false, "old picture"},
+                                           SaveCase{"SIGABRT_deferring", SIGABRT, true, "old picture"},
+                                           SaveCase{"SIGTERM_deferred", SIGTERM, true, "new picture"},
+                                           SaveCase{"SIGHUP_deferred", SIGHUP, true, "new picture"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Only one set of handlers at a time; the next may be installed once the
 // first is gone.
