@@ -113,6 +113,7 @@ bool SwapStores::TrySwapFile(std::int64_t size, const std::string& name) {
 bool SwapStores::CreateSwapFile(platform::Handle& handle) {
   handle = platform::kNoHandle;
   dos_.DeleteOwnFile(swapFileName_);
+  const platform::HeldSignals held;
   if (dos_.CreateExclusive(swapFileName_, handle) != platform::dos_error::kOk) return false;
   cleanupSlot_ = platform::SignalExit::RememberFile(handle, swapFileName_);
   return true;

@@ -47,13 +47,15 @@ int AtomicFile::Create(const std::string& target) {
   }
 
   std::mt19937 random{std::random_device{}()};
+  // A signal that ends the program while the file is written removes it;
+  // none can come between the file's creation and that arrangement.
+  const HeldSignals held;
   int err = dos_error::kFileExists;
   for (int attempt = 0; attempt < kNameAttempts && err == dos_error::kFileExists; ++attempt) {
     const std::string name = TemporaryName(target_, random);
     err = dos_.CreateExclusive(name, handle_);
     if (err == dos_error::kOk) temporary_ = name;
   }
-  // A signal that ends the program while the file is written removes it.
   if (err == dos_error::kOk) cleanupSlot_ = SignalExit::RememberFile(handle_, temporary_);
   return err;
 }

@@ -202,6 +202,15 @@ void SignalExit::WatchChild(pid_t child) {
   if (child > 0 && s->pending != 0) kill(child, s->pending);
 }
 
+HeldSignals::HeldSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int sig : kEndingSignals) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 int SignalExit::Pending() {
   const State* s = gInstalled.load();
   return s != nullptr ? s->pending : 0;

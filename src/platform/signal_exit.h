@@ -17,6 +17,7 @@
 // the code that creates them needs no way to the object; with nothing
 // installed, registering does nothing.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -81,6 +82,20 @@ class SignalExit {
 
  private:
   State* state_;
+};
+
+// While one lives, the signals that end the program are held back (they
+// arrive as soon as it goes), so that a file and its removal on a signal
+// come into being together.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 }  // namespace canvaro::platform
