@@ -67,8 +67,6 @@ TEST_F(EditorInTerminal, AltHShowsTheHelpAndAKeyClosesIt) {
   // The help may reach the terminal in more than one read.
   ASSERT_TRUE(p().WaitForRowText(24, "Zap/clear area")) << p().ScreenText();
   EXPECT_NE(p().RowText(4).find("Alt-A   Colour/attribute select"), std::string::npos) << p().ScreenText();
-  // The help may reach the terminal in more than one piece.
-  ASSERT_TRUE(p().WaitForRowText(24, "\u2551 Alt-Z   Zap/clear area")) << p().ScreenText();
   EXPECT_EQ(p().RowText(24).substr(0, std::string("\u2551 Alt-Z   Zap/clear area").size()),
             "\u2551 Alt-Z   Zap/clear area");
   p().Send("x");
