@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signal_exit.h"
 #include "screenfiles/convert.h"
 
 namespace {
@@ -51,6 +52,8 @@ PngPicture RenderPng(std::string_view screen, int columns) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A signal that ends the program removes the file being written.
+  const canvaro::platform::SignalExit signals;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const canvaro::screenfiles::ConvertTools tools{CANVARO_VERSION, RenderPng};
   const int status = canvaro::screenfiles::RunConvert(args, std::cout, std::cerr, tools);

@@ -99,6 +99,7 @@ void Editor::OpenEditWindow() {
 void Editor::EditLoop() {
   bool exitFlag = false;
   while (!exitFlag) {
+    finishedPicture_ = PictureCells();
     RefreshPosition();
     SelectEditWindow();
     const kit::Command next = commands_->GetNext();
@@ -107,6 +108,15 @@ void Editor::EditLoop() {
     DispatchCommand(next.code, exitFlag, next.key);
     SelectEditWindow();
   }
+}
+
+std::vector<kit::Cell> Editor::PictureCells() const {
+  std::vector<kit::Cell> cells;
+  cells.reserve(static_cast<std::size_t>(kEditCols * kEditRows));
+  for (int row = 1; row <= kEditRows; ++row) {
+    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(row, col));
+  }
+  return cells;
 }
 
 int Editor::Shutdown() {

@@ -158,6 +158,11 @@ class Editor {
   // The "*" of unsaved changes on the title row and the terminal's own
   // title ("NAME - Canvaro", "NAME * - Canvaro").
   void RefreshTitles();
+  // The edit area's cells, row by row.
+  std::vector<kit::Cell> PictureCells() const;
+  // The picture as the last finished command left it (empty before the
+  // edit loop): what a command cut short by a signal had not changed yet.
+  const std::vector<kit::Cell>& FinishedPicture() const { return finishedPicture_; }
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -212,6 +217,7 @@ class Editor {
   // cursor stays: a Backspace right after it erases that cell.
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
+  std::vector<kit::Cell> finishedPicture_;
 };
 
 }  // namespace canvaro::core

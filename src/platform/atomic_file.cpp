@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/signal_exit.h"
+
 namespace canvaro::platform {
 namespace {
 
@@ -45,12 +47,16 @@ int AtomicFile::Create(const std::string& target) {
   }
 
   std::mt19937 random{std::random_device{}()};
+  // A signal that ends the program while the file is written removes it;
+  // none can come between the file's creation and that arrangement.
+  const HeldSignals held;
   int err = dos_error::kFileExists;
   for (int attempt = 0; attempt < kNameAttempts && err == dos_error::kFileExists; ++attempt) {
     const std::string name = TemporaryName(target_, random);
     err = dos_.CreateExclusive(name, handle_);
     if (err == dos_error::kOk) temporary_ = name;
   }
+  if (err == dos_error::kOk) cleanupSlot_ = SignalExit::RememberFile(handle_, temporary_);
   return err;
 }
 
@@ -64,20 +70,30 @@ int AtomicFile::Write(const void* data, std::size_t count) {
   return err;
 }
 
+// The new file takes what it may keep of the old one and reaches the disk
+// before it takes the old one's place; the directory reaches the disk after,
+// so that a crash at any moment leaves the old file or the whole new one.
 int AtomicFile::Commit() {
   if (handle_ == kNoHandle) return dos_error::kInvalidHandle;
+  int err = error_;
+  if (!temporary_.empty()) {
+    if (err == dos_error::kOk) err = dos_.TakeOverMode(handle_, target_);
+    if (err == dos_error::kOk) err = dos_.Flush(handle_);
+  }
   const int closeError = dos_.Close(handle_);
   handle_ = kNoHandle;
-  int err = error_ != dos_error::kOk ? error_ : closeError;
+  if (err == dos_error::kOk) err = closeError;
   if (temporary_.empty()) return err;
 
-  if (err == dos_error::kOk) {
-    const unsigned mode = dos_.Permissions(target_).value_or(dos_.CreatePermissions());
-    err = dos_.SetPermissions(temporary_, mode);
-  }
   if (err == dos_error::kOk) err = dos_.Rename(temporary_, target_);
-  if (err != dos_error::kOk) dos_.Delete(temporary_);
-  temporary_.clear();
+  if (err == dos_error::kOk) {
+    // The rename has happened: a failure to flush the directory cannot undo
+    // it, and the new file is in place either way.
+    dos_.FlushDirectoryOf(target_);
+  } else {
+    dos_.Delete(temporary_);
+  }
+  Forget();
   return err;
 }
 
@@ -88,8 +104,14 @@ void AtomicFile::Abandon() {
   }
   if (!temporary_.empty()) {
     dos_.Delete(temporary_);
-    temporary_.clear();
+    Forget();
   }
+}
+
+void AtomicFile::Forget() {
+  temporary_.clear();
+  SignalExit::ForgetFile(cleanupSlot_);
+  cleanupSlot_ = -1;
 }
 
 }  // namespace canvaro::platform

@@ -263,6 +263,24 @@ int Dos::Open(const std::string& name, std::uint8_t mode, Handle& out) {
   return FinishOpen(path, fd, out);
 }
 
+// The open never waits (see Open); what was opened is then looked at on the
+// descriptor itself. A directory, which Open refuses, is no file either.
+int Dos::OpenRegular(const std::string& name, std::uint8_t mode, Handle& out) {
+  const int err = Open(name, mode, out);
+  if (err == dos_error::kAccessDenied) {
+    struct stat st {};
+    if (stat(ResolveName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dos_error::kFileNotFound;
+  }
+  if (err != dos_error::kOk) return err;
+  struct stat st {};
+  if (fstat(out, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(out);
+    out = kNoHandle;
+    return dos_error::kFileNotFound;
+  }
+  return dos_error::kOk;
+}
+
 int Dos::Create(const std::string& name, Handle& out) {
   out = kNoHandle;
   const std::string path = ResolveName(name);
@@ -336,6 +354,11 @@ int Dos::Close(Handle h) {
   return dos_error::kOk;
 }
 
+int Dos::Flush(Handle h) {
+  if (fsync(h) != 0) return DosErrorFromErrno(errno);
+  return dos_error::kOk;
+}
+
 int Dos::Duplicate(Handle h, Handle& out) {
   out = kNoHandle;
   const int fd = fcntl(h, F_DUPFD_CLOEXEC, 0);
@@ -385,6 +408,52 @@ int Dos::Rename(const std::string& from, const std::string& to) {
     const int err = errno;
     return NameError(EntryExists(source) ? target : source, err);
   }
+  return dos_error::kOk;
+}
+
+int Dos::FlushDirectoryOf(const std::string& name) {
+  const std::string dir = SplitLast(ResolveName(name)).first;
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  const int err = fsync(fd) != 0 ? errno : 0;
+  close(fd);
+  return DosErrorFromErrno(err);
+}
+
+int Dos::TakeOverMode(Handle h, const std::string& replaced) {
+  struct stat old {};
+  if (replaced.empty() || stat(ResolveName(replaced).c_str(), &old) != 0) {
+    if (fchmod(h, static_cast<mode_t>(CreatePermissions())) != 0) return DosErrorFromErrno(errno);
+    return dos_error::kOk;
+  }
+  mode_t mode = old.st_mode & 0777;
+  struct stat now {};
+  if (fstat(h, &now) != 0) return DosErrorFromErrno(errno);
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    // Root may give the file back to its owner; anyone may try the group.
+    if (fchown(h, old.st_uid, old.st_gid) != 0 && fchown(h, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      mode = (mode & 0707) | ((mode & 07) << 3);
+    }
+  }
+  // After the owner: a change of owner may clear permission bits.
+  if (fchmod(h, mode) != 0) return DosErrorFromErrno(errno);
+  return dos_error::kOk;
+}
+
+int Dos::DeleteOwnFile(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || lstat(name.c_str(), &st) != 0) return NameError(name, errno);
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return dos_error::kAccessDenied;
+  if (unlink(name.c_str()) != 0) return NameError(name, errno);
+  return dos_error::kOk;
+}
+
+int Dos::DeleteOpenFile(const std::string& name, Handle h) {
+  struct stat named {}, open {};
+  if (name.empty() || lstat(name.c_str(), &named) != 0) return NameError(name, errno);
+  if (fstat(h, &open) != 0) return DosErrorFromErrno(errno);
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return dos_error::kAccessDenied;
+  if (unlink(name.c_str()) != 0) return NameError(name, errno);
   return dos_error::kOk;
 }
 

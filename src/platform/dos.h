@@ -88,6 +88,12 @@ class Dos {
   // Opens in a DOS open mode (sharing bits are accepted and ignored; no
   // open ever blocks, FIFOs included). The name is resolved ignoring case.
   virtual int Open(const std::string& name, std::uint8_t mode, Handle& out);
+  // Opens like Open, for reading input: only a regular file is opened. The
+  // check is made on the opened descriptor, so nothing put in the name's
+  // place meanwhile can make a read wait for ever; anything else (a FIFO, a
+  // device, a directory) is kFileNotFound, as the program's file searches
+  // do not find such entries either.
+  virtual int OpenRegular(const std::string& name, std::uint8_t mode, Handle& out);
   // Creates or truncates a file for writing, owner read/write plus umask.
   virtual int Create(const std::string& name, Handle& out);
   // Creates a new file exclusively (no following of links, owner-only
@@ -98,6 +104,8 @@ class Dos {
   // whence: 0 from the start, 1 from the current position, 2 from the end.
   virtual int Seek(Handle h, std::int64_t offset, int whence, std::int64_t& position);
   virtual int Close(Handle h);
+  // Makes the file's data reach the disk.
+  virtual int Flush(Handle h);
   virtual int Duplicate(Handle h, Handle& out);
   // Device information (IOCTL 4400h): bit 7 set for a device (character
   // device, FIFO or socket).
@@ -111,6 +119,22 @@ class Dos {
   virtual int Delete(const std::string& name);
   // Renames `from` over `to` in one step.
   virtual int Rename(const std::string& from, const std::string& to);
+  // Makes the entries of the directory holding `name` reach the disk (after
+  // a rename into it).
+  virtual int FlushDirectoryOf(const std::string& name);
+  // Gives the open file `h`, which is to replace `replaced`, what it may
+  // keep of the replaced file: its permission bits without setuid, setgid
+  // and sticky; its owner and group where the process may set them (root);
+  // otherwise the group where it may, and where it may not the group's
+  // permissions become those of others, so that nobody gains access. With
+  // no file to replace the new file gets the usual permissions.
+  virtual int TakeOverMode(Handle h, const std::string& replaced);
+  // Removes exactly `name` (no matching ignoring case, links not followed)
+  // when it is a regular file owned by the user; kAccessDenied, and nothing
+  // removed, when it is anything else.
+  virtual int DeleteOwnFile(const std::string& name);
+  // Removes exactly `name` when it is still the file open as `h`.
+  virtual int DeleteOpenFile(const std::string& name, Handle h);
   // A name that does not exist as written but matches exactly one entry of
   // its directory ignoring case (component by component) is that entry; a
   // last part without such a match keeps its spelling in the directory

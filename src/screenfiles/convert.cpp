@@ -174,8 +174,9 @@ std::optional<std::string> InputProblem(platform::Dos& dos, const std::string& n
   if (!dos.Exists(name)) return "file not found";
   if (!dos.IsRegularFile(name)) return "not a regular file";
   platform::Handle handle = platform::kNoHandle;
-  if (const int err = dos.Open(name, platform::open_mode::kReadDenyNone, handle); err != platform::dos_error::kOk)
-    return DosErrorText(err);
+  if (const int err = dos.OpenRegular(name, platform::open_mode::kReadDenyNone, handle);
+      err != platform::dos_error::kOk)
+    return err == platform::dos_error::kFileNotFound ? "not a regular file" : DosErrorText(err);
   std::vector<char> block(kLoadBlockSize);
   int err = platform::dos_error::kOk;
   for (;;) {
