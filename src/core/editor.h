@@ -82,6 +82,9 @@ class Editor {
   // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
   // be created.
   void Startup();
+  // The part of it that makes the edit area ready for a load: everything
+  // but the user code file and the start screen (the converter's start).
+  void OpenEditArea();
   // Runs commands until the exit flag is set. Returns normally only then.
   void EditLoop();
   // Takes the windows down and restores the start cursor shape and

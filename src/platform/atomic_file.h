@@ -31,13 +31,20 @@ class AtomicFile {
   int Commit();
   // Drops the new file, leaving the target as it was.
   void Abandon();
+  // Why the first failing step since Create failed (the DOS error with
+  // the errno behind it); no failure while everything worked.
+  const Failure& LastFailure() const { return failure_; }
 
  private:
+  // Keeps the first failure of a step; returns `err`.
+  int Track(int err);
+
   Dos& dos_;
   Handle handle_ = kNoHandle;
   std::string target_;     // the file to replace, links resolved
   std::string temporary_;  // the new file; empty when writing in place
   int error_ = dos_error::kOk;
+  Failure failure_;
 };
 
 }  // namespace canvaro::platform

@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/error_text.h"
 #include "platform/speaker.h"
 #include "screenfiles/load.h"
 #include "screenfiles/save.h"
@@ -70,25 +71,6 @@ struct Options {
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-std::string DosErrorText(int error) {
-  switch (error) {
-    case platform::dos_error::kFileNotFound:
-      return "file not found";
-    case platform::dos_error::kPathNotFound:
-      return "path not found";
-    case platform::dos_error::kTooManyOpenFiles:
-      return "too many open files";
-    case platform::dos_error::kAccessDenied:
-      return "access denied";
-    case platform::dos_error::kNotEnoughMemory:
-      return "not enough memory";
-    case platform::dos_error::kWriteFault:
-      return "write fault (disk full or input/output error)";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
 
 int ParseNumber(const std::string& text, const std::string& what) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -160,23 +142,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 // Why an input cannot be loaded as a file, or nothing when it can: it must
-// be a regular file that reads to its end.
+// be a regular file that can be opened. It is not read here: the load reads
+// it, once.
 std::optional<std::string> InputProblem(platform::Dos& dos, const std::string& name) {
   if (HasWildcard(name)) return "a name with * or ? is a mask to the editor, not a file";
-  if (!dos.Exists(name)) return "file not found";
-  if (!dos.IsRegularFile(name)) return "not a regular file";
   platform::Handle handle = platform::kNoHandle;
   if (const int err = dos.Open(name, platform::open_mode::kReadDenyNone, handle); err != platform::dos_error::kOk)
-    return DosErrorText(err);
-  std::vector<char> block(kLoadBlockSize);
-  int err = platform::dos_error::kOk;
-  for (;;) {
-    std::size_t got = 0;
-    err = dos.Read(handle, block.data(), block.size(), got);
-    if (err != platform::dos_error::kOk || got == 0) break;
-  }
+    return platform::FailureText(dos.FailureFor(err));
   dos.Close(handle);
-  if (err != platform::dos_error::kOk) return DosErrorText(err);
+  if (!dos.IsRegularFile(name)) return "not a regular file";
   return std::nullopt;
 }
 
@@ -218,11 +192,11 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
   const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
   if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
   platform::AtomicFile out(dos);
-  if (const int err = out.Create(file); err != platform::dos_error::kOk)
-    return "cannot create " + file + ": " + DosErrorText(err);
+  if (out.Create(file) != platform::dos_error::kOk)
+    return "cannot create " + file + ": " + platform::FailureText(out.LastFailure());
   out.Write(picture.png.data(), picture.png.size());
-  if (const int err = out.Commit(); err != platform::dos_error::kOk)
-    return "cannot write " + file + ": " + DosErrorText(err);
+  if (out.Commit() != platform::dos_error::kOk)
+    return "cannot write " + file + ": " + platform::FailureText(out.LastFailure());
   return std::nullopt;
 }
 
@@ -247,14 +221,20 @@ int Convert(const Options& options, std::ostream& err, const ConvertTools& tools
   kit::Kit kit(backend, clock);
   SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
-  // The first input is the editor's start screen, the others are loaded
-  // after it, one by one.
-  dos.SetArgs({options.inputs.front()});
+  // Each input is loaded as the editor's load command does, in order. The
+  // load reads the file once and tells a failure only in the picture; the
+  // failure is taken from the DOS calls it made.
   core::StartUnits(editor);
-  editor.Startup();
-  for (std::size_t i = 1; i < options.inputs.size(); ++i) {
-    editor.currentFileName = dos.FullPath(options.inputs[i]);
+  editor.OpenEditArea();
+  for (const std::string& input : options.inputs) {
+    editor.currentFileName = dos.FullPath(input);
+    dos.ClearFailure();
     LoadScreenFile(editor, editor.currentFileName);
+    if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
+      err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
+      editor.Shutdown();
+      return kConvertFailure;
+    }
   }
 
   int status = 0;
@@ -271,8 +251,8 @@ int Convert(const Options& options, std::ostream& err, const ConvertTools& tools
         WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
-      err << "canvaro-convert: cannot " << what << " " << target.file << ": " << DosErrorText(result.dosError)
-          << "\n";
+      err << "canvaro-convert: cannot " << what << " " << target.file << ": "
+          << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
     }
   }

@@ -52,14 +52,15 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
     // Nothing can be written to a file that never opened, and its close
     // fails as well.
     kit.Beep();
-    return {ScreenFileResult::Stage::NotCreated, err};
+    return {ScreenFileResult::Stage::NotCreated, err, file.LastFailure().dosError == err ? file.LastFailure()
+                                                                                           : platform::Failure{err}};
   }
   // A write error is not told at once: every later write fails the same way
   // and the commit reports it, leaving the target untouched.
   EncodeScreen(format, rows, start, [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
-    return {ScreenFileResult::Stage::NotWritten, commitError};
+    return {ScreenFileResult::Stage::NotWritten, commitError, file.LastFailure()};
   }
   return {};
 }

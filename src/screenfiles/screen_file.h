@@ -9,15 +9,13 @@
 #include <span>
 #include <string>
 
+#include "platform/dos.h"
 #include "screenfiles/screen_rows.h"
 
 namespace canvaro::kit {
 class Kit;
 class Window;
 }  // namespace canvaro::kit
-namespace canvaro::platform {
-class Dos;
-}
 namespace canvaro::core {
 class Editor;
 struct Area;
@@ -35,7 +33,8 @@ std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, Sta
 struct ScreenFileResult {
   enum class Stage { Written, NotCreated, NotWritten };
   Stage stage = Stage::Written;
-  int dosError = 0;  // the DOS error of the failing step
+  int dosError = 0;           // the DOS error of the failing step
+  platform::Failure failure;  // the same with the errno behind it
   bool ok() const { return stage == Stage::Written; }
 };
 

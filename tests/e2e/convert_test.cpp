@@ -201,7 +201,7 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
   };
   const std::vector<Case> cases = {
       {"missing input", {dir.Path("none.ans"), dir.Path("X.ANS")}, "cannot read " },
-      {"a directory as input", {dir.path(), dir.Path("X.ANS")}, "not a regular file"},
+      {"a directory as input", {dir.path(), dir.Path("X.ANS")}, "is a directory"},
       {"a FIFO as input", {dir.Path("fifo.ans"), dir.Path("X.ANS")}, "not a regular file"},
       {"a mask as input", {dir.Path("*.ans"), dir.Path("X.ANS")}, "mask"},
       {"one good, one missing input", {input, dir.Path("none.ans"), dir.Path("X.ANS")}, "file not found"},
@@ -216,6 +216,46 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"FULL.ANS", "FULL.PNG", "fifo.ans"})) << c.name;
+  }
+}
+
+// What went wrong is said in words, from a screen of the test's own.
+TEST(Convert, FailuresSayWhatHappened) {
+  TempDir dir;
+  dir.Write("pic.ans", "\x1b[1;33mHi");
+  std::filesystem::create_symlink("loop2.ans", dir.Path("loop.ans"));
+  std::filesystem::create_symlink("loop.ans", dir.Path("loop2.ans"));
+  std::filesystem::create_symlink("gone/pic.ans", dir.Path("dangling.ans"));
+  dir.MakeFifo("fifo.ans");
+  const std::string input = dir.Path("pic.ans");
+  const std::string tooLong = dir.Path(std::string(300, 'n') + ".ANS");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"an output name over 255 bytes", {input, tooLong}, "cannot write " + tooLong + ": name too long"},
+      {"an output through a link loop", {input, dir.Path("loop.ans")},
+       "cannot create " + dir.Path("loop.ans") + ": too many levels of links"},
+      {"an output FIFO that nothing reads", {input, dir.Path("fifo.ans")},
+       "cannot create " + dir.Path("fifo.ans") + ": not a regular file"},
+      {"an output through a link to a missing file", {input, dir.Path("dangling.ans")},
+       "cannot create " + dir.Path("dangling.ans") + ": link to a missing file"},
+      {"an output in a missing directory", {input, dir.Path("none/X.ANS")},
+       "cannot create " + dir.Path("none/X.ANS") + ": no such directory"},
+      {"an input through a link loop", {dir.Path("loop.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("loop.ans") + ": too many levels of links"},
+      {"an input name over 255 bytes", {tooLong, dir.Path("X.ANS")}, "cannot read " + tooLong + ": name too long"},
+      {"an input link to a missing file", {dir.Path("dangling.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("dangling.ans") + ": link to a missing file"},
+  };
+  const std::set<std::string> before = EntriesOf(dir.path());
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
+    EXPECT_EQ(EntriesOf(dir.path()), before) << c.name;
   }
 }
 
