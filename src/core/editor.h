@@ -131,6 +131,7 @@ class Editor {
   // Shows a message ("Saved WELCOME.ANS") in columns 44..78 of the title
   // row until the next key, which brings the normal title row back.
   void ShowTitleMessage(std::string_view text);
+  static constexpr int kTitleMessageWidth = 35;  // columns 44..78
   bool TitleMessageShown() const { return titleMessageShown_; }
 
   // ---- The screen's other state ----

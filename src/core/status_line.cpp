@@ -40,7 +40,7 @@ constexpr int kSetNumberCol = 30;   // two characters
 constexpr int kLastSetCharCol = 75; // character 10 of the set
 constexpr int kIceCol = 78;         // "iCE", three characters
 constexpr int kMessageCol = 44;     // title-row messages, columns 44..78
-constexpr int kMessageWidth = 35;
+constexpr int kMessageWidth = Editor::kTitleMessageWidth;
 static_assert(kStatusRow.substr(kColourCol - 1, 6) == "Colour");
 static_assert(kStatusRow.substr(kTypingModeCol - 1, 3) == "Ovr");
 static_assert(kStatusRow.substr(kSetNumberCol - 1, 2) == " 1");

@@ -1,6 +1,5 @@
 #include "screenfiles/convert.h"
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -31,12 +30,14 @@ constexpr char kUsage[] =
     "editor's load command does (every file cleared and executed as ANSI,\n"
     "Avatar and text; the interpreter's colour and saved cursor carry from one\n"
     "file to the next), then writes the area to OUTPUT as the save command\n"
-    "does. The extension of OUTPUT, in any case, selects the writer:\n"
+    "does. The extension of OUTPUT (what follows the last dot of its last\n"
+    "part), in any case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .PNG  a picture of the area as a PC text screen shows it (8 x 16 pixel\n"
     "        characters in the 16 PC colours; blinking cells shown steady)\n"
-    "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT\n"
+    "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT (.asc, .ans and .avt when\n"
+    "        the name has a small letter)\n"
     "  any other: plain text\n"
     "An existing output file is replaced only once the new one is complete.\n"
     "\n"
@@ -154,32 +155,33 @@ std::optional<std::string> InputProblem(platform::Dos& dos, const std::string& n
   return std::nullopt;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // How one output file is written: a screen-file writer, or the picture.
 struct OutputTarget {
   std::string file;
   std::optional<ScreenFormat> format;  // nothing for the picture
 };
 
-// The files OUTPUT stands for: the save command's rules applied to its last
-// path component, the extension compared as capitals; .BIN is binary and
-// .PNG the picture.
+// The outputs the converter has besides the save command's writers, by
+// extension (compared ignoring case).
+struct ConverterForm {
+  const char* extension;
+  std::optional<ScreenFormat> format;  // nothing for the picture
+};
+constexpr ConverterForm kConverterForms[] = {
+    {".BIN", ScreenFormat::Binary},
+    {".PNG", std::nullopt},
+};
+
+// The files OUTPUT stands for: the save command's rules, the extension
+// taken and compared as the save command takes and compares it; .BIN is
+// binary and .PNG the picture.
 std::vector<OutputTarget> OutputTargets(const std::string& output) {
-  const NameParts parts = SplitName(output);
+  const std::string extension = SplitName(output).extension;
+  for (const ConverterForm& form : kConverterForms)
+    if (IsExtension(extension, form.extension)) return {{output, form.format}};
   std::vector<OutputTarget> targets;
-  if (parts.extension.empty()) {
-    for (const SaveTarget& target : SaveTargets(parts.name))
-      targets.push_back({parts.directory + target.file, target.format});
-    return targets;
-  }
-  const std::string extension = Upper(parts.extension);
-  if (extension == ".BIN") return {{output, ScreenFormat::Binary}};
-  if (extension == ".PNG") return {{output, std::nullopt}};
-  return {{output, FormatForExtension(extension)}};
+  for (const SaveTarget& target : SaveTargets(output)) targets.push_back({target.file, target.format});
+  return targets;
 }
 
 // Draws the area as a picture and writes it beside the target, putting it
