@@ -5,7 +5,11 @@
 //                          flags, only the standard library) started with
 //                          the same arguments that writes one small file;
 //   BM_ConvertToPng        canvaro-convert SMALL.ANS OUT.PNG, against the
-//                          ansilove command drawing the same file.
+//                          ansilove command drawing the same file (the
+//                          converter draws the whole 80 x 23 area, the
+//                          command only the rows the file has);
+//   BM_FullScreenToPng     the same for FULL.ANS, a screen of all 23 rows:
+//                          the same picture from both.
 // Both programs are started the same way (fork, exec, wait for the exit),
 // their output to /dev/null. The screen is a small one of this benchmark's
 // own: a few coloured rows.
@@ -45,6 +49,17 @@ constexpr char kSmallScreen[] =
     "\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xd9\r\n"
     "\x1b[0;37mYour choice: \x1b[1;37m_\r\n"
     "\x1b[0m\r\n";
+
+// 23 rows of text in changing colours, without a line end after the last.
+std::string FullScreen() {
+  std::string screen;
+  for (int row = 1; row <= 23; ++row) {
+    screen += "\x1b[" + std::to_string(30 + row % 8) + ";" + std::to_string(40 + (row / 8) % 8) + "m";
+    for (int i = 0; i < 9; ++i) screen += "Row " + std::string(row < 10 ? "0" : "") + std::to_string(row) + " ";
+    if (row < 23) screen += "\r\n";
+  }
+  return screen;
+}
 
 double MedianMs(std::vector<Clock::duration> samples) {
   if (samples.empty()) return 0;
@@ -105,9 +120,12 @@ void Compare(benchmark::State& state, const std::vector<std::string>& program,
   state.counters[ratio] = referenceMs > 0 ? ms / referenceMs : 0;
 }
 
-// The scratch directory with the small screen in it.
+// The scratch directory with the two screens in it.
 struct Workspace {
-  Workspace() { std::ofstream(Path("SMALL.ANS"), std::ios::binary) << kSmallScreen; }
+  Workspace() {
+    std::ofstream(Path("SMALL.ANS"), std::ios::binary) << kSmallScreen;
+    std::ofstream(Path("FULL.ANS"), std::ios::binary) << FullScreen();
+  }
   std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
   ScratchDir dir;
 };
@@ -128,6 +146,13 @@ void BM_ConvertToPng(benchmark::State& state) {
           {kAnsilove, "-o", w.Path("REF.PNG"), w.Path("SMALL.ANS")}, "png_ms", "ansilove_ms", "x_ansilove");
 }
 BENCHMARK(BM_ConvertToPng)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FullScreenToPng(benchmark::State& state) {
+  Workspace w;
+  Compare(state, {kConverter, w.Path("FULL.ANS"), w.Path("OUT.PNG")},
+          {kAnsilove, "-o", w.Path("REF.PNG"), w.Path("FULL.ANS")}, "png_ms", "ansilove_ms", "x_ansilove");
+}
+BENCHMARK(BM_FullScreenToPng)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
