@@ -122,6 +122,36 @@ TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
   EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path("a.dir/PIC.AVT")), EditorBytes({file}, ScreenFormat::Avatar, kWhole, StartAction::None)), "");
 }
 
+// The output's extension is what follows the last dot of its last part, in
+// any case, as in the editor's save command; a name without one gets the
+// three forms, in small letters when it has a small letter.
+TEST(Convert, OutputNamesFollowTheSaveCommandsRules) {
+  TempDir dir;
+  const std::string input = dir.Write("in.ans", "\x1b[1;33mHi");
+  std::filesystem::create_directory(dir.Path("out"));
+  struct Case {
+    std::string output;
+    std::set<std::string> files;
+    std::string start;  // the first bytes of the first file by name
+  };
+  const std::vector<Case> cases = {
+      {"x.v2.ans", {"x.v2.ans"}, "\x1b[1;33m"},
+      {"x.ans.png", {"x.ans.png"}, "\x89PNG"},
+      {"pic.Avt", {"pic.Avt"}, "\x16\x01\x0E"},
+      {"x.ans.txt", {"x.ans.txt"}, "Hi"},
+      {"pic", {"pic.asc", "pic.ans", "pic.avt"}, "\x1b[1;33m"},
+      {"PIC", {"PIC.ASC", "PIC.ANS", "PIC.AVT"}, "\x1b[1;33m"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path("out"))) std::filesystem::remove(e.path());
+    const ConvertRun run = Convert(dir, {input, dir.Path("out/" + c.output)});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+    EXPECT_EQ(EntriesOf(dir.Path("out")), c.files) << c.output;
+    const std::string first = ReadWholeFile(dir.Path("out/" + *c.files.begin()));
+    EXPECT_EQ(first.substr(0, c.start.size()), c.start) << c.output;
+  }
+}
+
 TEST(Convert, AreaStartAndSeveralInputs) {
   TempDir dir;
   const std::vector<std::string> files = CorpusScreens();

@@ -321,6 +321,22 @@ TEST_F(SaveFixture, TitleRowSaysWhatWasWrittenOrWhyNot) {
   std::filesystem::permissions(h.PathOf("ro"), std::filesystem::perms::owner_all);
 }
 
+// A long offered path leaves room for typing: the name may grow to 255
+// characters, and the field scrolls sideways.
+TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
+  const std::string longDir = std::string(70, 'd');
+  std::filesystem::create_directory(h.PathOf(longDir));
+  h.editor.currentFileName = h.PathOf(longDir + "/PIC.ANS");
+  h.SetCursor(1, 1);
+  h.Key(kAltS);  // offers <dir>/dddd.../PIC
+  for (kit::KeyWord k : Typed("TURE_OF_THE_WEEK.ANS")) h.Key(k);
+  for (kit::KeyWord k : kMarkHi) h.Key(k);
+  for (kit::KeyWord k : kNone) h.Key(k);
+  h.Run();
+  EXPECT_EQ(h.Beeps(), 0);
+  EXPECT_EQ(ReadWholeFile(h.PathOf(longDir + "/PICTURE_OF_THE_WEEK.ANS")), kAns);
+}
+
 TEST_F(SaveFixture, OffersTheCurrentNameWithoutExtension) {
   h.editor.currentFileName = h.PathOf("WELCOME.ANS");
   h.Key(kAltS);
