@@ -8,8 +8,9 @@
 //                          ansilove command drawing the same file (the
 //                          converter draws the whole 80 x 23 area, the
 //                          command only the rows the file has);
-//   BM_FullScreenToPng     the same for FULL.ANS, a screen of all 23 rows:
-//                          the same picture from both.
+//   BM_FullScreenToPng     the same for FULL.ANS, a screen whose every cell
+//                          is written: the same picture, cell for cell,
+//                          from both.
 // Both programs are started the same way (fork, exec, wait for the exit),
 // their output to /dev/null. The screen is a small one of this benchmark's
 // own: a few coloured rows.
@@ -50,13 +51,15 @@ constexpr char kSmallScreen[] =
     "\x1b[0;37mYour choice: \x1b[1;37m_\r\n"
     "\x1b[0m\r\n";
 
-// 23 rows of text in changing colours, without a line end after the last.
+// Every cell of the 80 x 23 area written, a colour to each row, without line
+// ends (both programs wrap at column 80); the last cell stays empty, since
+// writing it would scroll the picture. Both programs then draw the same
+// cells.
 std::string FullScreen() {
   std::string screen;
-  for (int row = 1; row <= 23; ++row) {
+  for (int row = 0; row < 23; ++row) {
     screen += "\x1b[" + std::to_string(30 + row % 8) + ";" + std::to_string(40 + (row / 8) % 8) + "m";
-    for (int i = 0; i < 9; ++i) screen += "Row " + std::string(row < 10 ? "0" : "") + std::to_string(row) + " ";
-    if (row < 23) screen += "\r\n";
+    for (int col = 0; col < (row < 22 ? 80 : 79); ++col) screen += static_cast<char>('A' + (row + col) % 26);
   }
   return screen;
 }
