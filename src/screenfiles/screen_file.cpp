@@ -55,9 +55,11 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
     return {ScreenFileResult::Stage::NotCreated, err, file.LastFailure().dosError == err ? file.LastFailure()
                                                                                            : platform::Failure{err}};
   }
-  // A write error is not told at once: every later write fails the same way
-  // and the commit reports it, leaving the target untouched.
-  EncodeScreen(format, rows, start, [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
+  // A write error is not told at once: the commit reports it, leaving the
+  // target untouched. The screen is encoded whole first and written in one
+  // go: it is small, and a write per piece would cost a system call each.
+  const std::string bytes = EncodeScreen(format, rows, start);
+  file.Write(bytes.data(), bytes.size());
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
     return {ScreenFileResult::Stage::NotWritten, commitError, file.LastFailure()};
