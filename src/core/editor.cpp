@@ -39,7 +39,7 @@ void Editor::FailToOpen(int exitCode) {
   throw platform::ProgramExit{exitCode};
 }
 
-void Editor::Startup() {
+void Editor::OpenEditArea() {
   // The whole screen cleared in the output attribute, which is also the
   // attribute to give back at exit.
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
@@ -59,8 +59,6 @@ void Editor::Startup() {
       break;
   }
 
-  userCodes = dialogs::LoadUserCodes(dos);
-
   charSets = BuildCharSets();
   charSet = 1;
   typingMode = TypingMode::Overwrite;
@@ -72,11 +70,14 @@ void Editor::Startup() {
   OpenStatusLine();
   kit.SetNoticeKeys([this](kit::KeyWord key) { KeyWhileTooSmall(key); });
   kit.SetCursorShape(kit::CursorShape::Block);
+}
 
+void Editor::Startup() {
+  OpenEditArea();
+  userCodes = dialogs::LoadUserCodes(dos);
   // The start screen (the file or mask named on the command line) is
   // opened here, by the screen loader.
   screenfiles::OpenStartScreen(*this);
-
   RefreshColour();
   RefreshTitles();
 }

@@ -87,6 +87,9 @@ class Editor {
   // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
   // be created.
   void Startup();
+  // The part of it that makes the edit area ready for a load: everything
+  // but the user code file and the start screen (the converter's start).
+  void OpenEditArea();
   // Runs commands until the exit flag is set. Returns normally only then.
   void EditLoop();
   // Takes the windows down and restores the start cursor shape and
@@ -139,10 +142,11 @@ class Editor {
   // Writes a prompt from column 1 of the title row in the status line's own
   // attribute (the marking prompts).
   void WriteTitlePrompt(std::string_view text);
-  // Shows a message ("Saved WELCOME.ANS") in columns 45..78 of the title
-  // row, column 44 left blank after the title, until the next key, which
-  // brings the normal title row back.
+  // Shows a message ("Saved WELCOME.ANS") in columns 44..78 of the title
+  // row (after a blank when it is shorter than that) until the next key,
+  // which brings the normal title row back.
   void ShowTitleMessage(std::string_view text);
+  static constexpr int kTitleMessageWidth = 35;  // columns 44..78
   bool TitleMessageShown() const { return titleMessageShown_; }
 
   // ---- The screen's other state ----

@@ -34,10 +34,15 @@ class AtomicFile {
   int Commit();
   // Drops the new file, leaving the target as it was.
   void Abandon();
+  // Why the first failing step since Create failed (the DOS error with
+  // the errno behind it); no failure while everything worked.
+  const Failure& LastFailure() const { return failure_; }
 
  private:
   // The new file is gone or in place: nothing is left to remove.
   void Forget();
+  // Keeps the first failure of a step; returns `err`.
+  int Track(int err);
 
   Dos& dos_;
   Handle handle_ = kNoHandle;
@@ -45,6 +50,7 @@ class AtomicFile {
   std::string temporary_;  // the new file; empty when writing in place
   int error_ = dos_error::kOk;
   int cleanupSlot_ = -1;  // the new file's removal on a signal
+  Failure failure_;
 };
 
 }  // namespace canvaro::platform

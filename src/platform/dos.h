@@ -28,6 +28,14 @@ inline constexpr int kGeneralFailure = 31;
 inline constexpr int kFileExists = 80;
 }  // namespace dos_error
 
+// Why a call failed: the DOS error it returned and the errno behind it, so
+// that a message can say what happened in words.
+struct Failure {
+  int dosError = dos_error::kOk;
+  int systemError = 0;        // the errno; 0 when the DOS error is all there is
+  bool danglingLink = false;  // the name is a symbolic link to nothing
+};
+
 // errno to DOS error: ENOENT 2; ENOTDIR (and a missing directory part) 3;
 // EMFILE/ENFILE 4; EACCES, EPERM, EROFS, EISDIR 5; EBADF 6; ENOMEM 8;
 // ENOSPC, EIO, EFBIG 29; EEXIST 80; anything else 31.
@@ -181,8 +189,21 @@ class Dos {
   virtual void WriteStdout(const std::string& bytes);
   virtual void WriteStderr(const std::string& bytes);
 
+  // ---- Why a call failed ----
+  // The calls that return a DOS error record each failure with its errno;
+  // this is the most recent one since ClearFailure.
+  const Failure& LastFailure() const { return lastFailure_; }
+  void ClearFailure() { lastFailure_ = {}; }
+  // The recorded failure when it is the one that gave `dosError`, else
+  // that DOS error alone (a call that failed without the system).
+  Failure FailureFor(int dosError) const;
+
  private:
+  // Records a failure and returns its DOS error (kOk records nothing).
+  int Record(const Failure& failure);
+
   std::vector<std::string> args_;
+  Failure lastFailure_;
 };
 
 // A fatal run-time error: the program reports "Runtime error N at PLACE" on

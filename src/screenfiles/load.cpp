@@ -24,7 +24,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kLoadClearAttr = 0x03;
 
 constexpr char kLoadPrompt[] = "FileName: ";
-constexpr int kLoadNameLength = 55;
+// Names as long as the platform allows; the field scrolls sideways.
+constexpr int kLoadNameLength = static_cast<int>(environment::kMaxText);
 constexpr char kLoadMaskTail[] = "*.A??";
 constexpr char kStartMaskTail[] = "*.A*";
 
@@ -159,7 +160,8 @@ std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
 
 void LoadScreenCommand(core::Editor& editor) {
   std::string text = DefaultLoadMask(editor.currentFileName);
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, true, kLoadNameLength, text)) return;
+  // The name is kept as typed; names are matched ignoring case.
+  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   if (!editor.ConfirmLoadOver()) return;

@@ -369,12 +369,12 @@ TEST(LoadScreenCommand, TypedNameIsLoadedAndBecomesTheCurrentFileName) {
   t.h.editor.currentFileName = t.h.PathOf("old.ans");
   t.h.Key(kAltL);
   // The prompt offers "<dir>/*.A??": take the mask off and type a name;
-  // typed letters become capitals, and the name is found ignoring case.
+  // typed letters stay as typed, and the name is found ignoring case.
   for (int i = 0; i < 5; ++i) t.h.Key(key::kBackspace);
-  t.h.Type("welcome.ans\r");
+  t.h.Type("Welcome.Ans\r");
   t.h.Run();
   EXPECT_EQ(t.Row(1), "HI");
-  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("WELCOME.ANS"));
+  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("Welcome.Ans"));
 }
 
 TEST(LoadScreenCommand, PromptOffersTheDirectoryOfTheCurrentFile) {
