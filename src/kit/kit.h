@@ -97,6 +97,8 @@ class Kit {
     dirty_[i] = true;
     if (++curX_ > outWidth_) WrapLine();
   }
+  // PutChar for each of the bytes, a row at a time.
+  void PutChars(const std::uint8_t* bytes, std::size_t count);
   void Beep();
 
   // Goes to column col, row row of the output window; ignored entirely when
@@ -150,6 +152,9 @@ class Kit {
   // Shows the screen now (what WaitKey does before it waits).
   void Present();
   bool KeyWaiting();
+  // Takes a key press or mouse button if one is waiting, without waiting
+  // (mouse motion on the way only moves the pointer); true when it did.
+  bool TakeKey();
 
   // ---- Mouse ----
   bool MousePresent() const;
