@@ -161,7 +161,9 @@ void Editor::SetIceColours(bool on) {
   iceColours_ = on;
   kit.SetIceColours(on);
   HideMouse();
-  WriteStatus(*this, kIceCol, kStatusRowNumber, on ? "iCE" : "   ", kStatusAttr);
+  // Written as cells: through the console, column 80 of the status line's
+  // last row would scroll it.
+  statusLine_->WriteString(kStatusRowNumber, kIceCol, on ? "iCE" : "   ", kStatusAttr);
   SelectEditWindow();
   ShowMouse();
 }
