@@ -2,7 +2,7 @@
 // input goes to a fresh kit with the edit window (80 x 23 on screen rows
 // 3..25) under a status-line window: the first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
-// with its LF and backquote rules). After every input the cursor must lie
+// with its LF, backquote and SAUCE rules). After every input the cursor must lie
 // inside the window and no cell outside it may have changed.
 
 #include <cstddef>
@@ -70,10 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < count; ++i) interpreter.InterpretByte(bytes[i]);
       break;
     default:
-      for (std::size_t at = 0; at < count; at += screenfiles::kLoadBlockSize) {
-        const std::size_t n = count - at < screenfiles::kLoadBlockSize ? count - at : screenfiles::kLoadBlockSize;
-        screenfiles::InterpretLoadedBytes(interpreter, kit, bytes + at, n);
-      }
+      screenfiles::LoadScreenBytes(interpreter, {bytes, count});
       break;
   }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,14 @@ using test::EditScreen;
 using test::Visible;
 
 const std::string k79Spaces(79, ' ');
+const std::string k78Spaces(78, ' ');
+
+// All 23 window rows: the given ones, every other one empty.
+std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> given) {
+  std::vector<std::string> rows(23);
+  for (const auto& [row, text] : given) rows[static_cast<std::size_t>(row - 1)] = text;
+  return rows;
+}
 
 struct TransitionCase {
   const char* name;
@@ -46,8 +56,23 @@ const TransitionCase kTransitionCases[] = {
     {"0x19 repeats a character", "\x19" "A\x05", {"AAAAA"}, 6, 1},
     {"0x19 with count 0 writes nothing", "\x19" "A\x00"s, {""}, 1, 1},
     {"a repeated LF moves down", "\x19\n\x03", {""}, 1, 4},
-    {"last column of the last row scrolls the window up",
-     "TOP\x1b[23;80HZ", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", k79Spaces + "Z", ""}, 1, 23},
+    // The wrap at the window's last cell waits for the next character.
+    {"the last cell of the window leaves the wrap pending", "TOP\x1b[23;80HZ", Rows({{1, "TOP"}, {23, k79Spaces + "Z"}}), 80, 23},
+    {"the next character scrolls and goes to column 1", "TOP\x1b[23;80HZY", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
+    {"a full last row stays in place", "TOP\x1b[23;1H" + std::string(80, 'x'), Rows({{1, "TOP"}, {23, std::string(80, 'x')}}),
+     80, 23},
+    {"a full last row and one more character scroll once", "TOP\x1b[23;1H" + std::string(81, 'x'),
+     Rows({{22, std::string(80, 'x')}, {23, "x"}}), 2, 23},
+    {"a repeat past the last cell scrolls once", "TOP\x1b[23;79H\x19" "Q\x03", Rows({{22, k78Spaces + "QQ"}, {23, "Q"}}), 2, 23},
+    {"column 80 of another row wraps at once", "\x1b[22;80HZ", Rows({{22, k79Spaces + "Z"}}), 1, 23},
+    {"CR drops the pending wrap", "TOP\x1b[23;80HZ\rY", Rows({{1, "TOP"}, {23, "Y" + k78Spaces + "Z"}}), 2, 23},
+    {"LF drops the pending wrap and scrolls", "TOP\x1b[23;80HZ\nY", Rows({{22, k79Spaces + "Z"}, {23, k79Spaces + "Y"}}), 80, 23},
+    {"BS drops the pending wrap", "TOP\x1b[23;80HZ\x08Y", Rows({{1, "TOP"}, {23, k78Spaces + "YZ"}}), 80, 23},
+    {"a cursor move drops the pending wrap", "TOP\x1b[23;80HZ\x1b[2;1HY", Rows({{1, "TOP"}, {2, "Y"}, {23, k79Spaces + "Z"}}), 2, 2},
+    {"a clear to the end of the row drops the pending wrap", "TOP\x1b[23;80HZ\x1b[KY", Rows({{1, "TOP"}, {23, k79Spaces + "Y"}}),
+     80, 23},
+    {"BEL keeps the wrap pending", "TOP\x1b[23;80HZ\x07Y", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
+    {"a colour change keeps the wrap pending", "TOP\x1b[23;80HZ\x1b[1mY", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
     // Escape
     {"ESC ESC writes the first ESC", "\x1b\x1b[1mA", {"\x1b" "A"}, 3, 1},
     {"ESC and another byte write both", "\x1bX", {"\x1bX"}, 3, 1},
@@ -57,23 +82,31 @@ const TransitionCase kTransitionCases[] = {
     {"ESC 0x16 writes ESC and reads an Avatar command", "\x1b\x16\x08\x02\x05", {"\x1b"}, 5, 2},
     // Parameters
     {"ESC inside a sequence writes ESC [", "\x1b[12\x1b[3CX", {"\x1b[   X"}, 7, 1},
-    {"an unknown byte drops the sequence", "\x1b[?7h", {"7h"}, 3, 1},
+    {"an unknown byte drops the sequence", "\x1b[5?7h", {"7h"}, 3, 1},
+    {"a private sequence does nothing", "\x1b[?7hX", {"X"}, 2, 1},
+    {"private markers = > < do nothing", "\x1b[=5h\x1b[>1;2c\x1b[<0uX", {"X"}, 2, 1},
+    {"a sequence with intermediate bytes does nothing", "\x1b[1 qA\x1b[2!pB", {"AB"}, 3, 1},
+    {"a private sequence runs to its final byte", "\x1b[?1;2;3 ?=>*~X", {"X"}, 2, 1},
+    {"a control byte ends a private sequence and is dropped", "\x1b[?25\x01X", {"X"}, 2, 1},
+    {"ESC inside a private sequence writes ESC [", "\x1b[?25\x1bX", {"\x1b[\x1bX"}, 5, 1},
     {"H with the row only", "\x1b[12H", {""}, 1, 12},
-    {"H outside the window does nothing", "\x1b[30;10H", {""}, 1, 1},
+    {"H below the window stops on the last row", "\x1b[30;10H", {""}, 10, 23},
+    {"H right of the window stops in the last column", "\x1b[5;99H", {""}, 80, 5},
     {"H with row and column", "\x1b[3;5H", {""}, 5, 3},
     {"f as H", "\x1b[4;6f", {""}, 6, 4},
     {"H with zeros goes home", "\x1b[5;5H\x1b[0;0H", {""}, 1, 1},
-    {"A past row 1 does not move", "\x1b[3;1H\x1b[5A", {""}, 1, 3},
+    {"A past row 1 stops on row 1", "\x1b[3;4H\x1b[5A", {""}, 4, 1},
     {"A moves up", "\x1b[3;1H\x1b[2A", {""}, 1, 1},
     {"A defaults to 1", "\x1b[3;1H\x1b[A", {""}, 1, 2},
-    {"B beyond the last row does not move", "\x1b[99B", {""}, 1, 1},
+    {"B beyond the last row stops on it", "\x1b[1;7H\x1b[99B", {""}, 7, 23},
     {"B defaults to 1", "\x1b[B", {""}, 1, 2},
     {"B to the last row", "\x1b[22B", {""}, 1, 23},
-    {"B one past the last row", "\x1b[23B", {""}, 1, 1},
+    {"B one past the last row", "\x1b[23B", {""}, 1, 23},
     {"C to the last column", "\x1b[79C", {""}, 80, 1},
-    {"C past the last column", "\x1b[80C", {""}, 1, 1},
+    {"C past the last column stops in it", "\x1b[80C", {""}, 80, 1},
     {"D moves left", "\x1b[1;5H\x1b[3D", {""}, 2, 1},
-    {"D past column 1 does not move", "\x1b[1;5H\x1b[5D", {""}, 5, 1},
+    {"D past column 1 stops in it", "\x1b[1;5H\x1b[5D", {""}, 1, 1},
+    {"255D goes to column 1", "\x1b[4;60H\x1b[255D", {""}, 1, 4},
     {"parameters count modulo 256", "\x1b[300C", {""}, 45, 1},
     {"a parameter of 256 is 0 and defaults to 1", "\x1b[256C", {""}, 2, 1},
     {"s and u save and restore the position", "\x1b[3;5H\x1b[s\x1b[10;10H\x1b[u", {""}, 5, 3},
@@ -274,7 +307,10 @@ TEST(InterpreterTest, ArgumentStates) {
   const Case cases[] = {
       {"", InterpreterState::Text, false},
       {"\x1b", InterpreterState::Escape, false},
-      {"\x1b[", InterpreterState::Parameters, false},
+      {"\x1b[", InterpreterState::SequenceStart, false},
+      {"\x1b[1", InterpreterState::Parameters, false},
+      {"\x1b[?", InterpreterState::SkipSequence, false},
+      {"\x1b[1 ", InterpreterState::SkipSequence, false},
       {"\x19", InterpreterState::RepeatChar, true},
       {"\x19" "A", InterpreterState::RepeatCount, true},
       {"\x16", InterpreterState::AvatarCommand, true},
@@ -393,8 +429,8 @@ TEST(InterpreterTest, ParametersPast255AndPastTen) {
   screen.Feed("\x1b[261;266H");  // 261 is 5, 266 is 10
   EXPECT_EQ(screen.Col(), 10);
   EXPECT_EQ(screen.Line(), 5);
-  screen.Feed("\x1b[99999999999999999999C");  // 255: past the last column, no move
-  EXPECT_EQ(screen.Col(), 10);
+  screen.Feed("\x1b[99999999999999999999C");  // 255: stops in the last column
+  EXPECT_EQ(screen.Col(), 80);
   // Parameters 1..9 are 1 (bright); parameter 10 takes every later digit,
   // "1" fifteen times more and "44", and ends as 232, which SGR ignores.
   screen.Feed("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;44m");

@@ -18,6 +18,7 @@
 
 #include "core/editor.h"
 #include "screenfiles/interpreter.h"
+#include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {
@@ -154,18 +155,119 @@ TEST(LoadScreenFile, LinesPastRow23AreWrittenOverRow23) {
   EXPECT_EQ(t.Row(23), "L30");
 }
 
-TEST(LoadScreenFile, An80CharacterLineOnRow23ScrollsThePicture) {
-  Loaded t;
-  std::string file;
-  for (int line = 1; line <= 22; ++line) file += "L" + std::to_string(line) + "\r\n";
-  file += std::string(80, 'W') + "\r\nEND";
-  WriteFile(t.h.PathOf("wide.asc"), file);
-  t.Load(t.h.PathOf("wide.asc"));
-  EXPECT_EQ(t.Row(1), "L2");
-  EXPECT_EQ(t.Row(22), std::string(80, 'W'));
-  EXPECT_EQ(t.Row(23), "END");
+// A full row 23 leaves the wrap pending: what follows decides whether the
+// picture scrolls.
+TEST(LoadScreenFile, AFullRow23StaysInPlaceUntilACharacterFollows) {
+  struct Case {
+    const char* name;
+    std::string after;  // after the 80 W of row 23
+    std::string row1, row22, row23;
+  };
+  const std::string w80(80, 'W');
+  const Case cases[] = {
+      {"the file ends", "", "L1", "L22", w80},
+      {"CR LF and text: the CR drops the wrap, the LF is dropped", "\r\nEND", "L1", "L22", "END" + w80.substr(3)},
+      {"a cursor move drops the wrap", "\x1b[1;1HX", "X1", "L22", w80},
+      {"a character scrolls first", "END", "L2", w80, "END"},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    std::string file;
+    for (int line = 1; line <= 22; ++line) file += "L" + std::to_string(line) + "\r\n";
+    file += w80 + c.after;
+    WriteFile(t.h.PathOf("wide.asc"), file);
+    t.Load(t.h.PathOf("wide.asc"));
+    EXPECT_EQ(t.Row(1), c.row1) << c.name;
+    EXPECT_EQ(t.Row(22), c.row22) << c.name;
+    EXPECT_EQ(t.Row(23), c.row23) << c.name;
+  }
 }
 
+// A file whose first line end is a bare LF is read with CR LF line ends;
+// one whose first line end is CR LF, or that has no LF, as it stands.
+TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 1
+  };
+  std::string lfOnly, padded;
+  for (int line = 1; line <= 30; ++line) lfOnly += "L" + std::to_string(line) + "\n";
+  // 170 empty colour changes fill the first block up to its last byte, a
+  // CR; the LF opens the next block.
+  for (int i = 0; i < 170; ++i) padded += "\x1b[m";
+  padded += "A\r\nB\nC";
+  const Case cases[] = {
+      {"bare LFs are CR LF", "A\nB\nC", {"A", "B", "C"}},
+      {"a CR LF first keeps later bare LFs as they are", "A\r\nB\nC", {"A", "B", " C"}},
+      {"a bare LF first makes a later CR LF no different", "A\nB\r\nC", {"A", "B", "C"}},
+      {"on row 23 the LF part is dropped and the CR kept", lfOnly, {"L1", "L2"}},
+      {"an LF that is an argument byte is no line end", "\x19x\nA\r\nB\nC", {"xxxxxxxxxxA", "B", " C"}},
+      {"a CR and LF in two blocks are one CR LF", padded, {"A", "B", " C"}},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    WriteFile(t.h.PathOf("lines.asc"), c.bytes);
+    t.Load(t.h.PathOf("lines.asc"));
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(t.Row(static_cast<int>(i) + 1), c.rows[i]) << c.name << ", row " << i + 1;
+  }
+  Loaded t;
+  WriteFile(t.h.PathOf("long.asc"), lfOnly);
+  t.Load(t.h.PathOf("long.asc"));
+  EXPECT_EQ(t.Row(22), "L22");
+  EXPECT_EQ(t.Row(23), "L30");
+}
+
+// The SAUCE record at the end of a file, its comment block and the 0x1A
+// before them are kept out of the picture and become the screen's record.
+TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
+  SauceRecord record = NewSauceRecord("20260101");
+  record.SetTitle("Harbour at night");
+  record.SetAuthor("Mara");
+  record.comments = {"first comment", "second comment"};
+  record.SetFileSize(13);
+  const std::string sauce = record.Serialize();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 1; every later one is empty
+    bool hasRecord;
+    std::size_t comments;
+  };
+  const Case cases[] = {
+      {"a record with two comment lines", "HELLO\r\nWORLD\r\n" + sauce, {"HELLO", "WORLD"}, true, 2},
+      {"a lone last 0x1A", "HELLO\x1a", {"HELLO"}, false, 0},
+      {"a 0x1A elsewhere is a character", "A\x1a" "B", {"A\x1a" "B"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    WriteFile(t.h.PathOf("sauce.ans"), c.bytes);
+    t.Load(t.h.PathOf("sauce.ans"));
+    for (std::size_t i = 0; i < 23; ++i)
+      EXPECT_EQ(t.Row(static_cast<int>(i) + 1), i < c.rows.size() ? c.rows[i] : "") << c.name << ", row " << i + 1;
+    ASSERT_EQ(t.h.editor.sauce.has_value(), c.hasRecord) << c.name;
+    if (c.hasRecord) {
+      EXPECT_EQ(t.h.editor.sauce->Title(), "Harbour at night");
+      EXPECT_EQ(t.h.editor.sauce->Author(), "Mara");
+      ASSERT_EQ(t.h.editor.sauce->comments.size(), c.comments);
+      EXPECT_EQ(t.h.editor.sauce->comments[1].substr(0, 14), "second comment");
+    }
+  }
+
+  // A record whose file size is larger than the bytes before it is data;
+  // a load without a record leaves the screen without one.
+  Loaded t;
+  WriteFile(t.h.PathOf("with.ans"), "HELLO\r\nWORLD\r\n" + sauce);
+  t.Load(t.h.PathOf("with.ans"));
+  ASSERT_TRUE(t.h.editor.sauce.has_value());
+  SauceRecord tooBig = record;
+  tooBig.SetFileSize(5000);
+  WriteFile(t.h.PathOf("big.ans"), "HI" + tooBig.Serialize());
+  t.Load(t.h.PathOf("big.ans"));
+  EXPECT_EQ(t.Row(1).substr(0, 8), "HI\x1a" "COMNT");
+  EXPECT_FALSE(t.h.editor.sauce.has_value());
+}
 TEST(LoadScreenFile, ABackquoteActsAsEsc) {
   Loaded t;
   WriteFile(t.h.PathOf("bq.ans"), "`[1mA");

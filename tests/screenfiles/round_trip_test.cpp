@@ -8,8 +8,9 @@
 //   and stays as the load cleared it, in attribute 3);
 // - the ANSI writer leaves out a space in column 80;
 // - a row written up to column 80 makes the console wrap to the next row
-//   before its CR LF, so the rows after it come one row lower (and on row
-//   23 the picture scrolls up); an LF on row 23 is dropped.
+//   before its CR LF, so the rows after it come one row lower; on row 23
+//   the wrap waits for a next character, and the CR drops it, so nothing
+//   scrolls; an LF on row 23 is dropped.
 // Nothing else may change.
 
 #include <gtest/gtest.h>
@@ -56,14 +57,9 @@ Grid Reloaded(const Grid& picture, ScreenFormat format) {
     const std::vector<kit::Cell> cells = Written(row, format);
     for (std::size_t k = 0; k < cells.size(); ++k) {
       g[y][k] = cells[k];
-      if (k + 1 == static_cast<std::size_t>(kCols)) {
-        if (y + 1 < kRows) {
-          ++y;
-        } else {
-          g.erase(g.begin());
-          g.push_back(std::vector<kit::Cell>(kCols, kit::Cell{' ', cells[k].attr}));
-        }
-      }
+      // Column 80 wraps at once, but on row 23 the wrap waits for the
+      // next character and the line end's CR drops it.
+      if (k + 1 == static_cast<std::size_t>(kCols) && y + 1 < kRows) ++y;
     }
     if (y + 1 < kRows) ++y;  // the LF of the line end; dropped on row 23
   }
