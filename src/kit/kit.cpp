@@ -148,23 +148,17 @@ void Kit::WriteByte(std::uint8_t byte) {
   }
 }
 
-void Kit::PutChars(const std::uint8_t* bytes, std::size_t count) {
+// PutChars for a run that wraps, or an output window that is covered.
+void Kit::PutCharsWrapping(const std::uint8_t* bytes, std::size_t count) {
   if (!outDirect_) {
     for (std::size_t i = 0; i < count; ++i) PutCharCovered(bytes[i]);
     return;
   }
-  const std::uint8_t attr = textAttr_;
   while (count > 0) {
-    // The rest of the cursor's row, then the wrap.
     const std::size_t n = std::min(count, static_cast<std::size_t>(outWidth_ - curX_ + 1));
-    const int first = cursorBase_ + curX_;
-    Cell* cells = &screen_[first];
-    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{bytes[i], attr};
-    std::fill_n(&dirty_[first], n, true);
+    PutChars(bytes, n);
     bytes += n;
     count -= n;
-    curX_ += static_cast<int>(n);
-    if (curX_ > outWidth_) WrapLine();
   }
 }
 

@@ -603,6 +603,48 @@ static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(Stat
 
 }  // namespace
 
+// A colour change whose bytes are all at hand (digits and at most nine
+// separators, no extended colour, up to the "m"), applied in one go: the
+// same as the tables do byte by byte. Returns where it ends, or nothing
+// when the sequence has another shape.
+const std::uint8_t* Interpreter::PlainColourChange(const std::uint8_t* p, const std::uint8_t* end) {
+  std::uint8_t a = attr_;
+  std::uint8_t value = 0;
+  int separators = 0;
+  while (p != end) {
+    const std::uint8_t c = *p++;
+    if (c >= '0' && c <= '9') {
+      value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
+      continue;
+    }
+    if ((c != ';' && c != 'm') || value == kExtendedForeground || value == kExtendedBackground) return nullptr;
+    a = ApplySgr(a, value);
+    if (c == 'm') {
+      attr_ = a;
+      kit_.SetTextAttr(a);
+      return p;
+    }
+    if (++separators == kAnsiParameters) return nullptr;
+    value = 0;
+  }
+  return nullptr;
+}
+
+// The cells from the cursor up to the window's last one, that one left out.
+std::size_t Interpreter::CellsBeforeLast() const {
+  const int width = kit_.OutWidth();
+  return static_cast<std::size_t>((kit_.OutHeight() - kit_.WhereY()) * width + (width - kit_.WhereX()));
+}
+
+// Characters at the cursor; the window's last cell defers its wrap.
+inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
+  if (!wrapPending_ && count <= CellsBeforeLast()) {
+    kit_.PutChars(bytes, count);
+    return;
+  }
+  PutRunWrapping(bytes, count);
+}
+
 // The same as InterpretByte for each byte (with the loader's rules when
 // kLoaded). The shapes most bytes of a screen come in are taken in one go:
 // runs of plain characters, CR, ESC [ with its digits and separators up to
@@ -616,36 +658,52 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
   const PlainBytes& plain = kLoaded ? kPlainLoaded : kPlain;
   while (p != end) {
     if (state_ == State::Text && !insert_) {
-      const std::uint8_t* q = p;
-      while (q != end && plain.plain[*q]) ++q;
-      if (q != p) {
-        PutRun(p, static_cast<std::size_t>(q - p));
-        p = q;
-        if (p == end) break;
+      // Nothing taken here changes the state or insert mode.
+      bool sequence = false;
+      while (p != end) {
+        const std::uint8_t* q = p;
+        while (q != end && plain.plain[*q]) ++q;
+        if (q != p) {
+          PutRun(p, static_cast<std::size_t>(q - p));
+          p = q;
+          if (p == end) break;
+        }
+        const std::uint8_t b = *p;
+        if (b == kCr || (!kLoaded && b == kLf)) {
+          wrapPending_ = false;
+          kit_.WriteByte(b);
+          ++p;
+          continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if ((b == kEsc || (kLoaded && b == kBackquote)) && left >= 2 && p[1] == '[') {
+          if (const std::uint8_t* after = PlainColourChange(p + 2, end)) {
+            p = after;
+            continue;
+          }
+          sequence = true;
+          break;
+        }
+        if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
+          SetAttribute(p[2]);
+          p += 3;
+          continue;
+        }
+        if (b == 0x19 && left >= 3) {  // Avatar repeat
+          params_[1] = p[1];
+          WriteRepeated(p[1], p[2]);
+          p += 3;
+          continue;
+        }
+        break;
       }
-      const std::uint8_t b = *p;
-      if (b == kCr || (!kLoaded && b == kLf)) {
-        wrapPending_ = false;
-        kit_.WriteByte(b);
-        ++p;
-        continue;
-      }
-      const std::size_t left = static_cast<std::size_t>(end - p);
-      if ((b == kEsc || (kLoaded && b == kBackquote)) && left >= 2 && p[1] == '[') {
+      if (p == end) break;
+      if (sequence) {
         StartParameters();
         state_ = State::SequenceStart;
         p += 2;
-      } else if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
-        SetAttribute(p[2]);
-        p += 3;
-        continue;
-      } else if (b == 0x19 && left >= 3) {  // Avatar repeat
-        params_[1] = p[1];
-        WriteRepeated(p[1], p[2]);
-        p += 3;
-        continue;
+        if (p == end) break;
       }
-      if (p == end) break;
     }
     if (state_ == State::SequenceStart && p != end &&
         TransitionFor(State::SequenceStart, *p).next == State::Parameters) {
@@ -669,7 +727,13 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
         }
         if (action == Action::ControlSequence) {
           state_ = State::Text;
-          ControlSequence(*p++);
+          const std::uint8_t final = *p++;
+          // A colour change, the most common sequence by far, moves
+          // nothing and keeps a pending wrap.
+          if (final == 'm')
+            SelectGraphicRendition();
+          else
+            ControlSequence(final);
         }
         break;  // any other byte goes through the tables below
       }
@@ -862,14 +926,10 @@ void Interpreter::Put(std::uint8_t byte) {
   kit_.PutChar(byte);
 }
 
-void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
+void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     if (wrapPending_) ResolveWrap();
-    // The cells before the window's last one take the run as the console
-    // writes it.
-    const int width = kit_.OutWidth();
-    const auto before = static_cast<std::size_t>((kit_.OutHeight() - kit_.WhereY()) * width + (width - kit_.WhereX()));
-    const std::size_t n = std::min(count, before);
+    const std::size_t n = std::min(count, CellsBeforeLast());
     kit_.PutChars(bytes, n);
     bytes += n;
     count -= n;
@@ -887,7 +947,9 @@ void Interpreter::ResolveWrap() {
 
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
-    for (int i = 0; i < count; ++i) Put(byte);
+    std::array<std::uint8_t, 255> run;  // a count is one byte
+    std::fill_n(run.begin(), count, byte);
+    PutRun(run.data(), static_cast<std::size_t>(count));
     return;
   }
   for (int i = 0; i < count; ++i) Write(byte);

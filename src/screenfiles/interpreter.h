@@ -148,6 +148,9 @@ class Interpreter {
   void Output(std::uint8_t byte);
   // Stores characters at the cursor (no control bytes) with that wrap.
   void PutRun(const std::uint8_t* bytes, std::size_t count);
+  void PutRunWrapping(const std::uint8_t* bytes, std::size_t count);
+  std::size_t CellsBeforeLast() const;
+  const std::uint8_t* PlainColourChange(const std::uint8_t* p, const std::uint8_t* end);
   void Put(std::uint8_t byte);
   void ResolveWrap();
   void PrivateSequence(std::uint8_t final);

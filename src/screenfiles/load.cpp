@@ -68,6 +68,7 @@ std::string DefaultLoadMask(const std::string& currentFileName) {
 
 void ScreenLoader::Feed(const std::uint8_t* bytes, std::size_t count) {
   fileSize_ += count;
+  if (held_.capacity() == 0) held_.reserve(kSauceTailMax + kHeldCompactAt + kLoadBlockSize);
   if (start_ >= kHeldCompactAt) {
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(start_));
     start_ = 0;
