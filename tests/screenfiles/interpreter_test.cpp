@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <utility>
 #include <string>
@@ -225,6 +226,22 @@ const AttributeCase kAttributeCases[] = {
     {"parameters are applied in order", "\x1b[1;0m", 0x07, 0x07},
     {"the tenth parameter applies", "\x1b[0;0;0;0;0;0;0;0;0;1m", 0x0F, 0x0F},
     {"digits past the tenth parameter add to it", "\x1b[0;0;0;0;0;0;0;0;0;1;4m", 0x07, 0x07},
+    // Extended colours: the 16 VGA colours, the nibble replaced whole.
+    {"48;5;15 is a bright white background, bit 7 included", "\x1b[0m\x1b[48;5;15m", 0xF7, 0xF7},
+    {"38;5;9 is bright red", "\x1b[0m\x1b[38;5;9m", 0x0C, 0x0C},
+    {"38;5;4 is ANSI blue, PC blue", "\x1b[0m\x1b[38;5;4m", 0x01, 0x01},
+    {"a palette colour replaces the intensity bit", "\x1b[0;1;31m\x1b[38;5;4m", 0x01, 0x01},
+    {"38;5;196 of the cube is nearest to red", "\x1b[0m\x1b[38;5;196m", 0x04, 0x04},
+    {"38;5;231 of the cube is white", "\x1b[0m\x1b[38;5;231m", 0x0F, 0x0F},
+    {"38;5;244 of the grey ramp is light grey", "\x1b[0;44m\x1b[38;5;244m", 0x17, 0x17},
+    {"38;2 truecolour to the nearest VGA colour", "\x1b[0m\x1b[38;2;250;240;90m", 0x0E, 0x0E},
+    {"48;2 truecolour background", "\x1b[0m\x1b[48;2;0;170;170m", 0x37, 0x37},
+    {"a tie goes to the lower colour number", "\x1b[0;44m\x1b[38;2;0;0;85m", 0x10, 0x10},
+    {"a palette colour and a plain parameter after it", "\x1b[0;38;5;12;44m", 0x19, 0x19},
+    {"38 with neither form is ignored", "\x1b[0;38;1m", 0x0F, 0x0F},
+    {"an extended colour cut short at the end is ignored", "\x1b[0;48;5m", 0x07, 0x07},
+    {"an extended colour cut short by the ten-parameter limit is ignored",
+     "\x1b[0;1;1;1;1;1;1;38;2;255;255;255m", 0x0F, 0x0F},
     {"0x16 0x01 sets both attributes", "\x16\x01\x0a", 0x0A, 0x0A},
     {"0x16 0x02 sets blink", "\x16\x01\x1e\x16\x02", 0x9E, 0x9E},
     {"0x16 0x0C sets the text attribute only", "\x16\x0c\x1e\x00\x00"s, 0x03, 0x1E},
@@ -420,6 +437,110 @@ TEST(InterpreterTest, RandomBytes) {
     for (int row = 1; row <= 23; ++row)
       for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.At(col, row), single.At(col, row)) << "round " << round;
     ASSERT_EQ(run.interpreter.State(), single.interpreter.State()) << "round " << round;
+  }
+}
+
+// ESC [?33h and ESC [?33l set and clear iCE colours; other private or
+// intermediate sequences leave them alone.
+TEST(InterpreterTest, IceColourSequences) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<bool> set;
+  };
+  const Case cases[] = {
+      {"none", "AB", std::nullopt},
+      {"ESC [?33h", "\x1b[?33h", true},
+      {"ESC [?33l after ESC [?33h", "\x1b[?33h\x1b[?33l", false},
+      {"33 among other modes", "\x1b[?7;33;25h", true},
+      {"without the marker", "\x1b[33h", std::nullopt},
+      {"another marker", "\x1b[>33h", std::nullopt},
+      {"with an intermediate byte", "\x1b[?33 h", std::nullopt},
+      {"another mode", "\x1b[?25h", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EditScreen screen;
+    screen.Feed(c.bytes);
+    EXPECT_EQ(screen.interpreter.IceColoursSet(), c.set) << c.name;
+    EXPECT_EQ(screen.kit.IceColours(), c.set.value_or(false)) << c.name;
+  }
+  EditScreen screen;
+  screen.Feed("\x1b[?33h");
+  screen.interpreter.BeginLoad();
+  EXPECT_EQ(screen.interpreter.IceColoursSet(), std::nullopt);
+}
+
+// What a load's break sees while tunes play: the picture so far before
+// each piece, and a key that silences the rest.
+class ScriptedBreak final : public MusicBreak {
+ public:
+  ScriptedBreak(EditScreen& screen, int keyAtCheck) : screen_(screen), keyAtCheck_(keyAtCheck) {}
+  void ShowPicture() override { shown.push_back(screen_.Row(1)); }
+  bool KeyPressed() override { return ++checks == keyAtCheck_; }
+  std::vector<std::string> shown;
+  int checks = 0;
+
+ private:
+  EditScreen& screen_;
+  int keyAtCheck_;
+};
+
+TEST(InterpreterTest, TunesWithABreakShowThePictureAndStopAtAKey) {
+  using Event = platform::RecordingSpeaker::Event;
+  using Kind = Event::Kind;
+  // Two tunes of one quarter note each (438 ms of tone, 62 of silence).
+  const std::string bytes = "AB\x1b[MC\x0e" "CD\x1b[MT120O3L4C\x0e" "EF";
+  {
+    EditScreen screen;
+    ScriptedBreak listening(screen, 0);  // never a key
+    screen.interpreter.SetMusicBreak(&listening);
+    screen.Feed(bytes);
+    EXPECT_EQ(listening.shown, (std::vector<std::string>{"AB", "ABCD"}));
+    EXPECT_EQ(screen.Row(1), "ABCDEF");
+    unsigned waited = 0;
+    for (const Event& e : screen.speaker.events)
+      if (e.kind == Kind::Wait) waited += e.value;
+    EXPECT_EQ(waited, 1000u);  // the waits come in pieces, none lost
+  }
+  {
+    EditScreen screen;
+    ScriptedBreak listening(screen, 3);  // a key at the third piece of a wait
+    screen.interpreter.SetMusicBreak(&listening);
+    screen.Feed(bytes);
+    EXPECT_EQ(listening.shown, (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(listening.checks, 3);
+    EXPECT_EQ(screen.Row(1), "ABCDEF");  // the screen still loads whole
+    const std::vector<Event> expected = {
+        {Kind::ToneOn, 262}, {Kind::Wait, 20}, {Kind::Wait, 20}, {Kind::Wait, 20}, {Kind::ToneOff, 0}};
+    EXPECT_EQ(screen.speaker.events, expected);
+    // A new load's break plays again.
+    screen.interpreter.SetMusicBreak(nullptr);
+    screen.Feed("\x1b[MC\x0e");
+    EXPECT_EQ(screen.speaker.events.size(), expected.size() + 5);  // tone, wait, off, wait, off
+  }
+}
+
+// The same under the loader's rules: a whole run, and one byte per run.
+TEST(InterpreterTest, RandomBytesUnderTheLoadersRules) {
+  std::mt19937 random(20261224);
+  const std::string codes = "\x1b[;0123456789ABCDHJKLMPfmsu@?h \x16\x19\x01\x08\x0a\x0b\x0c\x0d\x0e\x09\x07`x";
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(static_cast<std::size_t>(random() % 4000), '\0');
+    for (char& c : bytes)
+      c = (round % 2 == 0) ? static_cast<char>(random() % 256) : codes[random() % codes.size()];
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EditScreen run, single;
+    LoadedLineEnds runEnds, singleEnds;
+    run.interpreter.InterpretLoaded(data, bytes.size(), runEnds);
+    for (std::size_t i = 0; i < bytes.size(); ++i) single.interpreter.InterpretLoaded(data + i, 1, singleEnds);
+    ASSERT_TRUE(run.OutsideUntouched()) << "round " << round;
+    for (int row = 1; row <= 23; ++row)
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.At(col, row), single.At(col, row)) << "round " << round;
+    ASSERT_EQ(run.Col(), single.Col()) << "round " << round;
+    ASSERT_EQ(run.Line(), single.Line()) << "round " << round;
+    ASSERT_EQ(run.kit.TextAttr(), single.kit.TextAttr()) << "round " << round;
+    ASSERT_EQ(run.interpreter.State(), single.interpreter.State()) << "round " << round;
+    ASSERT_EQ(run.interpreter.WrapPending(), single.interpreter.WrapPending()) << "round " << round;
   }
 }
 

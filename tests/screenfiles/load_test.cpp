@@ -268,6 +268,71 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
   EXPECT_EQ(t.Row(1).substr(0, 8), "HI\x1a" "COMNT");
   EXPECT_FALSE(t.h.editor.sauce.has_value());
 }
+// Each load sets the iCE flag from its file: the record's flag, then any
+// ESC [?33h or ESC [?33l; off with neither.
+TEST(LoadScreenFile, EachLoadSetsTheIceFlagFromItsFile) {
+  SauceRecord ice = NewSauceRecord("20260101");
+  ice.SetIceColours(true);
+  SauceRecord plain = NewSauceRecord("20260101");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ice;
+  };
+  const Case cases[] = {
+      {"a record with the flag", "\x1b[0;5;44mICE" + ice.Serialize(), true},
+      {"neither", "PLAIN", false},
+      {"ESC [?33h", "\x1b[?33hICE", true},
+      {"a record without the flag, then ESC [?33h", "\x1b[?33hICE" + plain.Serialize(), true},
+      {"a record with the flag, then ESC [?33l", "\x1b[?33lPLAIN" + ice.Serialize(), false},
+      {"ESC [?33h, then ESC [?33l", "\x1b[?33hPLAIN\x1b[?33l", false},
+  };
+  Loaded t;  // one editor: the flag of one load does not carry into the next
+  for (const Case& c : cases) {
+    WriteFile(t.h.PathOf("ice.ans"), c.bytes);
+    t.Load(t.h.PathOf("ice.ans"));
+    EXPECT_EQ(t.h.editor.IceColours(), c.ice) << c.name;
+    EXPECT_EQ(t.h.kit.IceColours(), c.ice) << c.name;
+    EXPECT_EQ(t.h.kit.ScreenCell(78, 2).ch, c.ice ? 'i' : ' ') << c.name;
+    EXPECT_NE(t.Row(1).find(c.ice ? "ICE" : "PLAIN"), std::string::npos) << c.name;
+  }
+}
+
+// A tune plays with the picture drawn so far on the terminal; a key press
+// during it ends every tune of the load, and the rest still loads.
+TEST(LoadScreenFile, TunesPlayOverThePictureSoFarAndAKeyEndsThem) {
+  using Kind = platform::RecordingSpeaker::Event::Kind;
+  const std::string file = "BEFORE\x1b[MC\x0e" "AFTER\x1b[MD\x0e" "END";
+  {
+    Loaded t;
+    WriteFile(t.h.PathOf("tune.ans"), file);
+    const int presents = t.h.backend.Presents();
+    t.Load(t.h.PathOf("tune.ans"));
+    EXPECT_EQ(t.h.backend.Presents(), presents + 2);
+    EXPECT_EQ(t.Row(1), "BEFOREAFTEREND");
+    int tones = 0;
+    for (const auto& e : t.h.speaker.events) tones += e.kind == Kind::ToneOn;
+    EXPECT_EQ(tones, 2);
+  }
+  {
+    Loaded t;
+    WriteFile(t.h.PathOf("tune.ans"), file);
+    t.h.backend.PushText("q");
+    t.h.speaker.events.clear();
+    t.Load(t.h.PathOf("tune.ans"));
+    EXPECT_EQ(t.h.backend.Pending(), 0u);  // the key was taken
+    // The picture shown when the first tune began: the text before it.
+    const std::string shown = PresentedRow(t.h, 3);
+    EXPECT_EQ(shown.substr(0, 7), "BEFORE ");
+    EXPECT_EQ(t.Row(1), "BEFOREAFTEREND");
+    ASSERT_FALSE(t.h.speaker.events.empty());
+    EXPECT_EQ(t.h.speaker.events.front().kind, Kind::ToneOn);
+    int tones = 0;
+    for (const auto& e : t.h.speaker.events) tones += e.kind == Kind::ToneOn;
+    EXPECT_EQ(tones, 1);
+  }
+}
+
 TEST(LoadScreenFile, ABackquoteActsAsEsc) {
   Loaded t;
   WriteFile(t.h.PathOf("bq.ans"), "`[1mA");
