@@ -3,7 +3,8 @@
 // 3..25) under a status-line window: the first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
 // with its LF, backquote and SAUCE rules). After every input the cursor must lie
-// inside the window and no cell outside it may have changed.
+// inside the window (on its last cell while a wrap is pending) and no cell
+// outside it may have changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(kit.WhereX() >= 1 && kit.WhereX() <= 80);
   Check(kit.WhereY() >= 1 && kit.WhereY() <= 23);
+  // A pending wrap waits on the window's last cell only.
+  Check(!interpreter.WrapPending() || (kit.WhereX() == 80 && kit.WhereY() == 23));
   Check(kit.OutputWindow() == edit.get());
   for (int row = 1; row < kTop; ++row)
     for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == outside[row - 1][col - 1]);
