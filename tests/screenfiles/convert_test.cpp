@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/temp_dir.h"
+#include "screenfiles/sauce.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -80,6 +81,23 @@ TEST(RunConvert, RendererGetsTheAreaAsABinaryScreenWithoutBlinking) {
     EXPECT_EQ(ReadWholeFile(dir.Path("OUT.png")), "picture of " + std::to_string(c.screen.size()) + " bytes")
         << c.area;
   }
+}
+
+// The converter loads as the editor does: the input's SAUCE metadata is
+// not part of the picture.
+TEST(RunConvert, TheInputsSauceMetadataIsNotDrawn) {
+  TempDir dir;
+  SauceRecord record = NewSauceRecord("20260101");
+  record.comments = {"first", "second"};
+  dir.Write("IN.ANS", "HI\r\n" + record.Serialize());
+  const ConvertRun run = RunWith({dir.Path("IN.ANS"), dir.Path("OUT.BIN")}, {"9.9", {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string cells = ReadWholeFile(dir.Path("OUT.BIN"));
+  std::string chars;
+  for (std::size_t i = 0; i < cells.size(); i += 2) chars.push_back(cells[i]);
+  ASSERT_EQ(chars.size(), 80u * 23u);
+  EXPECT_EQ(chars.substr(0, 2), "HI");
+  EXPECT_EQ(chars.find_first_not_of(' ', 2), std::string::npos);
 }
 
 TEST(RunConvert, PictureThatCannotBeDrawnLeavesNoFile) {

@@ -74,6 +74,35 @@ TEST(OpenStartScreen, LoadsTheNamedFile) {
   EXPECT_EQ(h.CursorRow(), 1);
 }
 
+// The start screen and the load command read SAUCE metadata the same way.
+TEST(OpenStartScreen, AndTheLoadCommandKeepSauceOutOfThePicture) {
+  SauceRecord record = NewSauceRecord("20260101");
+  record.SetTitle("Start");
+  record.SetIceColours(true);
+  record.comments = {"a comment"};
+  const std::string file = "HELLO" + record.Serialize();
+  {
+    EditorHarness h;
+    WriteFile(h.PathOf("pic.ans"), file);
+    h.dos.SetArgs({h.PathOf("pic.ans")});
+    ASSERT_FALSE(h.Start().has_value());
+    EXPECT_EQ(h.EditRowText(1, 1, 6), "HELLO ");
+    ASSERT_TRUE(h.editor.sauce.has_value());
+    EXPECT_EQ(h.editor.sauce->Title(), "Start");
+    EXPECT_TRUE(h.editor.IceColours());
+  }
+  Loaded t;
+  WriteFile(t.h.PathOf("welcome.ans"), file);
+  t.h.Key(kAltL);
+  for (int i = 0; i < 5; ++i) t.h.Key(key::kBackspace);
+  t.h.Type("welcome.ans\r");
+  t.h.Run();
+  EXPECT_EQ(t.Row(1), "HELLO");
+  EXPECT_EQ(t.Row(2), "");
+  ASSERT_TRUE(t.h.editor.sauce.has_value());
+  EXPECT_EQ(t.h.editor.sauce->comments.size(), 1u);
+}
+
 TEST(OpenStartScreen, FirstFileEndingInBlueBackgroundLeaves0x13) {
   EditorHarness h;
   WriteFile(h.PathOf("blue.ans"), "\x1b[44m");
