@@ -266,6 +266,8 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
   };
   const Case cases[] = {
       {"a record with two comment lines", "HELLO\r\nWORLD\r\n" + sauce, {"HELLO", "WORLD"}, true, 2},
+      {"a comment count without its block: the record stands alone",
+       "HELLO\r\nWORLD\r\n\x1a" + sauce.substr(sauce.size() - kSauceRecordSize), {"HELLO", "WORLD"}, true, 0},
       {"a lone last 0x1A", "HELLO\x1a", {"HELLO"}, false, 0},
       {"a 0x1A elsewhere is a character", "A\x1a" "B", {"A\x1a" "B"}, false, 0},
   };
@@ -280,7 +282,9 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
       EXPECT_EQ(t.h.editor.sauce->Title(), "Harbour at night");
       EXPECT_EQ(t.h.editor.sauce->Author(), "Mara");
       ASSERT_EQ(t.h.editor.sauce->comments.size(), c.comments);
-      EXPECT_EQ(t.h.editor.sauce->comments[1].substr(0, 14), "second comment");
+      if (c.comments == 2) {
+        EXPECT_EQ(t.h.editor.sauce->comments[1].substr(0, 14), "second comment");
+      }
     }
   }
 
