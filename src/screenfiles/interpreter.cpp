@@ -638,7 +638,10 @@ std::size_t Interpreter::CellsBeforeLast() const {
 
 // Characters at the cursor; the window's last cell defers its wrap.
 inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
-  if (!wrapPending_ && count <= CellsBeforeLast()) {
+  // Above the last row, a run no longer than a row cannot reach its last
+  // cell.
+  const bool aboveLastRow = kit_.WhereY() < kit_.OutHeight() && count <= static_cast<std::size_t>(kit_.OutWidth());
+  if (!wrapPending_ && (aboveLastRow || count <= CellsBeforeLast())) {
     kit_.PutChars(bytes, count);
     return;
   }
