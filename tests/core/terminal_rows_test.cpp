@@ -178,7 +178,7 @@ TEST_F(TooSmall, KeysInsideADialogDoNothingEither) {
 TEST_F(TooSmall, AltXWithUnsavedChangesBeeps) {
   h.Type("ab");
   h.Run();
-  if (!h.editor.HasUnsavedChanges()) GTEST_SKIP() << "typing does not mark the picture changed in this build";
+  ASSERT_TRUE(h.editor.HasUnsavedChanges());
   h.backend.SetTerminalSize(60, 20);
   h.Key(kAltX);
   EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
