@@ -1,5 +1,6 @@
 #include "screenfiles/convert.h"
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -263,6 +264,18 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });
+      // A full disk or a closed descriptor behind standard output is told
+      // in words, with the reason the system gave for the failed write.
+      errno = 0;
+      out.flush();
+      if (!out) {
+        const int cause = errno;
+        err << "canvaro-convert: cannot write to standard output";
+        if (cause != 0)
+          err << ": " << platform::FailureText({platform::DosErrorFromErrno(cause), cause, false});
+        err << "\n";
+        status = kConvertFailure;
+      }
       continue;
     }
     if (!target.format) {

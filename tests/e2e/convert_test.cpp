@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -296,6 +297,29 @@ TEST(Convert, FailuresSayWhatHappened) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
     EXPECT_EQ(EntriesOf(dir.path()), before) << c.name;
+  }
+}
+
+// Standard output that cannot take the picture (a full disk, a closed
+// descriptor) is told in words, not only by the exit status.
+TEST(Convert, StandardOutputThatFailsIsTold) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  dir.Write("pic.ans", "\x1b[1;33mHi");
+  struct Case {
+    const char* redirect;
+    const char* message;
+  };
+  const Case cases[] = {
+      {">/dev/full", "canvaro-convert: cannot write to standard output: the disk is full\n"},
+      {">&-", "canvaro-convert: cannot write to standard output: bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "'" + test::BinaryPath("app/canvaro-convert") + "' '" + dir.Path("pic.ans") +
+                                "' - " + c.redirect + " 2>'" + dir.Path(".err") + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << c.redirect;
+    EXPECT_EQ(ReadWholeFile(dir.Path(".err")), c.message) << c.redirect;
   }
 }
 
