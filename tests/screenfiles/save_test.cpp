@@ -382,6 +382,40 @@ TEST_F(SaveFixture, TitleRowSaysWhatWasWrittenOrWhyNot) {
   std::filesystem::permissions(h.PathOf("ro"), std::filesystem::perms::owner_all);
 }
 
+// Only a save of the whole edit area puts the picture in a file: after a
+// part is saved the rest is still unsaved, so the "*", the exit question
+// and the recovery file on SIGTERM stay.
+TEST_F(SaveFixture, OnlyTheWholeAreaSavedCountsAsSaved) {
+  const std::vector<kit::KeyWord> kMarkWhole = {key::kEnter, key::kPgDn, key::kEnd, key::kEnter};
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<kit::KeyWord> mark;
+    bool unsaved;
+  };
+  const std::vector<Case> cases = {
+      {"two cells of row 1", "one.ans", kMarkHi, true},
+      {"two cells as the three forms", "two", kMarkHi, true},
+      {"the whole area", "three.ans", kMarkWhole, false},
+      {"the whole area as the three forms", "four", kMarkWhole, false},
+  };
+  char typed = 'a';
+  for (const Case& c : cases) {
+    h.SetCursor(5, 5);
+    h.Type(std::string(1, typed++));  // a change each time
+    h.Run();
+    ASSERT_TRUE(h.editor.HasUnsavedChanges()) << c.name;
+    h.SetCursor(1, 1);
+    h.Keys({kAltS, kCtrlY});
+    for (kit::KeyWord k : Typed(c.typed)) h.Key(k);
+    for (kit::KeyWord k : c.mark) h.Key(k);
+    for (kit::KeyWord k : kNone) h.Key(k);
+    h.Run();
+    EXPECT_EQ(TitleMessage(h).find(" Saved "), 0u) << c.name << ": " << TitleMessage(h);
+    EXPECT_EQ(h.editor.HasUnsavedChanges(), c.unsaved) << c.name;
+  }
+}
+
 // A long offered path leaves room for typing: the name may grow to 255
 // characters, and the field scrolls sideways.
 TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
