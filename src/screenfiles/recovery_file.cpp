@@ -58,7 +58,11 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
   CellRows rows;
   for (auto row = cells.begin(); row + core::kEditCols <= cells.end(); row += core::kEditCols)
     rows.emplace_back(row, row + core::kEditCols);
-  const std::string bytes = EncodeScreen(ScreenFormat::Ansi, rows, StartAction::None);
+  // Written as a save of it would be: with the screen's iCE colours and its
+  // SAUCE record, so nothing of the screen is lost.
+  std::string bytes;
+  EncodeScreenFile(ScreenFormat::Ansi, rows, StartAction::None, EditorScreenExtras(editor),
+                   [&bytes](std::string_view piece) { bytes += piece; });
 
   const std::string full =
       editor.currentFileName.empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.currentFileName);

@@ -1,7 +1,8 @@
 #pragma once
 // The recovery file: when a termination or hang-up ends the editor with
 // unsaved changes, the picture (the whole edit area as the last finished
-// command left it, as ANSI with start action None) is written beside the current file as NAME.save, or
+// command left it, as ANSI with start action None, with the screen's iCE colours and SAUCE record as a save
+// writes them) is written beside the current file as NAME.save, or
 // NAME.save.1, NAME.save.2 ... so that no file is ever overwritten, each created exclusively; in the current
 // directory when the file's own directory takes no new file. A current name that is a mask (or none) gives
 // "untitled".

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/temp_dir.h"
+#include "screenfiles/load.h"
+#include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {
@@ -70,6 +72,41 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
     EXPECT_EQ(ReadWholeFile(victim), "not mine");
     EXPECT_EQ(RecoveryNote(result), "canvaro: the unsaved picture was written to " + *result.file);
   }
+}
+
+// The recovery file is the screen as a save of it would be: an iCE
+// screen's bright backgrounds (a space with bit 7 at the end of a row
+// included) and its SAUCE record with the comments come back when it is
+// loaded.
+TEST(RecoveryFileTest, AnIceScreenAndItsRecordComeBack) {
+  test::TempDir here;
+  test::CurrentDirectoryGuard cwd(here.path());
+  test::EditorHarness h;
+  ASSERT_FALSE(h.Start().has_value());
+  h.SetEditCell(80, 1, {' ', 0xC0});
+  h.SetEditCell(1, 2, {'x', 0x9E});
+  SauceRecord record = NewSauceRecord("20260101");
+  record.SetTitle("Kept title");
+  record.comments = {"one comment"};
+  h.editor.sauce = record;
+  h.editor.SetIceColours(true);
+  h.editor.currentFileName = h.PathOf("PIC.ANS");
+  h.TypeAndRun("Kept");
+  ASSERT_TRUE(h.editor.HasUnsavedChanges());
+
+  const RecoveryResult result = WriteRecoveryFile(h.editor);
+  ASSERT_TRUE(result.file.has_value()) << result.dosError;
+  test::EditorHarness back;
+  ASSERT_FALSE(back.Start().has_value());
+  LoadScreenFile(back.editor, *result.file);
+  EXPECT_TRUE(back.editor.IceColours());
+  EXPECT_EQ(back.EditCell(80, 1).attr & 0xF0, 0xC0) << "the bright background of a space at the row's end";
+  EXPECT_EQ(back.EditCell(1, 2), (kit::Cell{'x', 0x9E}));
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(back.EditCell(col, 1).ch, "Kept"[col - 1]);
+  ASSERT_TRUE(back.editor.sauce.has_value());
+  EXPECT_EQ(back.editor.sauce->Title(), "Kept title");
+  ASSERT_EQ(back.editor.sauce->comments.size(), 1u);
+  EXPECT_TRUE(back.editor.sauce->comments[0].starts_with("one comment"));
 }
 
 }  // namespace
