@@ -89,6 +89,18 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   EXPECT_EQ(p().RowText(24), "     bottom");
   EXPECT_NE(FileBytes(Path("PIC.ANS")).find("Hello"), std::string::npos);
 
+  // Undo and redo of a word typed on the last edit row, which stays in
+  // sight; undone, it is the picture saved again.
+  p().Send("oops");
+  ASSERT_TRUE(p().WaitForRowText(24, "oops bottom")) << p().ScreenText();
+  p().Send("\x1b\x7f");  // Alt-Backspace
+  ASSERT_TRUE(p().WaitForRowText(24, "     bottom")) << p().ScreenText();
+  p().Send("\x1b[24~");  // F12
+  ASSERT_TRUE(p().WaitForRowText(24, "oops bottom")) << p().ScreenText();
+  p().Send("\x1b[23~");  // F11
+  ASSERT_TRUE(p().WaitForRowText(24, "     bottom")) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "  (  1, 23)")) << p().ScreenText();
+
   // The help screen reaches row 1: the terminal shows rows 1..24, every
   // line of its text among them.
   p().Send(Alt('h'));
