@@ -178,6 +178,17 @@ std::string Param2(const std::string& cap, int a, int b) {
   return WithoutPadding(tiparm(cap.c_str(), a, b));
 }
 
+// Two control sequences one after the other; two plain SGR sequences
+// ("ESC [ params m") become one with both parameter lists.
+std::string JoinedGraphics(const std::string& first, const std::string& second) {
+  const auto plainSgr = [](const std::string& seq) {
+    return seq.size() > 3 && seq.starts_with("\x1b[") && seq.back() == 'm' &&
+           std::all_of(seq.begin() + 2, seq.end() - 1, [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+  };
+  if (!plainSgr(first) || !plainSgr(second)) return first + second;
+  return first.substr(0, first.size() - 1) + ";" + second.substr(2);
+}
+
 std::uint64_t NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -269,6 +280,7 @@ struct TerminalBackend::Impl {
   std::string enterCa, exitCa, hideCursor, showCursor, bellCap, setStyle, resetStyle;
   std::string autoMarginsOff, autoMarginsOn;
   std::string scrollUp, scrollDown;  // the whole terminal one row up or down
+  std::string cursorLeft;            // one column left (cub1)
   bool ansiColours = true;     // setaf/setab rather than setf/setb
   bool pendingWrap = true;     // the last column does not scroll at once
   bool autoMargins = true;
@@ -391,6 +403,7 @@ void TerminalBackend::Impl::ReadCapabilities() {
   autoMargins = tigetflag("am") > 0;
   scrollUp = StringCap("ind");
   scrollDown = StringCap("ri");
+  cursorLeft = StringCap("cub1");
   pendingWrap = tigetflag("xenl") > 0;
 
   setFg = ParamCap("setaf");
@@ -535,7 +548,12 @@ void TerminalBackend::Impl::QuerySize() {
 
 void TerminalBackend::Impl::MoveTo(int row, int col) {
   if (row == atRow && col == atCol) return;
-  out += Param2(cup, row, col);
+  // Back over the cell just written (the cursor put back after a change)
+  // costs one byte instead of a whole cursor address.
+  if (row == atRow && col + 1 == atCol && !cursorLeft.empty())
+    out += cursorLeft;
+  else
+    out += Param2(cup, row, col);
   atRow = row;
   atCol = col;
 }
@@ -547,8 +565,9 @@ void TerminalBackend::Impl::SetAttr(std::uint8_t attr) {
   if (termAttr >= 0 && colour && (termAttr & modeMask) == (attr & modeMask)) {
     // Only the colours change: no reset needed.
     const auto old = static_cast<std::uint8_t>(termAttr);
-    if (FgColour(attr) != FgColour(old)) out += Param1(setFg, FgColour(attr));
-    if (BgColour(attr, ice) != BgColour(old, ice)) out += Param1(setBg, BgColour(attr, ice));
+    const std::string fg = FgColour(attr) != FgColour(old) ? Param1(setFg, FgColour(attr)) : std::string();
+    const std::string bg = BgColour(attr, ice) != BgColour(old, ice) ? Param1(setBg, BgColour(attr, ice)) : std::string();
+    out += JoinedGraphics(fg, bg);
   } else {
     out += ice ? iceAttrSequences[attr] : attrSequences[attr];
   }
