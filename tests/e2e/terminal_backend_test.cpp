@@ -360,14 +360,16 @@ TEST_F(KitDemo, TitleIsSetAndTheTerminalsOwnComesBack) {
   const std::size_t beforeShell = out.size();
   demo->Send("\x1bOQ");
   ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen(); })) << demo->ScreenText();
-  EXPECT_NE(out.find(kPopTitle, beforeShell), std::string::npos) << "the shell has the terminal's own title";
+  EXPECT_TRUE(demo->WaitUntil([&] { return out.find(kPopTitle, beforeShell) != std::string::npos; }))
+      << "the shell has the terminal's own title";
   const std::size_t afterShell = out.size();
   demo->Send("hello\r");
   ++events;
   ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 2: key 3C00")) << demo->ScreenText();
-  const std::size_t push = out.find(kPushTitle, afterShell);
-  ASSERT_NE(push, std::string::npos);
-  EXPECT_NE(out.find(std::string(kSetTitle) + "Kit demo", push), std::string::npos) << "set again after the shell";
+  ASSERT_TRUE(demo->WaitUntil([&] {
+    const std::size_t push = out.find(kPushTitle, afterShell);
+    return push != std::string::npos && out.find(std::string(kSetTitle) + "Kit demo", push) != std::string::npos;
+  })) << "pushed and set again after the shell";
 
   demo->Send("\x11");
   EXPECT_EQ(demo->WaitExit(), ExitStatus::Code(0));
