@@ -33,7 +33,8 @@ namespace canvaro::screenfiles {
 namespace {
 
 using test::ReadWholeFile;
-using test::CorpusScreens;
+using test::AllScreens;
+using test::ProjectScreens;
 using test::TempDir;
 
 struct ConvertRun {
@@ -96,7 +97,7 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
                                    {"OUT.INC", ScreenFormat::Source}, {"OUT.BIN", ScreenFormat::Binary},
                                    {"low.ans", ScreenFormat::Ansi},   {"low.bin", ScreenFormat::Binary},
                                    {"OUT.TXT", ScreenFormat::Text}};
-  const std::vector<std::string> files = CorpusScreens();
+  const std::vector<std::string> files = AllScreens();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
     for (const Form& form : forms) {
@@ -112,7 +113,7 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
 
 TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
   TempDir dir;
-  const std::string file = CorpusScreens().front();
+  const std::string file = ProjectScreens().front();
   std::filesystem::create_directory(dir.Path("a.dir"));
   const ConvertRun run = Convert(dir, {file, dir.Path("a.dir/PIC")});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -124,7 +125,7 @@ TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
 
 TEST(Convert, AreaStartAndSeveralInputs) {
   TempDir dir;
-  const std::vector<std::string> files = CorpusScreens();
+  const std::vector<std::string> files = ProjectScreens();
   ASSERT_GE(files.size(), 2u);
   struct Case {
     const char* name;
@@ -161,7 +162,7 @@ TEST(Convert, HelpAndWrongUsage) {
   const ConvertRun help = Convert(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: canvaro-convert [options] INPUT... OUTPUT"), std::string::npos) << help.out;
-  const std::string input = CorpusScreens().front();
+  const std::string input = ProjectScreens().front();
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -190,7 +191,7 @@ TEST(Convert, HelpAndWrongUsage) {
 
 TEST(Convert, UnreadableInputAndUnwritableOutput) {
   TempDir dir;
-  const std::string input = CorpusScreens().front();
+  const std::string input = ProjectScreens().front();
   std::filesystem::create_symlink("/dev/full", dir.Path("FULL.ANS"));
   std::filesystem::create_symlink("/dev/full", dir.Path("FULL.PNG"));
   dir.MakeFifo("fifo.ans");
@@ -228,7 +229,7 @@ TEST(Convert, FullDiskLeavesTheOldOutput) {
     TempDir dir;
     std::ofstream(disk.Path(name), std::ios::binary) << "old picture";
     disk.Fill();
-    const ConvertRun run = Convert(dir, {"--start", "clear", CorpusScreens().front(), disk.Path(name)});
+    const ConvertRun run = Convert(dir, {"--start", "clear", ProjectScreens().front(), disk.Path(name)});
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << name << ": " << run.err;
     EXPECT_EQ(ReadWholeFile(disk.Path(name)), "old picture") << name;
@@ -268,7 +269,7 @@ std::optional<std::uint32_t> SolidColour(kit::Cell cell) {
 
 TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
   TempDir dir;
-  for (const std::string& file : CorpusScreens()) {
+  for (const std::string& file : AllScreens()) {
     const ConvertRun run = Convert(dir, {file, dir.Path("PIC.PNG")});
     ASSERT_EQ(run.status, 0) << file << ": " << run.err;
     const std::optional<test::Pixels> picture = test::ReadPng(dir.Path("PIC.PNG"));

@@ -90,7 +90,7 @@ std::string FirstDifference(const Grid& expected, const Grid& actual) {
 }
 
 TEST(RoundTrip, CorpusScreensComeBack) {
-  const std::vector<std::string> files = test::CorpusScreens();
+  const std::vector<std::string> files = test::AllScreens();
   ASSERT_FALSE(files.empty());
 
   for (const std::string& file : files) {
