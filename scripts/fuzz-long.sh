@@ -13,8 +13,10 @@
 # starts from the seeds in fuzz/corpus/<name>/ and is kept from one run to
 # the next, so that later runs go deeper. A finding (a crash, a failed
 # check, a leak, a time-out) is saved under <work>/<target>/findings/ and
-# the target is started again from its corpus until the time is up; every
-# finding is listed at the end and the script then exits with status 1.
+# the target is started again from its corpus until the time is up, or
+# until it runs into a kind of finding it has had already (the first line
+# of the report tells the kinds apart). Every finding is listed at the end
+# and the script then exits with status 1.
 #
 # Settings (environment):
 #   CANVARO_FUZZ_BUILD_DIR  the clang fuzz build (default build-fuzz); it is
@@ -64,7 +66,11 @@ for t in "${targets[@]}"; do
   fi
 done
 
-# One target until the deadline, started again after every finding. Writes
+# The first line of a run's log that says what went wrong.
+kinds='fuzz check failed|runtime error|ERROR: AddressSanitizer|ERROR: LeakSanitizer|ERROR: libFuzzer'
+
+# One target until the deadline, started again after every new kind of
+# finding. Writes
 # its figures to <work>/<target>/summary as "executions seconds cov ft
 # corpus findings".
 run_target() {
@@ -100,9 +106,21 @@ run_target() {
       corpus=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$line")
     fi
     if [ "$status" -ne 0 ]; then
-      findings=$((findings + 1))
-      # Without an artifact there is nothing to start again from.
-      compgen -G "$dir/findings/*" >/dev/null || break
+      local artifact what
+      artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
+      # Without the process number and the addresses, which differ per run.
+      what=$(grep -m1 -E "$kinds" "$log" | sed -E 's/^==[0-9]+== *//; s/0x[0-9a-f]+/0x.../g' || true)
+      [ -n "$what" ] || what="exit status $status"
+      local repeated=0
+      grep -qxF -- "$what" "$dir/findings.kinds" 2>/dev/null && repeated=1
+      if [ "$repeated" = 0 ]; then
+        findings=$((findings + 1))
+        echo "$what" >>"$dir/findings.kinds"
+        printf '%s\t%s\n' "${artifact:-no input saved}" "$what" >>"$dir/findings.list"
+      fi
+      # A kind of finding met again, or a run that saved no input, would
+      # only repeat itself: the target stops.
+      if [ "$repeated" = 1 ] || [ -z "$artifact" ]; then break; fi
     fi
   done
   echo "$executions $((SECONDS - start)) ${cov:-0} ${ft:-0} ${corpus:-0} $findings" >"$dir/summary"
@@ -112,7 +130,7 @@ deadline=$((SECONDS + seconds))
 echo "fuzz-long: ${targets[*]} for $seconds s each, in parallel (work: $work)"
 pids=()
 for t in "${targets[@]}"; do
-  rm -f "$work/$t/summary" "$work/$t"/run-*.log
+  rm -f "$work/$t/summary" "$work/$t/findings.list" "$work/$t/findings.kinds" "$work/$t"/run-*.log
   run_target "$t" "$deadline" &
   pids+=($!)
 done
@@ -127,10 +145,10 @@ for t in "${targets[@]}"; do
   [ "$findings" -eq 0 ] || found=1
 done
 for t in "${targets[@]}"; do
-  for f in "$work/$t"/findings/*; do
-    [ -e "$f" ] || continue
-    echo "finding: $t: $f"
-    grep -h -m1 -E 'fuzz check failed|ERROR: |runtime error|SUMMARY' "$work/$t"/run-*.log 2>/dev/null | sed 's/^/  /' | head -3
-  done
+  [ -f "$work/$t/findings.list" ] || continue
+  while IFS=$'\t' read -r artifact what; do
+    echo "finding: $t: $artifact"
+    echo "  $what"
+  done <"$work/$t/findings.list"
 done
 exit "$found"
