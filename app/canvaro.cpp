@@ -32,7 +32,7 @@ constexpr char kUsage[] =
     "       canvaro --help | --version\n"
     "\n"
     "Edits the display screens of a Norbix bulletin board in this terminal\n"
-    "(at least 80 columns and 25 rows). FILE is the screen file to open; a\n"
+    "(at least 80 columns and 24 rows). FILE is the screen file to open; a\n"
     "MASK holding * or ? offers the matching files in a pick list; without\n"
     "either, the screen files *.A* of the current directory are offered. A\n"
     "screen file really named --help is opened as ./--help.\n"

@@ -8,7 +8,9 @@
 // shape (normal, fat, block, hidden); Ctrl-R switches mouse reporting off
 // and on; Ctrl-T changes one cell and nothing else; F2 runs a shell command
 // that reads one line; Ctrl-E quits with exit code 3; Ctrl-A aborts (a
-// fatal error, after which the terminal must still be restored).
+// fatal error, after which the terminal must still be restored); Ctrl-W
+// sets the terminal's title to a text holding controls and a byte that is
+// not UTF-8; Ctrl-O switches iCE colours (bit 7 a bright background).
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +152,8 @@ int Demo::Run() {
         main_->WriteString(8, 2, toggled_ ? "x" : "+", 0x1E);
         continue;
       case key::Ctrl('G'): kit_.Beep(); break;
+      case key::Ctrl('W'): kit_.SetTerminalTitle("Kit demo \xE2\x96\x91 \x1b]2;x\x07\xC2\x9C\xFF end"); break;
+      case key::Ctrl('O'): kit_.SetIceColours(!kit_.IceColours()); break;
       case key::Ctrl('B'): kit_.SetCursorShape(NextShape(kit_.GetCursorShape())); break;
       case key::Ctrl('R'):
         if (kit_.MouseHandlerInstalled())

@@ -1,6 +1,6 @@
-// Bytes the editor writes to its terminal per key press: the real canvaro
-// binary runs in a pseudo-terminal, and for each key the output it causes
-// is read and counted. A key that changes one cell must cost a few dozen
+// Bytes the editor writes to its terminal per key press (an undo included):
+// the real canvaro binary runs in a pseudo-terminal, and for each key the
+// output it causes is read and counted. A key that changes one cell must cost a few dozen
 // bytes (the cell, the position on the status row, the cursor), never a
 // repaint of the screen.
 //
@@ -33,11 +33,11 @@
 
 namespace {
 
-// The editor beside the sample board, in an 80 x 25 pseudo-terminal, on
-// `file` or, without one, a blank edit area.
+// The editor beside the sample board, in a pseudo-terminal of 80 x `rows`
+// (25 unless given), on `file` or, without one, a blank edit area.
 class EditorProcess {
  public:
-  explicit EditorProcess(const std::string& file = "") {
+  explicit EditorProcess(const std::string& file = "", int rows = 25) {
     const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
     if (!std::filesystem::exists(program)) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
@@ -45,7 +45,7 @@ class EditorProcess {
     dir_ = pattern;
     winsize size{};
     size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
@@ -121,8 +121,9 @@ class EditorProcess {
 // Sends the keys in turn, one per iteration, and counts the bytes each one
 // causes.
 // `setup` goes first, uncounted.
-void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, std::string_view setup = "") {
-  EditorProcess editor;
+void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, std::string_view setup = "",
+                 int rows = 25) {
+  EditorProcess editor("", rows);
   if (!editor.Running()) {
     state.SkipWithError("app/canvaro is not built");
     return;
@@ -153,6 +154,18 @@ void MeasureKeys(benchmark::State& state, const std::vector<std::string>& keys, 
 void BM_TypedCharacter(benchmark::State& state) { MeasureKeys(state, {"a", "b", "c", "d"}); }
 BENCHMARK(BM_TypedCharacter)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The same on a terminal of 80 x 24 (the status row on top).
+void BM_TypedCharacterAt24Rows(benchmark::State& state) { MeasureKeys(state, {"a", "b", "c", "d"}, "", 24); }
+BENCHMARK(BM_TypedCharacterAt24Rows)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A marking prompt shown and cancelled (Alt-Z, then Esc after its delay):
+// on 25 rows the title row's text changes; on 24 rows the terminal also
+// moves between showing rows 2..25 and rows 1..24.
+void BM_MarkingPromptAndBack(benchmark::State& state) {
+  MeasureKeys(state, {"\x1bz", "\x1b"}, "", static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_MarkingPromptAndBack)->ArgName("rows")->Arg(25)->Arg(24)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 // Cursor moves round a square (right, down, left, up): the cursor and the
 // position on the status row change, no cell of the picture.
 void BM_CursorMove(benchmark::State& state) { MeasureKeys(state, {"\x1b[C", "\x1b[B", "\x1b[D", "\x1b[A"}); }
@@ -167,6 +180,34 @@ void BM_InsertIntoAFullRow(benchmark::State& state) {
   MeasureKeys(state, {"x"}, setup + "\r\x1b[A\x1b[2~");
 }
 BENCHMARK(BM_InsertIntoAFullRow)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Undo of a one-cell change: a letter typed at column 1 (uncounted), then
+// Alt-Backspace (counted), which puts the cell and the cursor back and
+// takes the "*" of unsaved changes off the title row.
+void BM_UndoOfOneCell(benchmark::State& state) {
+  EditorProcess editor;
+  if (!editor.Running()) {
+    state.SkipWithError("app/canvaro is not built");
+    return;
+  }
+  std::size_t total = 0, most = 0;
+  for (auto _ : state) {
+    editor.Send("x");
+    editor.Drain(30);
+    editor.Send("\x1b\x7f");
+    const std::size_t bytes = editor.Drain(30);
+    total += bytes;
+    most = std::max(most, bytes);
+  }
+  // Per undo key, beside a full repaint as the other keys are.
+  const double perUndo = static_cast<double>(total) / static_cast<double>(state.iterations());
+  const std::size_t repaint = editor.Repaint();
+  state.counters["bytes_per_key"] = perUndo;
+  state.counters["max_bytes"] = static_cast<double>(most);
+  state.counters["repaint_bytes"] = static_cast<double>(repaint);
+  state.counters["x_repaint"] = repaint > 0 ? perUndo / static_cast<double>(repaint) : 0;
+}
+BENCHMARK(BM_UndoOfOneCell)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The reference itself: full repaints of a blank edit area (0) and of the
 // largest corpus screen (1).

@@ -85,7 +85,7 @@ struct FormatName {
 constexpr FormatName kFormats[] = {
     {screenfiles::ScreenFormat::Ansi, "ANS"},   {screenfiles::ScreenFormat::Avatar, "AVT"},
     {screenfiles::ScreenFormat::Text, "ASC"},   {screenfiles::ScreenFormat::Source, "PAS"},
-    {screenfiles::ScreenFormat::Binary, "BIN"},
+    {screenfiles::ScreenFormat::Binary, "BIN"}, {screenfiles::ScreenFormat::Utf8Ansi, "UTF8ANS"},
 };
 
 void BM_Encode(benchmark::State& state, screenfiles::ScreenFormat format) {

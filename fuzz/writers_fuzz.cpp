@@ -3,16 +3,13 @@
 // back through the loader into a fresh editor. The cells must come back as
 // the writers' rules say:
 //   - each row is written up to its last cell that shows (ANSI and Avatar:
-//     trailing spaces on black are left out, and ANSI also leaves out a
-//     space in column 80 of a full-width row; plain text leaves out every
-//     trailing space), then CR LF; a row that reaches column 80 makes the
-//     window console wrap before its line end;
-//   - a character comes back in its own attribute, a space with its own
-//     background (its foreground does not show, so no code is spent on it);
-//     plain text comes back in attribute 3;
-//   - an Avatar file assumes a terminal in attribute 0 at its start, while
-//     the loader starts in attribute 3: a character in attribute 0 before
-//     the file's first attribute code comes back in attribute 3;
+//     trailing spaces on black are left out; plain text leaves out every
+//     trailing space), then CR LF, except after a row that reaches column
+//     80: the window console has already wrapped to the next row (on the
+//     last row it holds the wrap until a next character comes);
+//   - so every row comes back in place: a character in its own attribute,
+//     a space with its own background (its foreground does not show, so no
+//     code is spent on it); plain text comes back in attribute 3;
 //   - the attribute the file leaves in force becomes the current one, and
 //     the cursor ends at column 1, row 1.
 // Cells holding the bytes the interpreter or the loader act on (BEL, BS,
@@ -26,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,21 +115,32 @@ Picture ReadPicture(const std::uint8_t* data, std::size_t size) {
 
 // The edit window as the loader leaves it, worked out from the writers'
 // rules: the window console writes the rows one after the other from
-// column 1, row 1, wrapping after column 80 and scrolling on the last row;
-// CR goes to column 1 and LF to the next row, except on the last row,
-// where the loader drops it.
+// column 1, row 1, wrapping after column 80; after the last cell of the
+// last row the wrap is held, and the next character first scrolls the
+// window up. CR goes to column 1 and LF to the next row, except on the
+// last row, where the loader drops it; either drops a held wrap.
 class ExpectedScreen {
  public:
   ExpectedScreen() { cells_.fill(Cell{' ', kLoadAttr}); }
 
   void Put(std::uint8_t ch) {
-    cells_[Index(col_, row_)] = Cell{ch, attr_};
-    if (++col_ > kCols) {
+    if (wrapHeld_) {
+      wrapHeld_ = false;
       col_ = 1;
-      NextRow();
+      ScrollUp();
+    }
+    cells_[Index(col_, row_)] = Cell{ch, attr_};
+    if (col_ < kCols) {
+      ++col_;
+    } else if (row_ < kRows) {
+      col_ = 1;
+      ++row_;
+    } else {
+      wrapHeld_ = true;
     }
   }
   void LineEnd() {
+    wrapHeld_ = false;
     col_ = 1;
     if (row_ < kRows) ++row_;
   }
@@ -141,11 +150,7 @@ class ExpectedScreen {
 
  private:
   static std::size_t Index(int col, int row) { return static_cast<std::size_t>((row - 1) * kCols + (col - 1)); }
-  void NextRow() {
-    if (row_ < kRows) {
-      ++row_;
-      return;
-    }
+  void ScrollUp() {
     for (int row = 1; row < kRows; ++row)
       for (int col = 1; col <= kCols; ++col) cells_[Index(col, row)] = cells_[Index(col, row + 1)];
     for (int col = 1; col <= kCols; ++col) cells_[Index(col, kRows)] = Cell{' ', attr_};
@@ -153,28 +158,25 @@ class ExpectedScreen {
 
   std::array<Cell, kCols * kRows> cells_;
   int col_ = 1, row_ = 1;
+  bool wrapHeld_ = false;
   std::uint8_t attr_ = kLoadAttr;
 };
 
 // How many cells of a row the writer of the format writes.
-std::size_t WrittenLength(screenfiles::ScreenFormat format, std::vector<Cell> row) {
-  using screenfiles::ScreenFormat;
-  std::size_t length = row.size();
-  if (format == ScreenFormat::Text) {
+std::size_t WrittenLength(screenfiles::ScreenFormat format, const std::vector<Cell>& row) {
+  if (format == screenfiles::ScreenFormat::Text) {
+    std::size_t length = row.size();
     while (length > 0 && row[length - 1].ch == ' ') --length;
     return length;
   }
-  if (format == ScreenFormat::Ansi && length == kCols && row[kCols - 1].ch == ' ') --length;
-  row.resize(length);
   return screenfiles::TrimmedLength(row);
 }
 
 ExpectedScreen Expect(screenfiles::ScreenFormat format, const Picture& picture) {
   using screenfiles::ScreenFormat;
   ExpectedScreen screen;
-  // The attribute each writer believes the terminal has at the start.
-  std::uint8_t remembered = format == ScreenFormat::Avatar ? 0x00 : kLoadAttr;
-  bool coded = false;  // an attribute code was written
+  // Every writer believes the terminal starts in the loader's attribute.
+  std::uint8_t remembered = kLoadAttr;
   for (int y = 0; y < picture.Height(); ++y) {
     std::vector<Cell> row;
     for (int x = 0; x < picture.Width(); ++x) row.push_back(picture.At(x, y));
@@ -184,18 +186,18 @@ ExpectedScreen Expect(screenfiles::ScreenFormat format, const Picture& picture) 
       if (format != ScreenFormat::Text && screenfiles::NeedsAttrChange(remembered, cell)) {
         remembered = cell.attr;
         screen.SetAttr(cell.attr);
-        coded = true;
       }
       if (format != ScreenFormat::Text) {
-        const bool avatarStart = format == ScreenFormat::Avatar && !coded && cell.attr == 0x00;
-        if (cell.ch != ' ' && !avatarStart)
-          Require(screen.Attr() == cell.attr, "a character is written in its own attribute");
+        if (cell.ch != ' ') Require(screen.Attr() == cell.attr, "a character is written in its own attribute");
         if (cell.ch == ' ')
           Require((screen.Attr() & 0x70) == (cell.attr & 0x70), "a space is written with its own background");
       }
       screen.Put(cell.ch);
     }
-    screen.LineEnd();
+    // A row that reaches column 80 has no line end: the console is already
+    // on the next row.
+    if (!(row.size() == static_cast<std::size_t>(kCols) && length == static_cast<std::size_t>(kCols)))
+      screen.LineEnd();
   }
   return screen;
 }
@@ -227,6 +229,13 @@ canvaro::fuzz::HeadlessEditor& Loader() {
   return loader;
 }
 
+int LastByte(const std::string& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return -1;
+  in.seekg(-1, std::ios::end);
+  return in.get();
+}
+
 void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file) {
   canvaro::fuzz::HeadlessEditor& loaded = Loader();
   core::StartUnits(loaded.editor);
@@ -235,6 +244,9 @@ void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const s
   const canvaro::kit::Window& window = loaded.editor.EditWindow();
   Require(window.CursorCol() == 1 && window.CursorRow() == 1, "the load ends at column 1, row 1");
   if (picture.raw) return;
+  // A 0x1A as the very last byte of a file is its end-of-file mark, not a
+  // character: the one cell that cannot come back.
+  if (LastByte(file) == 0x1A) return;
   // The edit window's cells are read straight off the screen.
   Require(canvaro::fuzz::Uncovered(loaded.kit, window), "nothing covers the edit window after a load");
 
@@ -253,6 +265,22 @@ void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const s
     std::fprintf(stderr, "%s: current attribute %02X, expected %02X\n", FormatName(format),
                  loaded.editor.CurrentAttribute(), expected.Attr());
   Require(loaded.editor.CurrentAttribute() == expected.Attr(), "the file's last attribute is the current one");
+
+  // The round trip itself: every cell of the area is back where it was,
+  // as it is shown.
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Cell was = picture.At(x, y);
+      const Cell got = window.CellAt(1 + y, 1 + x);
+      bool same = got.ch == was.ch;
+      if (format != screenfiles::ScreenFormat::Text)
+        same = same && (was.ch == ' ' ? (got.attr & 0x70) == (was.attr & 0x70) : got.attr == was.attr);
+      if (!same)
+        std::fprintf(stderr, "%s: column %d, row %d: loaded %02X/%02X, saved %02X/%02X\n", FormatName(format), x + 1,
+                     y + 1, got.ch, got.attr, was.ch, was.attr);
+      Require(same, "a saved cell loads back in its place as it was shown");
+    }
+  }
 }
 
 }  // namespace

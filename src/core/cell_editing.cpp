@@ -56,7 +56,26 @@ static_assert(MoveTarget(CursorMove::NextTab, 72, 1).col == 79);
 static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1).col == 8);
 static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1).col == 72);
 
+// Bytes the console acts on instead of storing them.
+constexpr bool ConsoleActs(char c) { return c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D; }
+
 }  // namespace
+
+// Writes text at the cursor through the console, except that a character
+// stored in the edit area's last cell (80, 23) leaves the cursor there
+// instead of wrapping and scrolling the picture: the next one replaces it.
+// A line feed there still scrolls, as the console does.
+void Editor::WriteAtCursor(std::string_view text) {
+  for (const char c : text) {
+    if (!ConsoleActs(c) && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
+      editWindow_->SetCellAt(kEditRows, kEditCols, kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
+      lastCellStored_ = true;
+    } else {
+      kit.Write(std::string_view(&c, 1));
+      lastCellStored_ = false;
+    }
+  }
+}
 
 void Editor::PutText(std::string_view text) {
   HideMouse();
@@ -64,7 +83,7 @@ void Editor::PutText(std::string_view text) {
   if (typingMode == TypingMode::Insert)
     InsertText(text);
   else
-    kit.Write(text);
+    WriteAtCursor(text);
   ShowMouse();
 }
 
@@ -73,8 +92,7 @@ void Editor::InsertText(std::string_view text) {
   // A text of nothing but bytes the console acts on (bell, backspace, line
   // feed, carriage return) stores nothing, so no room is opened for it:
   // opening room would leave a copy of the cell under the cursor.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D; })) {
+  if (std::all_of(text.begin(), text.end(), ConsoleActs)) {
     kit.Write(text);
     return;
   }
@@ -89,7 +107,7 @@ void Editor::InsertText(std::string_view text) {
   const std::string attrs = w.ReadAttrs(y, x, kept);
   w.WriteChars(y, x + n, chars);
   w.WriteAttrs(y, x + n, attrs);
-  kit.Write(text.substr(0, static_cast<std::size_t>(n)));
+  WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)));
 }
 
 void Editor::DeleteChar() {
@@ -137,7 +155,11 @@ void Editor::DeleteLine() {
 void Editor::Backspace() {
   HideMouse();
   SelectEditWindow();
-  if (typingMode == TypingMode::Insert) {
+  if (eraseLastCell_ && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
+    // Right after a character was stored in the last cell, where the
+    // cursor stayed: that character is the one to erase.
+    DeleteChar();
+  } else if (typingMode == TypingMode::Insert) {
     kit.Write("\b");
     DeleteChar();
   } else {

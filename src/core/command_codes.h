@@ -50,6 +50,9 @@ inline constexpr std::uint8_t kDeleteLine = 244;
 inline constexpr std::uint8_t kDrawingMenu = 245;
 inline constexpr std::uint8_t kFrameArea = 246;
 inline constexpr std::uint8_t kDoubleImage = 247;
+inline constexpr std::uint8_t kUndo = 248;          // Alt-Backspace, F11
+inline constexpr std::uint8_t kRedo = 249;          // F12
+inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments
 
 static_assert(kSetCharLast - kSetCharFirst + 1 == 10, "ten characters per set");
 static_assert(kChooseSetLast - kChooseSetFirst + 1 == 15, "fifteen character sets");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "areas/area_commands.h"
 #include "core/attributes.h"
@@ -12,10 +13,12 @@
 #include "core/drawing.h"
 #include "core/editor.h"
 #include "core/help.h"
+#include "core/history.h"
 #include "dialogs/boxes.h"
 #include "dialogs/colour_picker.h"
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
+#include "dialogs/screen_record.h"
 #include "environment/shell_command.h"
 #include "kit/key_bindings.h"
 #include "screenfiles/load.h"
@@ -92,6 +95,23 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {0x2000, command::kDrawingMenu},       // Alt-D
     {0x1200, command::kFrameArea},         // Alt-E
     {0x1100, command::kDoubleImage},       // Alt-W
+    // Alt-1..Alt-9 and Alt-0: characters 1..10 of the current set, as
+    // F1..F10 enter them, for keyboards and terminals whose function keys
+    // do not reach the editor.
+    {key::AltDigit('1'), 211},
+    {key::AltDigit('2'), 212},
+    {key::AltDigit('3'), 213},
+    {key::AltDigit('4'), 214},
+    {key::AltDigit('5'), 215},
+    {key::AltDigit('6'), 216},
+    {key::AltDigit('7'), 217},
+    {key::AltDigit('8'), 218},
+    {key::AltDigit('9'), 219},
+    {key::AltDigit('0'), 220},
+    {key::kAltBackspace, command::kUndo},
+    {key::kF11, command::kUndo},
+    {key::kF12, command::kRedo},
+    {0x1400, command::kScreenRecord},      // Alt-T
 };
 
 // No key word is bound twice.
@@ -114,9 +134,15 @@ void MoveToClick(Editor& editor) {
   editor.kit.GotoXY(editor.kit.MouseX(), editor.kit.MouseY() - (kEditTopRow - 1));
 }
 
-// Command 47: exit when the answer is Yes.
+constexpr char kExitHeader[] = "[ Exit Canvaro ]";
+
+// Command 47: exit when the answer is Yes. With unsaved changes the
+// question says so, and only Y or y leaves.
 void AskExit(Editor& editor, bool& exitFlag) {
-  exitFlag = dialogs::ConfirmBox(editor.kit, "[ Exit Canvaro ]", true) == dialogs::kConfirmYes;
+  if (editor.HasUnsavedChanges())
+    exitFlag = dialogs::AskUnsaved(editor.kit, kExitHeader, "Unsaved changes - exit anyway? (Y/N)");
+  else
+    exitFlag = dialogs::ConfirmBox(editor.kit, kExitHeader, true) == dialogs::kConfirmYes;
 }
 
 // A drawing step on the cell the cursor leaves, then the move.
@@ -153,6 +179,36 @@ void Editor::BindKeys() {
 }
 
 void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
+  // A command chosen in the fast menu is part of the menu's command.
+  if (history_->InCommand()) {
+    PerformCommand(code, exitFlag, key);
+    return;
+  }
+  eraseLastCell_ = std::exchange(lastCellStored_, false);
+  loadedFile_ = false;
+  history_->Begin(CaptureScreen(*this));
+  try {
+    PerformCommand(code, exitFlag, key);
+  } catch (...) {
+    history_->End(CaptureScreen(*this), false);
+    throw;
+  }
+  history_->End(CaptureScreen(*this), code == command::kTypedChar);
+  if (loadedFile_) ShowTitleMessage("Editing " + LastPathPart(currentFileName));
+  RefreshTitles();
+}
+
+bool Editor::ConfirmLoadOver() {
+  if (HasUnsavedChanges() &&
+      !dialogs::AskUnsaved(kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)"))
+    return false;
+  // The screen about to be read is what the file holds.
+  MarkSaved();
+  loadedFile_ = true;
+  return true;
+}
+
+void Editor::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
       const char ch = static_cast<char>(kit::KeyChar(key));
@@ -250,6 +306,15 @@ void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key
     case command::kFastMenu:
       if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
         DispatchCommand(chosen, exitFlag, key);
+      break;
+    case command::kUndo:
+      if (!history_->Undo(*this)) kit.Beep();
+      break;
+    case command::kRedo:
+      if (!history_->Redo(*this)) kit.Beep();
+      break;
+    case command::kScreenRecord:
+      dialogs::ScreenRecordDialog(*this);
       break;
     case command::kPickColour:  // the picker opens at screen column 25, row 6
       SetCurrentAttribute(dialogs::PickColour(kit, 25, 6, CurrentAttribute(), "[ Pick Colour ]"));

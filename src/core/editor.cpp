@@ -2,6 +2,7 @@
 
 #include "core/char_sets.h"
 #include "core/colour_schemes.h"
+#include "core/history.h"
 #include "dialogs/control_codes.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
@@ -29,7 +30,7 @@ constexpr int kNoEditWindow = 15;
 
 Editor::Editor(kit::Kit& kitRef, platform::Dos& dosRef, platform::Clock& clockRef,
                platform::Speaker& speakerRef)
-    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef) {}
+    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef), history_(std::make_unique<History>()) {}
 
 Editor::~Editor() = default;
 
@@ -69,6 +70,7 @@ void Editor::Startup() {
   OpenEditWindow();
   BindKeys();
   OpenStatusLine();
+  kit.SetNoticeKeys([this](kit::KeyWord key) { KeyWhileTooSmall(key); });
   kit.SetCursorShape(kit::CursorShape::Block);
 
   // The start screen (the file or mask named on the command line) is
@@ -76,7 +78,12 @@ void Editor::Startup() {
   screenfiles::OpenStartScreen(*this);
 
   RefreshColour();
+  RefreshTitles();
 }
+
+bool Editor::HasUnsavedChanges() const { return history_->Changed(); }
+
+void Editor::MarkSaved() { history_->MarkSaved(); }
 
 void Editor::OpenEditWindow() {
   editWindow_ = kit::Window::Create(kit, kEditLeft, kEditTopRow, kEditRight, kEditBottom, kDialogColours,
@@ -117,6 +124,18 @@ int Editor::Shutdown() {
   kit.SetCursorShape(startCursor);
   kit.SetTextAttr(startAttr);
   return 0;
+}
+
+// While the terminal is too small the picture is out of sight and keys do
+// nothing, except that Alt-X leaves at once when nothing would be lost (with
+// unsaved changes it beeps).
+void Editor::KeyWhileTooSmall(kit::KeyWord key) {
+  if (key != kit::key::Alt('X')) return;
+  if (HasUnsavedChanges()) {
+    kit.Beep();
+    return;
+  }
+  throw platform::ProgramExit{0};
 }
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }

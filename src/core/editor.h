@@ -34,6 +34,8 @@ class SwapStores;
 
 namespace canvaro::core {
 
+class History;
+
 // The edit area: the 80 x 23 interior of the edit window on screen rows
 // 3..25. Edit positions are column 1..80, row 1..23.
 inline constexpr int kEditCols = 80;
@@ -60,6 +62,9 @@ struct UserCode {
   std::string name;  // at most 30 characters
   std::string code;  // at most 25 bytes, stored exactly as read
 };
+
+// The last part of a path: the file's own name.
+std::string LastPathPart(std::string_view path);
 
 class Editor {
  public:
@@ -88,8 +93,17 @@ class Editor {
   // attribute. Returns the exit code (0).
   int Shutdown();
 
-  // Performs one command code (the key word is used by command 1).
+  // Performs one command code (the key word is used by command 1). A
+  // command that changes the screen becomes a step of the history.
   void DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
+
+  // ---- Undo and redo ----
+  History& Steps() { return *history_; }
+  const History& Steps() const { return *history_; }
+  // Before a load replaces the picture: with unsaved changes, asks whether
+  // to go on (only Y or y does). True when the load goes on; the file then
+  // counts as saved from the end of the command, and the title row names it.
+  bool ConfirmLoadOver();
 
   // ---- Windows ----
   kit::Window& EditWindow() { return *editWindow_; }
@@ -135,10 +149,14 @@ class Editor {
   // the status row says "iCE" in columns 78..80 while it is on.
   bool IceColours() const { return iceColours_; }
   void SetIceColours(bool on);
-  // Whether the picture differs from what was last loaded or saved.
-  bool HasUnsavedChanges() const { return unsavedChanges_; }
+  // Whether the picture differs from what was last loaded or saved
+  // (undoing back to that state counts as unchanged).
+  bool HasUnsavedChanges() const;
   // A load or a save: the picture now matches the file.
-  void MarkSaved() { unsavedChanges_ = false; }
+  void MarkSaved();
+  // The "*" of unsaved changes on the title row and the terminal's own
+  // title ("NAME - Canvaro", "NAME * - Canvaro").
+  void RefreshTitles();
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -174,6 +192,9 @@ class Editor {
   void OpenEditWindow();
   void OpenStatusLine();
   void BindKeys();
+  void KeyWhileTooSmall(kit::KeyWord key);
+  void WriteAtCursor(std::string_view text);
+  void PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);
@@ -183,7 +204,13 @@ class Editor {
   std::unique_ptr<kit::CommandProcessor> commands_;
   bool titleMessageShown_ = false;
   bool iceColours_ = false;
-  bool unsavedChanges_ = false;
+  std::unique_ptr<History> history_;
+  std::string terminalTitle_;  // as last set
+  bool loadedFile_ = false;    // the command under way loads a file
+  // A character was just stored at the edit area's last cell, where the
+  // cursor stays: a Backspace right after it erases that cell.
+  bool lastCellStored_ = false;
+  bool eraseLastCell_ = false;
 };
 
 }  // namespace canvaro::core

@@ -41,6 +41,7 @@ constexpr int kLastSetCharCol = 75; // character 10 of the set
 constexpr int kIceCol = 78;         // "iCE", three characters
 constexpr int kMessageCol = 44;     // title-row messages, columns 44..78
 constexpr int kMessageWidth = 35;
+constexpr int kUnsavedCol = 45;     // "*" while there are unsaved changes
 static_assert(kStatusRow.substr(kColourCol - 1, 6) == "Colour");
 static_assert(kStatusRow.substr(kTypingModeCol - 1, 3) == "Ovr");
 static_assert(kStatusRow.substr(kSetNumberCol - 1, 2) == " 1");
@@ -88,6 +89,7 @@ void Editor::OpenStatusLine() {
   kit.GotoXY(1, kStatusRowNumber);
   kit.Write(kStatusRow);
   RefreshCharSet();
+  kit.SetPlainTopRow(statusLine_.get());
 }
 
 void Editor::RefreshPosition() {
@@ -141,8 +143,10 @@ void Editor::RestoreTitleRow() {
   std::string row(static_cast<std::size_t>(kit.ScreenWidth()), ' ');
   row.replace(0, kTitle.size(), kTitle);
   row.replace(kHelpHintCol - 1, kHelpHint.size(), kHelpHint);
+  if (HasUnsavedChanges()) row[kUnsavedCol - 1] = '*';
   WriteStatus(*this, 1, kTitleRow, row, kStatusAttr);
   RefreshLineStyle();
+  kit.SetPlainTopRow(statusLine_.get());
   SelectEditWindow();
   ShowMouse();
 }
@@ -153,15 +157,42 @@ void Editor::ShowTitleMessage(std::string_view text) {
   field.resize(kMessageWidth, ' ');
   WriteStatus(*this, kMessageCol, kTitleRow, field, kStatusAttr);
   titleMessageShown_ = true;
+  kit.SetPlainTopRow(nullptr);
   SelectEditWindow();
   ShowMouse();
+}
+
+std::string LastPathPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void Editor::RefreshTitles() {
+  const bool changed = HasUnsavedChanges();
+  if (!titleMessageShown_) {
+    HideMouse();
+    WriteStatus(*this, kUnsavedCol, kTitleRow, changed ? "*" : " ", kStatusAttr);
+    SelectEditWindow();
+    ShowMouse();
+  }
+  // The terminal's title names the file by the last part of its path; it
+  // is sent only when it changes.
+  std::string name = LastPathPart(currentFileName);
+  if (name.empty()) name = "untitled";
+  std::string title = name + (changed ? " * - Canvaro" : " - Canvaro");
+  if (title != terminalTitle_) {
+    kit.SetTerminalTitle(title);
+    terminalTitle_ = std::move(title);
+  }
 }
 
 void Editor::SetIceColours(bool on) {
   iceColours_ = on;
   kit.SetIceColours(on);
   HideMouse();
-  WriteStatus(*this, kIceCol, kStatusRowNumber, on ? "iCE" : "   ", kStatusAttr);
+  // Written as cells: through the console, the last cell of the status
+  // line would wrap and scroll it.
+  statusLine_->WriteString(kStatusRowNumber, kIceCol, on ? "iCE" : "   ", kStatusAttr);
   SelectEditWindow();
   ShowMouse();
 }
@@ -169,6 +200,7 @@ void Editor::SetIceColours(bool on) {
 void Editor::WriteTitlePrompt(std::string_view text) {
   HideMouse();
   WriteStatus(*this, 1, kTitleRow, text, statusLine_->TextAttr());
+  kit.SetPlainTopRow(nullptr);
   SelectEditWindow();
   ShowMouse();
 }

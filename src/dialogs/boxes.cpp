@@ -44,6 +44,11 @@ constexpr int kWaitRow = 12;
 constexpr std::size_t kWaitMessageMax = 60;
 constexpr std::size_t kWaitCentreWidth = 62;
 
+// The unsaved-changes question: a one-row box on row 12, two columns of
+// margin on each side of the question.
+constexpr int kQuestionRow = 12;
+constexpr int kQuestionMargin = 2;
+
 // The prompt line covers the top screen row; its field is 60 columns wide.
 constexpr int kPromptFieldWidth = 60;
 
@@ -96,6 +101,24 @@ int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes) {
   }
   box.reset();  // the screen under the box comes back
   return result;
+}
+
+bool AskUnsaved(kit::Kit& kit, std::string_view header, std::string_view question) {
+  const ConsoleState console(kit);
+  const int width = static_cast<int>(question.size()) + 2 * kQuestionMargin;
+  const int left = (kit.ScreenWidth() - width) / 2 + 1;
+  std::unique_ptr<kit::Window> box = kit::Window::Create(kit, left, kQuestionRow, left + width - 1, kQuestionRow,
+                                                         core::kBoxColours, kFramedWindow);
+  if (!box) return false;
+  box->SetFrameChars(kit::kDoubleFrame);
+  box->EnableShadow(true);
+  box->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
+  if (!box->Show()) return false;
+  box->SetCursorHidden(true);
+  box->WriteString(1, kQuestionMargin + 1, question, box->TextAttr());
+  const kit::KeyWord answer = kit.WaitKey(true);
+  box.reset();  // the screen under the box comes back
+  return answer == 'Y' || answer == 'y';
 }
 
 class WaitBox::SavedConsole : public ConsoleState {

@@ -28,6 +28,12 @@ inline constexpr int kConfirmNo = 2;
 // with exit code 0 (platform::ProgramExit) when the kit cannot create it.
 int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes);
 
+// A question that only Y or y answers Yes: a one-row box under a header
+// with the question, for answers that could lose work (leaving or loading
+// over unsaved changes). Every other key, Enter and Esc included, and any
+// mouse click answer No; so does a box the kit cannot create.
+bool AskUnsaved(kit::Kit& kit, std::string_view header, std::string_view question);
+
 // The please-wait box: a one-row message under a header while the caller
 // works, with the cursor hidden. Exactly one Close follows each Open.
 class WaitBox {

@@ -36,15 +36,22 @@ constexpr std::array<FastMenuItem, kFastMenuItemCount> kFastMenuItems{{
     {"   Help", core::command::kHelp},                            // Alt-H
     {"   Shell to Dos", core::command::kShell},                   // Alt-J
     {"   Exit from Canvaro", core::command::kExit},               // Alt-X
+    {"   Undo", core::command::kUndo},                            // Alt-Backspace, F11
+    {"   Redo", core::command::kRedo},                            // F12
+    {"   Screen title and author", core::command::kScreenRecord}, // Alt-T
 }};
 
-// Every item fits the fast menu's item width of 30 and carries a code.
+// Every item fits the fast menu's item width of 30 and carries a code; the
+// interior, rows 3..23, has a row for each item.
 constexpr bool FastMenuItemsFit() {
   for (const FastMenuItem& item : kFastMenuItems)
     if (item.text.size() > 30 || item.code == core::command::kNone) return false;
   return true;
 }
 static_assert(FastMenuItemsFit(), "a fast-menu item is too wide or has no command");
+constexpr int kFastMenuTop = 3;
+constexpr int kFastMenuBottom = 23;
+static_assert(kFastMenuBottom - kFastMenuTop + 1 >= kFastMenuItemCount, "every fast-menu item has a row");
 
 // Two spaces and the ten characters of a set: the user picks it by its look.
 std::string SetLook(const core::CharSets& sets, int set) {
@@ -62,9 +69,9 @@ std::uint8_t FastMenu(kit::Kit& kit) {
       MenuDefinition{
           .header = "[ Canvaro Fast Menu ]",
           .left = 25,
-          .top = 5,
+          .top = kFastMenuTop,
           .right = 55,
-          .bottom = 22,
+          .bottom = kFastMenuBottom,
           .itemWidth = 30,
           .itemCount = kFastMenuItemCount,
           .itemText = [](int n) { return std::string(kFastMenuItems[static_cast<std::size_t>(n - 1)].text); },

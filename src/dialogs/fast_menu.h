@@ -12,7 +12,7 @@ class Kit;
 
 namespace canvaro::dialogs {
 
-inline constexpr int kFastMenuItemCount = 18;
+inline constexpr int kFastMenuItemCount = 21;
 
 // Opens on its first item and returns the command code of the chosen item,
 // which the dispatcher performs exactly as the key that carries it; 0 when

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 3> kActionItems{" None", " Home", " Clear
 
 }  // namespace
 
-int RunMenu(kit::Kit& kit, const MenuDefinition& menu) {
+std::unique_ptr<kit::PickList> OpenMenu(kit::Kit& kit, const MenuDefinition& menu) {
   const kit::ColourSet& colours = core::kDialogColours;
   kit::PickListConfig config;
   config.left = menu.left;
@@ -46,6 +46,11 @@ int RunMenu(kit::Kit& kit, const MenuDefinition& menu) {
     kit.SetMousePointer(core::kMousePointerChar, kit.PickAttr(colours[kit::kMouseColour]));
     kit.ShowMouse();
   }
+  return list;
+}
+
+int RunMenu(kit::Kit& kit, const MenuDefinition& menu) {
+  const std::unique_ptr<kit::PickList> list = OpenMenu(kit, menu);
   const std::uint8_t code = list->Run();
   return code == kit::cmd::kSelect ? list->Choice() : 0;
 }

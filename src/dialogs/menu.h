@@ -6,11 +6,13 @@
 // and the list takes clicks. A menu returns the chosen item or 0.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace canvaro::kit {
 class Kit;
-}
+class PickList;
+}  // namespace canvaro::kit
 
 namespace canvaro::dialogs {
 
@@ -25,6 +27,11 @@ struct MenuDefinition {
   std::function<std::string(int item)> itemText;
   int initialItem = 1;
 };
+
+// Creates the menu's pick list (not yet shown), with the mouse pointer of
+// the pattern when a mouse is present, for a caller that runs it more than
+// once. Ends the program with exit code 0 when the kit cannot create it.
+std::unique_ptr<kit::PickList> OpenMenu(kit::Kit& kit, const MenuDefinition& menu);
 
 // Runs the menu until it ends and returns the highlighted item's number
 // when it ended with select (Enter, or a click on the highlighted item), 0

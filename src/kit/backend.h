@@ -38,7 +38,43 @@ struct Frame {
   // iCE colours: bit 7 of an attribute is shown as a bright background
   // instead of blinking.
   bool iceColours = false;
+  // Screen row 1 holds only the plain title row, which a terminal one row
+  // short of the screen may leave out.
+  bool topRowPlain = false;
 };
+
+// How a terminal of a given size shows the 80 x 25 screen. At 80 x 25 or
+// larger every row, from the terminal's top-left corner. At exactly 24
+// rows the terminal shows screen rows 2..25 (the status row and the edit
+// area), or rows 1..24 while screen row 1 holds anything but the plain
+// title row (a prompt, a message, a window reaching it). Anything smaller
+// shows only a notice.
+struct TerminalView {
+  bool notice = false;       // too small: only the notice is shown
+  int firstRow = 1;          // the screen row on the terminal's top row
+  int rows = kScreenHeight;  // screen rows shown
+
+  bool Shows(int screenRow) const { return !notice && screenRow >= firstRow && screenRow < firstRow + rows; }
+  // Terminal row (from 1) to screen row and back.
+  int ScreenRow(int terminalRow) const { return terminalRow + firstRow - 1; }
+  int TerminalRow(int screenRow) const { return screenRow - firstRow + 1; }
+};
+
+inline constexpr int kSmallestRows = kScreenHeight - 1;
+
+constexpr TerminalView ViewFor(int cols, int rows, bool topRowPlain) {
+  TerminalView view;
+  if (cols < kScreenWidth || rows < kSmallestRows) {
+    view.notice = true;
+  } else if (rows < kScreenHeight) {
+    view.rows = kSmallestRows;
+    view.firstRow = topRowPlain ? 2 : 1;
+  }
+  return view;
+}
+
+// The one line a terminal too small for the screen shows.
+inline constexpr char kSmallTerminalNotice[] = "Canvaro needs at least 80 columns and 24 rows";
 
 class Backend {
  public:
@@ -52,6 +88,10 @@ class Backend {
   // Shows the frame. Called by the kit before it waits for input, and only
   // when no input is already waiting.
   virtual void Present(const Frame& frame) = 0;
+
+  // True while the terminal is too small and shows only its notice: the
+  // kit then keeps keys from the program (see Kit::SetNoticeKeys).
+  virtual bool ShowingNotice() const = 0;
 
   // True when an input event can be read without waiting.
   virtual bool InputWaiting() = 0;

@@ -2,10 +2,14 @@
 
 namespace canvaro::kit {
 
+void HeadlessBackend::PushEvent(InputEvent event, bool terminalRow) {
+  queue_.push_back(Queued{event, terminalRow});
+}
+
 void HeadlessBackend::PushKey(KeyWord key) {
   InputEvent event;
   event.key = key;
-  queue_.push_back(event);
+  PushEvent(event, false);
 }
 
 void HeadlessBackend::PushKeys(std::initializer_list<KeyWord> keys) {
@@ -16,20 +20,36 @@ void HeadlessBackend::PushText(std::string_view text) {
   for (char c : text) PushKey(static_cast<KeyWord>(static_cast<std::uint8_t>(c)));
 }
 
-void HeadlessBackend::PushClick(KeyWord button, int col, int row) {
+namespace {
+InputEvent Click(KeyWord button, int col, int row) {
   InputEvent event;
   event.key = button;
   event.mouseCol = col;
   event.mouseRow = row;
-  queue_.push_back(event);
+  return event;
 }
 
-void HeadlessBackend::PushMouseMove(int col, int row) {
+InputEvent Motion(int col, int row) {
   InputEvent event;
   event.kind = InputEvent::Kind::MouseMove;
   event.mouseCol = col;
   event.mouseRow = row;
-  queue_.push_back(event);
+  return event;
+}
+}  // namespace
+
+void HeadlessBackend::PushClick(KeyWord button, int col, int row) {
+  PushEvent(Click(button, col, row), false);
+}
+
+void HeadlessBackend::PushMouseMove(int col, int row) { PushEvent(Motion(col, row), false); }
+
+void HeadlessBackend::PushTerminalClick(KeyWord button, int col, int terminalRow) {
+  PushEvent(Click(button, col, terminalRow), true);
+}
+
+void HeadlessBackend::PushTerminalMouseMove(int col, int terminalRow) {
+  PushEvent(Motion(col, terminalRow), true);
 }
 
 void HeadlessBackend::Present(const Frame& frame) {
@@ -51,10 +71,23 @@ bool HeadlessBackend::PresentedDirty(int col, int row) const {
   return presentedDirty_[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))];
 }
 
+void HeadlessBackend::PushResize(int cols, int rows) {
+  Queued resize;
+  resize.resizeCols = cols;
+  resize.resizeRows = rows;
+  queue_.push_back(resize);
+}
+
 InputEvent HeadlessBackend::NextEvent() {
+  while (!queue_.empty() && queue_.front().resizeCols > 0) {
+    SetTerminalSize(queue_.front().resizeCols, queue_.front().resizeRows);
+    queue_.pop_front();
+  }
   if (queue_.empty()) throw HeadlessInputExhausted();
-  const InputEvent event = queue_.front();
+  const Queued queued = queue_.front();
   queue_.pop_front();
+  InputEvent event = queued.event;
+  if (queued.terminalRow) event.mouseRow = View().ScreenRow(event.mouseRow);
   return event;
 }
 

@@ -34,7 +34,22 @@ class HeadlessBackend : public Backend {
   // position (from 1).
   void PushClick(KeyWord button, int col, int row);
   void PushMouseMove(int col, int row);
+  // A click or a motion at a position of the terminal (from 1): its row is
+  // a screen row as the terminal showed the screen in the last frame.
+  void PushTerminalClick(KeyWord button, int col, int terminalRow);
+  void PushTerminalMouseMove(int col, int terminalRow);
   std::size_t Pending() const { return queue_.size(); }
+
+  // The terminal's size (80 x 25 unless set); takes effect at once, as a
+  // resize does.
+  void SetTerminalSize(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+  }
+  // A resize between the keys queued so far and those queued after.
+  void PushResize(int cols, int rows);
+  // How the terminal showed the last frame.
+  TerminalView View() const { return ViewFor(cols_, rows_, last_.topRowPlain); }
 
   int Beeps() const { return beeps_; }
   void ResetBeeps() { beeps_ = 0; }
@@ -55,6 +70,7 @@ class HeadlessBackend : public Backend {
   bool ColourDisplay() const override { return colour_; }
   bool MousePresent() const override { return mouse_; }
   void Present(const Frame& frame) override;
+  bool ShowingNotice() const override { return View().notice; }
   bool InputWaiting() override { return !queue_.empty(); }
   InputEvent NextEvent() override;
   void Beep() override { ++beeps_; }
@@ -69,7 +85,16 @@ class HeadlessBackend : public Backend {
  private:
   bool colour_;
   bool mouse_;
-  std::deque<InputEvent> queue_;
+  struct Queued {
+    InputEvent event;
+    bool terminalRow = false;  // mouseRow is a terminal row
+    int resizeCols = 0;        // a resize, not an event, when set
+    int resizeRows = 0;
+  };
+  void PushEvent(InputEvent event, bool terminalRow);
+  std::deque<Queued> queue_;
+  int cols_ = kScreenWidth;
+  int rows_ = kScreenHeight;
   int beeps_ = 0;
   int presents_ = 0;
   Frame last_{};

@@ -256,11 +256,11 @@ Step Utf8Char(std::string_view s, bool timedOut) {
 }
 
 // ESC [ [ letter: the Linux console's F1..F5.
-Step LinuxConsoleKey(std::string_view s, bool timedOut) {
+Step LinuxConsoleKey(std::string_view s, bool timedOut, std::uint8_t mods) {
   if (s.size() < 4) return Unfinished(s.size(), timedOut);
   const char c = s[3];
   if (c >= 'A' && c <= 'E')
-    return Key(4, WordFor(kLinuxConsoleKeys[static_cast<std::size_t>(c - 'A')], 0));
+    return Key(4, WordFor(kLinuxConsoleKeys[static_cast<std::size_t>(c - 'A')], mods));
   return Drop(c >= 0x40 && c <= 0x7E ? 4 : 3);
 }
 
@@ -275,10 +275,11 @@ Step X10Mouse(std::string_view s, bool timedOut) {
 
 bool IsCsiFinal(char c) { return c == '$' || (c >= 0x40 && c <= 0x7E); }
 
-// ESC [ ...: keys with their modifiers, and SGR mouse reports.
-Step CsiSequence(std::string_view s, bool timedOut) {
+// ESC [ ...: keys with their modifiers, and SGR mouse reports. `extra`
+// are modifiers known from before the sequence (an Esc prefix: Alt).
+Step CsiSequence(std::string_view s, bool timedOut, std::uint8_t extra = 0) {
   if (s.size() < 3) return Unfinished(s.size(), timedOut);
-  if (s[2] == '[') return LinuxConsoleKey(s, timedOut);
+  if (s[2] == '[') return LinuxConsoleKey(s, timedOut, extra);
   if (s[2] == 'M') return X10Mouse(s, timedOut);
 
   std::size_t j = 2;
@@ -307,7 +308,7 @@ Step CsiSequence(std::string_view s, bool timedOut) {
   }
   if (marker != 0 || intermediates) return Drop(length);
 
-  std::uint8_t mods = XtermModifiers(params.Get(1, 1));
+  std::uint8_t mods = XtermModifiers(params.Get(1, 1)) | extra;
   for (const CsiSuffix& suffix : kCsiSuffixes) {
     if (suffix.final == final) {
       mods |= suffix.mods;
@@ -321,7 +322,7 @@ Step CsiSequence(std::string_view s, bool timedOut) {
 }
 
 // ESC O [modifier] final. After the Esc delay, ESC O alone is Alt-O.
-Step Ss3Sequence(std::string_view s, bool timedOut) {
+Step Ss3Sequence(std::string_view s, bool timedOut, std::uint8_t extra = 0) {
   if (s.size() < 3) return timedOut ? Key(2, AltKey('O')) : NeedMore();
   std::size_t j = 2;
   while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
@@ -331,19 +332,42 @@ Step Ss3Sequence(std::string_view s, bool timedOut) {
   const std::string_view digits = s.substr(2, j - 2);
   const std::size_t lastSep = digits.rfind(';');
   const Params modifier(lastSep == std::string_view::npos ? digits : digits.substr(lastSep + 1));
-  const std::uint8_t mods = XtermModifiers(modifier.Get(0, 1));
+  const std::uint8_t mods = XtermModifiers(modifier.Get(0, 1)) | extra;
   for (const Ss3Key& k : kSs3Keys)
     if (k.final == final) return Key(j + 1, WordFor(k.base, mods | k.mods));
   return Drop(j + 1);
 }
 
+// ESC ESC [ ... or ESC ESC O ...: terminals that send Alt as an Esc
+// prefix (rxvt, PuTTY, screen) send Alt with a key of their own sequence as
+// Esc and that sequence. A complete key sequence after the first Esc is
+// that key with Alt; anything else (a second Esc alone, a mouse report, a
+// sequence that is no key) leaves the first Esc the Esc key.
+Step EscPrefixedSequence(std::string_view s, bool timedOut) {
+  const std::string_view rest = s.substr(1);
+  if (rest.size() < 2) return timedOut ? Key(1, key::kEsc) : NeedMore();
+  const bool csi = rest[1] == '[';
+  if (!csi && rest[1] != 'O') return Key(1, key::kEsc);
+  // ESC O alone after the delay would be Alt-O: here it is Esc, then Alt-O.
+  if (!csi && rest.size() < 3 && timedOut) return Key(1, key::kEsc);
+  const Step inner = csi ? CsiSequence(rest, timedOut, kAlt) : Ss3Sequence(rest, timedOut, kAlt);
+  if (inner.needMore) return inner;
+  const bool isKey = inner.event && inner.event->kind == InputEvent::Kind::Key &&
+                     inner.event->key != key::kMouseLeft && inner.event->key != key::kMouseRight;
+  if (!isKey) return Key(1, key::kEsc);
+  return Step{false, 1 + inner.length, inner.event};
+}
+
 // ESC and what follows it.
-Step EscapeSequence(std::string_view s, bool timedOut) {
+Step EscapeSequence(std::string_view s, bool timedOut, std::uint8_t backspace) {
   if (s.size() < 2) return timedOut ? Key(1, key::kEsc) : NeedMore();
   const auto c = static_cast<std::uint8_t>(s[1]);
   if (c == '[') return CsiSequence(s, timedOut);
   if (c == 'O') return Ss3Sequence(s, timedOut);
-  if (c == kEscByte) return Key(1, key::kEsc);  // the second Esc starts afresh
+  if (c == kEscByte) return EscPrefixedSequence(s, timedOut);
+  // Alt-Backspace: terminals send ESC and their erase byte, DEL or BS.
+  if (c == backspace || c == 0x7F || c == 0x08) return Key(2, key::kAltBackspace);
+  if (c == '\t') return Key(2, key::kShiftTab);  // the Linux console's Shift-Tab
   if (c >= 0x80) {
     // Alt with a non-ASCII character: the PC keyboard has no such key.
     const Step inner = Utf8Char(s.substr(1), timedOut);
@@ -377,7 +401,7 @@ void KeyDecoder::Decode(bool timedOut) {
     const auto b = static_cast<std::uint8_t>(s[0]);
     Step step;
     if (b == kEscByte) {
-      step = EscapeSequence(s, timedOut);
+      step = EscapeSequence(s, timedOut, backspace_);
     } else if (b >= 0x80) {
       step = Utf8Char(s, timedOut);
     } else if (b == backspace_ || b == 0x08) {

@@ -22,11 +22,4 @@ KeyWord Alt(char letter) {
   return ExtendedKey(kLetterScan[static_cast<std::size_t>(letter - 'A')]);
 }
 
-// Alt+digit; 0 for anything that is not a digit.
-KeyWord AltDigit(char digit) {
-  if (digit == '0') return ExtendedKey(0x81);
-  if (digit < '1' || digit > '9') return 0;
-  return ExtendedKey(static_cast<std::uint8_t>(0x78 + (digit - '1')));
-}
-
 }  // namespace canvaro::kit::key

@@ -19,6 +19,7 @@ inline constexpr KeyWord kEnter = 0x000D;
 inline constexpr KeyWord kEsc = 0x001B;
 inline constexpr KeyWord kSpace = 0x0020;
 inline constexpr KeyWord kDelChar = 0x007F;
+inline constexpr KeyWord kAltBackspace = 0x0E00;
 inline constexpr KeyWord kShiftTab = 0x0F00;
 inline constexpr KeyWord kHome = 0x4700;
 inline constexpr KeyWord kUp = 0x4800;
@@ -50,7 +51,11 @@ constexpr KeyWord AltF(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x6
 // Alt+letter: the PC keyboard's scan codes ('A'..'Z', either case).
 KeyWord Alt(char letter);
 // Alt+digit '1'..'9', '0': scan codes 0x78..0x81.
-KeyWord AltDigit(char digit);
+constexpr KeyWord AltDigit(char digit) {
+  if (digit == '0') return ExtendedKey(0x81);
+  if (digit < '1' || digit > '9') return 0;
+  return ExtendedKey(static_cast<std::uint8_t>(0x78 + (digit - '1')));
+}
 // Ctrl+letter: the control character ('A' gives 0x0001).
 constexpr KeyWord Ctrl(char letter) { return static_cast<KeyWord>((letter & 0x1F)); }
 }  // namespace key

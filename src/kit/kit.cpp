@@ -313,11 +313,12 @@ void Kit::Present() {
   frame.cursorCol = outLeft_ + curX_ - 1;
   frame.cursorRow = outTop_ + curY_ - 1;
   frame.cursorShape = VisibleCursorShape();
-  frame.pointerVisible = mouseVisible_;
+  frame.pointerVisible = mouseVisible_ && !pointerHiddenByKey_;
   frame.pointerCol = mouseX_;
   frame.pointerRow = mouseY_;
   frame.pointer = pointer_;
   frame.iceColours = iceColours_;
+  frame.topRowPlain = TopRowPlain();
   backend_.Present(frame);
   std::fill(std::begin(dirty_), std::end(dirty_), false);
 }
@@ -328,18 +329,27 @@ KeyWord Kit::WaitKey(bool mouseButtons) {
   for (;;) {
     if (!backend_.InputWaiting()) Present();
     const InputEvent event = backend_.NextEvent();
-    if (event.kind == InputEvent::Kind::MouseMove) {
-      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
-      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+    const bool mouse = event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
+                       event.key == key::kMouseRight;
+    if (backend_.ShowingNotice()) {
+      // The picture is not in sight: nothing may change it.
+      if (!mouse && noticeKeys_) noticeKeys_(event.key);
       continue;
     }
-    if (event.key == key::kMouseLeft || event.key == key::kMouseRight) {
+    pointerHiddenByKey_ = !mouse;
+    if (mouse) {
       mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
       mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
-      if (!mouseButtons) continue;
+      if (event.kind == InputEvent::Kind::MouseMove || !mouseButtons) continue;
     }
     return event.key;
   }
+}
+
+bool Kit::TopRowPlain() const {
+  if (plainTopRowOwner_ == nullptr || !plainTopRowOwner_->IsShown()) return false;
+  const auto above = std::find(shown_.begin(), shown_.end(), plainTopRowOwner_);
+  return std::none_of(above + 1, shown_.end(), [](const Window* w) { return w->OuterTop() <= 1; });
 }
 
 // ---- Mouse ----
@@ -459,6 +469,7 @@ void Kit::SelectWindow(Window* w) {
 }
 
 void Kit::ForgetWindow(Window* w) {
+  if (plainTopRowOwner_ == w) plainTopRowOwner_ = nullptr;
   shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
   if (current_ == w) current_ = nullptr;
   if (outWindow_ == w) {

@@ -6,6 +6,7 @@
 // through it; the backend (terminal or headless) only shows the cells.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,6 +166,15 @@ class Kit {
   bool IceColours() const { return iceColours_; }
   // The terminal's own title.
   void SetTerminalTitle(std::string_view title) { backend_.SetTitle(title); }
+  // Screen row 1 shows only what a terminal one row short may leave out
+  // (the plain title row) while the window `owner` is shown and no window
+  // above it reaches row 1; nullptr: row 1 holds something to be seen.
+  void SetPlainTopRow(const Window* owner) { plainTopRowOwner_ = owner; }
+  bool TopRowPlain() const;
+  // While the terminal shows only its too-small notice, every key goes to
+  // this handler instead of to the program (mouse events are dropped); by
+  // default such keys do nothing.
+  void SetNoticeKeys(std::function<void(KeyWord)> handler) { noticeKeys_ = std::move(handler); }
   void SetMousePointer(std::uint8_t ch, std::uint8_t attr);
   Cell MousePointer() const { return pointer_; }
   // Pointer position in screen columns and rows from 1.
@@ -261,7 +271,12 @@ class Kit {
   std::vector<Window*> shown_;  // z-order, bottom first
 
   bool mouseVisible_ = false;
+  // The pointer keeps out of the way of typing: hidden on a key, shown
+  // again when the mouse moves.
+  bool pointerHiddenByKey_ = false;
   bool iceColours_ = false;
+  const Window* plainTopRowOwner_ = nullptr;
+  std::function<void(KeyWord)> noticeKeys_;
   bool mouseHandler_ = true;
   Cell pointer_{0x04, 0x4F};
   int mouseX_ = 1, mouseY_ = 1;

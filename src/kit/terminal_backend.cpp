@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/cp437.h"
 #include "kit/key_decoder.h"
@@ -190,9 +191,9 @@ std::uint64_t NowMs() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Terminal types that report the mouse even where their description does
-// not say so.
-constexpr std::string_view kMouseTerminals[] = {
+// Terminal types of the xterm family: they report the mouse and take the
+// title controls even where their description does not say so.
+constexpr std::string_view kXtermFamily[] = {
     "xterm", "screen", "tmux", "rxvt", "alacritty", "kitty", "foot", "st-", "wezterm",
     "vte",   "gnome",  "konsole", "putty", "mintty", "iterm", "contour",
 };
@@ -205,7 +206,50 @@ constexpr char kCursorStyle[] = "\x1b[%p1%d q";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
-constexpr char kSmallNotice[] = "Canvaro needs at least 80 columns and 25 rows";
+// The terminal's title: the one it had is pushed on its title stack when
+// the program takes the terminal and popped when it gives it back; OSC 2
+// sets the program's own.
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kTitleStart[] = "\x1b]2;";
+constexpr char kTitleEnd[] = "\x07";
+
+// The code point of the UTF-8 sequence at the head of `s`, and its length;
+// a length of 0 when the head is not UTF-8 (overlong forms and surrogates
+// included).
+std::pair<char32_t, std::size_t> NextCodePoint(std::string_view s) {
+  const auto lead = static_cast<std::uint8_t>(s[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || s.size() < length) return {0, 0};
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<std::uint8_t>(s[k]);
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+// A title as it may go inside OSC 2: UTF-8 without control characters (C0,
+// DEL and C1), so that a file name can never end the control string early
+// or send controls of its own. Bytes that are not UTF-8 become '?'.
+std::string TitleText(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    const auto [cp, length] = NextCodePoint(text);
+    if (length == 0) {
+      out += '?';
+      text.remove_prefix(1);
+      continue;
+    }
+    if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) AppendUtf8(out, cp);
+    text.remove_prefix(length);
+  }
+  return out;
+}
 
 // DECSCUSR numbers for the cursor shapes. Fat (a half block on the PC) has
 // no equal on a terminal: it is shown as a blinking block, the nearest shape
@@ -231,13 +275,19 @@ struct TerminalBackend::Impl {
   std::string cup, clear, sgr0, bold, blink, reverse, underline, setFg, setBg;
   std::string enterCa, exitCa, hideCursor, showCursor, bellCap, setStyle, resetStyle;
   std::string autoMarginsOff, autoMarginsOn;
+  std::string scrollUp, scrollDown;  // the whole terminal one row up or down
   bool ansiColours = true;     // setaf/setab rather than setf/setb
   bool pendingWrap = true;     // the last column does not scroll at once
   bool autoMargins = true;
   int colours = 0;
   bool colour = false;
   bool mouse = false;
-  std::array<std::string, 256> attrSequences;  // full attribute set-ups
+  bool titles = false;  // the terminal takes OSC 2 and the title stack
+  std::string title;    // the program's title, ready to send
+  // Full attribute set-ups, with bit 7 as blinking and as a bright
+  // background (iCE colours).
+  std::array<std::string, 256> attrSequences;
+  std::array<std::string, 256> iceAttrSequences;
 
   KeyDecoder decoder;
   std::uint64_t lastByteMs = 0;
@@ -252,6 +302,8 @@ struct TerminalBackend::Impl {
   // What the kit last asked to show.
   std::array<Cell, kCellCount> wanted{};
   bool haveFrame = false;
+  bool topRowPlain = false;
+  bool ice = false;
   int cursorCol = 1, cursorRow = 1;
   CursorShape cursorShape = CursorShape::Normal;
   bool pointerVisible = false;
@@ -261,8 +313,12 @@ struct TerminalBackend::Impl {
   int pointerCol = 1, pointerRow = 1;
   Cell pointer{};
 
-  // What the terminal shows.
+  // What the terminal shows: its rows from the top, and which screen rows
+  // they are.
   std::array<Cell, kCellCount> shown{};
+  std::array<bool, kScreenHeight> rowStale{};  // a row to draw whole
+  TerminalView view;
+  bool shownIce = false;
   bool shownValid = false;
   bool noticeShown = false;
   int termAttr = -1;            // -1: unknown
@@ -273,12 +329,13 @@ struct TerminalBackend::Impl {
   explicit Impl(std::uint8_t backspace) : decoder(backspace) {}
 
   bool Holding() const { return sig.holding != 0; }
-  bool Small() const { return termCols < kScreenWidth || termRows < kScreenHeight; }
+  bool Small() const { return ViewFor(termCols, termRows, topRowPlain).notice; }
 
   void ReadCapabilities();
   int FgColour(std::uint8_t attr) const;
-  int BgColour(std::uint8_t attr) const;
-  std::string AttrSetup(std::uint8_t attr) const;
+  int BgColour(std::uint8_t attr, bool iceColours) const;
+  bool BrightBackground(bool iceColours) const { return iceColours && colours >= 16; }
+  std::string AttrSetup(std::uint8_t attr, bool iceColours) const;
   void BuildLeaveSequence();
   void InstallHandlers();
   void RemoveHandlers();
@@ -286,11 +343,17 @@ struct TerminalBackend::Impl {
   void Enter();
   void Leave();
   void QuerySize();
+  void AppendTitle() {
+    out += kTitleStart;
+    out += title;
+    out += kTitleEnd;
+  }
   void Render();
+  void ShiftRows(int delta);
   void MoveTo(int row, int col);
   void SetAttr(std::uint8_t attr);
   void AppendGlyph(Cell cell);
-  void DrawCell(int index, Cell cell);
+  void DrawCell(int row, int col, Cell cell);
   void PlaceCursor();
   void Flush();
   void HandleWakeups();
@@ -323,6 +386,8 @@ void TerminalBackend::Impl::ReadCapabilities() {
   autoMarginsOff = StringCap("rmam");
   autoMarginsOn = StringCap("smam");
   autoMargins = tigetflag("am") > 0;
+  scrollUp = StringCap("ind");
+  scrollDown = StringCap("ri");
   pendingWrap = tigetflag("xenl") > 0;
 
   setFg = ParamCap("setaf");
@@ -338,36 +403,43 @@ void TerminalBackend::Impl::ReadCapabilities() {
 
   const char* kmous = tigetstr("kmous");
   mouse = HasCap(kmous) && kmous[0] != '\0';
-  for (std::string_view prefix : kMouseTerminals)
-    if (termName.rfind(prefix, 0) == 0) mouse = true;
-  if (termName == "st") mouse = true;
+  titles = HasCap(tigetstr("tsl"));
+  for (std::string_view prefix : kXtermFamily)
+    if (termName.rfind(prefix, 0) == 0) mouse = titles = true;
+  if (termName == "st") mouse = titles = true;
 
-  for (int a = 0; a < 256; ++a) attrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a));
+  for (int a = 0; a < 256; ++a) {
+    attrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a), false);
+    iceAttrSequences[static_cast<std::size_t>(a)] = AttrSetup(static_cast<std::uint8_t>(a), true);
+  }
 }
 
 // The terminal's colour numbers for an attribute's foreground (the bright
 // half on a terminal with 16 colours; on one with 8 it is bold instead) and
-// background.
+// background (with iCE colours on a terminal with 16, bit 7 is its bright
+// half; on one with 8 it stays blink, which consoles such as Linux's show as
+// a bright background).
 int TerminalBackend::Impl::FgColour(std::uint8_t attr) const {
   const int pc = attr & 0x07;
   const int base = ansiColours ? kAnsiForPc[static_cast<std::size_t>(pc)] : pc;
   return (attr & 0x08) && colours >= 16 ? base + 8 : base;
 }
 
-int TerminalBackend::Impl::BgColour(std::uint8_t attr) const {
+int TerminalBackend::Impl::BgColour(std::uint8_t attr, bool iceColours) const {
   const int pc = (attr >> 4) & 0x07;
-  return ansiColours ? kAnsiForPc[static_cast<std::size_t>(pc)] : pc;
+  const int base = ansiColours ? kAnsiForPc[static_cast<std::size_t>(pc)] : pc;
+  return (attr & 0x80) && BrightBackground(iceColours) ? base + 8 : base;
 }
 
 // The sequence that sets a PC attribute from any state: reset, then the
 // modes, then the colours.
-std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr) const {
+std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr, bool iceColours) const {
   std::string s = sgr0;
   if (colour) {
-    if (attr & 0x80) s += blink;
+    if ((attr & 0x80) && !BrightBackground(iceColours)) s += blink;
     if ((attr & 0x08) && colours < 16) s += bold;
     s += Param1(setFg, FgColour(attr));
-    s += Param1(setBg, BgColour(attr));
+    s += Param1(setBg, BgColour(attr, iceColours));
   } else {
     // A monochrome display: white-on-black text, reverse (0x70), underline
     // (foreground 1), bright and blinking.
@@ -384,6 +456,7 @@ std::string TerminalBackend::Impl::AttrSetup(std::uint8_t attr) const {
 void TerminalBackend::Impl::BuildLeaveSequence() {
   std::string leave;
   if (mouse) leave += kMouseOff;
+  if (titles) leave += kPopTitle;
   leave += resetStyle;
   leave += sgr0;
   leave += showCursor;
@@ -426,6 +499,10 @@ void TerminalBackend::Impl::Enter() {
   tcsetattr(sig.inFd, TCSANOW, &raw);
   out += enterCa;
   if (mouse && mouseReporting) out += kMouseOn;
+  if (titles) {
+    out += kPushTitle;
+    if (!title.empty()) AppendTitle();
+  }
   sig.stopped = 0;
   sig.holding = 1;
   shownValid = false;
@@ -468,14 +545,15 @@ void TerminalBackend::Impl::MoveTo(int row, int col) {
 
 void TerminalBackend::Impl::SetAttr(std::uint8_t attr) {
   if (termAttr == attr) return;
-  const std::uint8_t modeMask = !colour ? 0xFF : colours >= 16 ? 0x80 : 0x88;
+  // The attribute bits shown as modes (blink, bold) rather than colours.
+  const std::uint8_t modeMask = !colour ? 0xFF : colours >= 16 ? (ice ? 0x00 : 0x80) : 0x88;
   if (termAttr >= 0 && colour && (termAttr & modeMask) == (attr & modeMask)) {
     // Only the colours change: no reset needed.
     const auto old = static_cast<std::uint8_t>(termAttr);
     if (FgColour(attr) != FgColour(old)) out += Param1(setFg, FgColour(attr));
-    if (BgColour(attr) != BgColour(old)) out += Param1(setBg, BgColour(attr));
+    if (BgColour(attr, ice) != BgColour(old, ice)) out += Param1(setBg, BgColour(attr, ice));
   } else {
-    out += attrSequences[attr];
+    out += ice ? iceAttrSequences[attr] : attrSequences[attr];
   }
   termAttr = attr;
 }
@@ -486,9 +564,8 @@ void TerminalBackend::Impl::AppendGlyph(Cell cell) {
   AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
 }
 
-void TerminalBackend::Impl::DrawCell(int index, Cell cell) {
-  const int row = index / kScreenWidth;
-  const int col = index % kScreenWidth;
+// Draws a cell at a terminal position (0-based).
+void TerminalBackend::Impl::DrawCell(int row, int col, Cell cell) {
   const bool lastCell = row == termRows - 1 && col == termCols - 1;
   if (lastCell && autoMargins && !pendingWrap && autoMarginsOff.empty()) return;  // it would scroll
   // A short run of unchanged cells in the attribute in effect costs less
@@ -514,7 +591,8 @@ void TerminalBackend::Impl::DrawCell(int index, Cell cell) {
 }
 
 void TerminalBackend::Impl::PlaceCursor() {
-  const int visible = cursorShape == CursorShape::Hidden ? 0 : 1;
+  // A cursor on a screen row the terminal leaves out is not shown.
+  const int visible = cursorShape == CursorShape::Hidden || !view.Shows(cursorRow) ? 0 : 1;
   if (visible != shownVisible) {
     out += visible ? showCursor : hideCursor;
     shownVisible = visible;
@@ -527,20 +605,46 @@ void TerminalBackend::Impl::PlaceCursor() {
       shownStyle = style;
     }
   }
-  const int row = std::clamp(cursorRow, 1, kScreenHeight) - 1;
+  if (!view.Shows(cursorRow)) return;
+  const int row = view.TerminalRow(std::clamp(cursorRow, 1, kScreenHeight)) - 1;
   const int col = std::clamp(cursorCol, 1, kScreenWidth) - 1;
   MoveTo(row, col);
+}
+
+// The terminal's rows show other screen rows now (a terminal one row short
+// of the screen showing row 1 or not): its lines are scrolled by one, so
+// only the row that comes in is drawn.
+void TerminalBackend::Impl::ShiftRows(int delta) {
+  const std::string& scroll = delta > 0 ? scrollUp : scrollDown;
+  if (scroll.empty() || (delta != 1 && delta != -1)) {
+    shownValid = false;
+    return;
+  }
+  const int rows = view.rows;
+  auto rowAt = [&](int t) { return shown.begin() + t * kScreenWidth; };
+  if (delta > 0) {
+    MoveTo(termRows - 1, 0);
+    out += scroll;
+    std::copy(rowAt(1), rowAt(rows), rowAt(0));
+    rowStale[static_cast<std::size_t>(rows - 1)] = true;
+  } else {
+    MoveTo(0, 0);
+    out += scroll;
+    std::copy_backward(rowAt(0), rowAt(rows - 1), rowAt(rows));
+    rowStale[0] = true;
+  }
 }
 
 // Draws what differs between the kit's cells (with the mouse pointer over
 // them) and what the terminal shows.
 void TerminalBackend::Impl::Render() {
-  if (Small()) {
+  const TerminalView next = ViewFor(termCols, termRows, topRowPlain);
+  if (next.notice) {
     if (!noticeShown) {
       out += sgr0;
       out += clear;
       out += Param2(cup, 0, 0);
-      out += std::string_view(kSmallNotice).substr(0, static_cast<std::size_t>(termCols));
+      out += std::string_view(kSmallTerminalNotice).substr(0, static_cast<std::size_t>(termCols));
       noticeShown = true;
       shownValid = false;
       termAttr = -1;
@@ -549,6 +653,9 @@ void TerminalBackend::Impl::Render() {
     return;
   }
   noticeShown = false;
+  if (shownValid && next.rows == view.rows && next.firstRow != view.firstRow) ShiftRows(next.firstRow - view.firstRow);
+  if (next.rows != view.rows) shownValid = false;
+  view = next;
   const bool full = !shownValid;
   if (full) {
     out += sgr0;
@@ -556,15 +663,25 @@ void TerminalBackend::Impl::Render() {
     termAttr = -1;
     atRow = atCol = -1;
   }
+  // Bit 7 changes its meaning: the cells with it are drawn again.
+  const bool iceChanged = ice != shownIce;
+  if (iceChanged) termAttr = -1;
+  shownIce = ice;
   const int pointerIndex = pointerVisible ? (pointerRow - 1) * kScreenWidth + (pointerCol - 1) : -1;
-  for (int i = 0; i < kCellCount; ++i) {
-    const Cell want = i == pointerIndex ? pointer : wanted[static_cast<std::size_t>(i)];
-    Cell& have = shown[static_cast<std::size_t>(i)];
-    if (full || want != have) {
-      DrawCell(i, want);
-      have = want;
+  for (int row = 0; row < view.rows; ++row) {
+    const int first = (view.ScreenRow(row + 1) - 1) * kScreenWidth;
+    const bool stale = rowStale[static_cast<std::size_t>(row)];
+    for (int col = 0; col < kScreenWidth; ++col) {
+      const int i = first + col;
+      const Cell want = i == pointerIndex ? pointer : wanted[static_cast<std::size_t>(i)];
+      Cell& have = shown[static_cast<std::size_t>(row * kScreenWidth + col)];
+      if (full || stale || want != have || (iceChanged && ((want.attr | have.attr) & 0x80))) {
+        DrawCell(row, col, want);
+        have = want;
+      }
     }
   }
+  rowStale.fill(false);
   shownValid = true;
   PlaceCursor();
 }
@@ -711,6 +828,8 @@ bool TerminalBackend::ColourDisplay() const { return impl_->colour; }
 
 bool TerminalBackend::MousePresent() const { return impl_->mouse; }
 
+bool TerminalBackend::ShowingNotice() const { return impl_->Holding() && impl_->Small(); }
+
 void TerminalBackend::Present(const Frame& frame) {
   Impl& m = *impl_;
   if (frame.cells == nullptr) return;
@@ -725,6 +844,8 @@ void TerminalBackend::Present(const Frame& frame) {
   m.pointerCol = frame.pointerCol;
   m.pointerRow = frame.pointerRow;
   m.pointer = frame.pointer;
+  m.topRowPlain = frame.topRowPlain;
+  m.ice = frame.iceColours;
   if (m.restored || m.suspended) return;
   m.HandleWakeups();
   if (!m.Holding()) return;
@@ -750,6 +871,8 @@ InputEvent TerminalBackend::NextEvent() {
       if (event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
           event.key == key::kMouseRight) {
         m.pointerKnown = true;
+        // The terminal's row as the screen row it showed there.
+        event.mouseRow = m.view.ScreenRow(event.mouseRow);
       }
       return event;
     }
@@ -808,8 +931,13 @@ void TerminalBackend::Resume() {
   m.Enter();
 }
 
-// The terminal title (OSC 2) is not sent yet.
-void TerminalBackend::SetTitle(std::string_view) {}
+void TerminalBackend::SetTitle(std::string_view text) {
+  Impl& m = *impl_;
+  m.title = TitleText(text);
+  if (!m.titles || !m.Holding() || m.suspended) return;
+  m.AppendTitle();
+  m.Flush();
+}
 
 unsigned long long TerminalBackend::BytesWritten() const { return impl_->bytesWritten; }
 

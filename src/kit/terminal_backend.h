@@ -25,6 +25,7 @@ class TerminalBackend : public Backend {
 
   bool ColourDisplay() const override;
   bool MousePresent() const override;
+  bool ShowingNotice() const override;
   void Present(const Frame& frame) override;
   bool InputWaiting() override;
   InputEvent NextEvent() override;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kit/cp437.h"
+
 namespace canvaro::screenfiles {
 namespace {
 
@@ -19,29 +21,69 @@ constexpr std::uint8_t kForegroundBits = 0x07;
 // it within a 255-byte text.
 constexpr std::size_t kAnsiFlushAbove = 230;
 
+// The attribute of a terminal after ESC [0m.
+constexpr std::uint8_t kResetAttr = 0x07;
+
 char Digit(int colour) { return kColourDigits[static_cast<std::size_t>(colour & 7)]; }
+
+// The UTF-8 text of each character byte: its code page 437 glyph, with 0xFF
+// as the no-break space it stands for (0x00 shows as a space).
+const std::array<std::string, 256>& Utf8Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> table;
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+      table[byte] = kit::Cp437GlyphUtf8(static_cast<std::uint8_t>(byte));
+    table[0xFF].clear();
+    kit::AppendUtf8(table[0xFF], U'\u00A0');
+    return table;
+  }();
+  return glyphs;
+}
+
+void WriteStart(StartAction start, const ByteSink& out) {
+  switch (start) {
+    case StartAction::None:
+      break;
+    case StartAction::Home:
+      out(std::string{kEsc, '[', 'H'});
+      break;
+    case StartAction::ClearScreen:
+      out(AnsiAttrFull(kAnsiStartAttr, 0) + std::string{kEsc, '[', '2', 'J'});
+      break;
+  }
+}
 
 }  // namespace
 
 std::string AnsiColourDigit(int colour) { return std::string(1, Digit(colour)); }
 
-std::string AnsiAttrChange(std::uint8_t oldAttr, std::uint8_t newAttr) {
+std::string AnsiAttrChange(std::uint8_t oldAttr, std::uint8_t newAttr, bool brightBackgrounds) {
   if (oldAttr == newAttr) return {};
-  const std::uint8_t lost = static_cast<std::uint8_t>(oldAttr & (kBlinkBit | kIntensityBit) & ~newAttr);
+  // Bit 7 is blink, which only a reset takes away, or the bright half of
+  // the background colour.
+  const std::uint8_t resetBits = brightBackgrounds ? kIntensityBit : (kBlinkBit | kIntensityBit);
+  const std::uint8_t backBits = brightBackgrounds ? kIceBackgroundBits : kBackgroundBits;
+  const std::uint8_t lost = static_cast<std::uint8_t>(oldAttr & resetBits & ~newAttr);
   const bool reset = lost != 0;
-  const bool blink = (newAttr & kBlinkBit) != 0 && ((oldAttr & kBlinkBit) == 0 || reset);
+  const bool blink =
+      !brightBackgrounds && (newAttr & kBlinkBit) != 0 && ((oldAttr & kBlinkBit) == 0 || reset);
   const bool intensity = (newAttr & kIntensityBit) != 0 && ((oldAttr & kIntensityBit) == 0 || reset);
   const int newFore = newAttr & kForegroundBits;
-  const int newBack = newAttr & kBackgroundBits;
+  const int newBack = newAttr & backBits;
   const bool foreground = newFore != (oldAttr & kForegroundBits) || (reset && newFore != 7);
-  const bool background = newBack != (oldAttr & kBackgroundBits) || (reset && newBack != 0);
+  const bool background = newBack != (oldAttr & backBits) || (reset && newBack != 0);
 
   std::string sequence{kEsc, '['};
   if (reset) sequence += "0;";
   if (blink) sequence += "5;";
   if (intensity) sequence += "1;";
   if (foreground) sequence += {'3', Digit(newFore), ';'};
-  if (background) sequence += {'4', Digit(newBack >> 4), ';'};
+  if (background) {
+    if ((newBack & kBlinkBit) != 0)
+      sequence += {'1', '0', Digit(newBack >> 4), ';'};
+    else
+      sequence += {'4', Digit(newBack >> 4), ';'};
+  }
   // At least one part is there when the attributes differ; its ";" closes
   // the sequence.
   sequence.back() = 'm';
@@ -62,16 +104,26 @@ std::string AnsiAttrFull(int foreground, int background) {
   return sequence;
 }
 
-void EncodeAnsiCells(std::span<const kit::Cell> cells, std::uint8_t& remembered, std::size_t flushAbove,
-                     bool doubleApostrophes, std::string& pending,
+void EncodeAnsiCells(std::span<const kit::Cell> cells, const AnsiCellForm& form, std::uint8_t& remembered,
+                     std::size_t flushAbove, std::string& pending,
                      const std::function<void(const std::string&)>& flush) {
+  // Read once: the loop's writes into the pending text could otherwise
+  // be taken to change the form.
+  const std::uint8_t spaceShows = SpaceShownBits(form.options);
+  const bool brightBackgrounds = form.text == AnsiText::Utf8 && form.options.iceColours;
+  const bool doubleApostrophes = form.text == AnsiText::PascalLiteral;
+  const std::array<std::string, 256>* glyphs = form.text == AnsiText::Utf8 ? &Utf8Glyphs() : nullptr;
   for (const kit::Cell cell : cells) {
-    if (NeedsAttrChange(remembered, cell)) {
-      pending += AnsiAttrChange(remembered, cell.attr);
+    if (NeedsAttrChange(remembered, cell, spaceShows)) {
+      pending += AnsiAttrChange(remembered, cell.attr, brightBackgrounds);
       remembered = cell.attr;
     }
-    pending += static_cast<char>(cell.ch);
-    if (doubleApostrophes && cell.ch == '\'') pending += '\'';
+    if (glyphs != nullptr) {
+      pending += (*glyphs)[cell.ch];
+    } else {
+      pending += static_cast<char>(cell.ch);
+      if (doubleApostrophes && cell.ch == '\'') pending += '\'';
+    }
     if (pending.size() > flushAbove) {
       flush(pending);
       pending.clear();
@@ -79,32 +131,52 @@ void EncodeAnsiCells(std::span<const kit::Cell> cells, std::uint8_t& remembered,
   }
 }
 
-void EncodeAnsiScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
-  switch (start) {
-    case StartAction::None:
-      break;
-    case StartAction::Home:
-      out(std::string{kEsc, '[', 'H'});
-      break;
-    case StartAction::ClearScreen:
-      out(AnsiAttrFull(kAnsiStartAttr, 0) + std::string{kEsc, '[', '2', 'J'});
-      break;
-  }
+std::string IceColoursOn() { return std::string{kEsc, '[', '?', '3', '3', 'h'}; }
 
+void EncodeAnsiScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                      const EncodeOptions& options) {
+  WriteStart(start, out);
+  if (options.iceColours) out(IceColoursOn());
+
+  const AnsiCellForm form{options, AnsiText::Bytes};
   std::uint8_t remembered = kAnsiStartAttr;
   std::string pending;
   const auto flush = [&out](const std::string& text) { out(text); };
   for (const CellRow& row : rows) {
-    std::span<const kit::Cell> cells(row);
-    // A space in the last screen column is left out, so that a full-width
-    // row does not make the terminal wrap before its line end.
-    if (cells.size() == 80 && cells[79].ch == ' ') cells = cells.first(79);
-    cells = cells.first(TrimmedLength(cells));
+    const std::span<const kit::Cell> cells = std::span<const kit::Cell>(row).first(TrimmedLength(row, options));
     pending.clear();
-    EncodeAnsiCells(cells, remembered, kAnsiFlushAbove, false, pending, flush);
-    pending += "\r\n";
+    EncodeAnsiCells(cells, form, remembered, kAnsiFlushAbove, pending, flush);
+    pending += LineEnd(row.size(), cells.size());
     out(pending);
   }
+}
+
+void EncodeUtf8AnsiScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                          const EncodeOptions& options) {
+  WriteStart(start, out);
+  const AnsiCellForm form{options, AnsiText::Utf8};
+  const std::string rowEnd = std::string{kEsc, '[', '0', 'm'} + "\r\n";
+  // The clear-screen start puts the terminal in attribute 3; without it a
+  // terminal of today is in its reset colours, the same as after each row.
+  std::uint8_t remembered = start == StartAction::ClearScreen ? kAnsiStartAttr : kResetAttr;
+  std::string pending;
+  const auto flush = [&out](const std::string& text) { out(text); };
+  for (const CellRow& row : rows) {
+    pending.clear();
+    EncodeAnsiCells(std::span<const kit::Cell>(row).first(TrimmedLength(row, options)), form, remembered,
+                    kAnsiFlushAbove, pending, flush);
+    // Today's terminals hold the wrap at the last column and may be wider
+    // than 80: every row ends with a line end, from a reset terminal.
+    pending += rowEnd;
+    out(pending);
+    remembered = kResetAttr;
+  }
+}
+
+std::string EncodeUtf8AnsiScreen(std::span<const CellRow> rows, StartAction start, const EncodeOptions& options) {
+  std::string bytes;
+  EncodeUtf8AnsiScreen(rows, start, [&bytes](std::string_view piece) { bytes += piece; }, options);
+  return bytes;
 }
 
 }  // namespace canvaro::screenfiles

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screenfiles/ansi_writer.h"
+
 namespace canvaro::screenfiles {
 namespace {
 
@@ -12,13 +14,15 @@ constexpr char kGotoXY = 0x08;         // 0x16 0x08 row column
 constexpr char kRepeat = 0x19;         // Avatar repeat: character, count
 constexpr char kFormFeed = 0x0C;       // clear screen
 
-// Avatar terminals are assumed to start in attribute 0.
-constexpr std::uint8_t kAvatarStartAttr = 0x00;
+// The writer assumes the terminal starts in the attribute the loader and
+// the ANSI writer start in, so that leading cells come back as they were.
+constexpr std::uint8_t kAvatarStartAttr = kAnsiStartAttr;
 constexpr std::size_t kAvatarFlushAbove = 230;
 
 }  // namespace
 
-void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
+void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                        const EncodeOptions& options) {
   switch (start) {
     case StartAction::None:
       break;
@@ -29,18 +33,21 @@ void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const 
       out(std::string{kFormFeed});
       break;
   }
+  // Avatar terminals read ANSI too: the same switch to iCE colours.
+  if (options.iceColours) out(IceColoursOn());
 
+  const std::uint8_t spaceShows = SpaceShownBits(options);
   std::uint8_t remembered = kAvatarStartAttr;
   std::string pending;
   for (const CellRow& row : rows) {
-    const std::size_t length = TrimmedLength(row);
+    const std::size_t length = TrimmedLength(row, options);
     pending.clear();
     // The open run: its character and the cells counted so far (0 = none).
     std::uint8_t runChar = 0;
     int runLength = 0;
     for (std::size_t i = 0; i < length; ++i) {
       const kit::Cell cell = row[i];
-      if (NeedsAttrChange(remembered, cell)) {
+      if (NeedsAttrChange(remembered, cell, spaceShows)) {
         pending += {kAvatarCommand, kSetAttribute, static_cast<char>(cell.attr)};
         remembered = cell.attr;
       }
@@ -63,7 +70,7 @@ void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const 
         pending.clear();
       }
     }
-    pending += "\r\n";
+    pending += LineEnd(row.size(), length);
     out(pending);
   }
 }

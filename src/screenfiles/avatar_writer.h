@@ -1,7 +1,8 @@
 #pragma once
 // The Avatar screen encoder (AVT/0 codes): attribute changes as 0x16 0x01
 // and the attribute byte, runs of three or more equal cells as the repeat
-// code 0x19, one CR LF-ended line per row.
+// code 0x19, one line per row, ended by CR LF unless it reaches the last
+// column.
 
 #include <span>
 
@@ -9,6 +10,7 @@
 
 namespace canvaro::screenfiles {
 
-void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out);
+void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                        const EncodeOptions& options = {});
 
 }  // namespace canvaro::screenfiles

@@ -33,10 +33,14 @@ constexpr char kUsage[] =
     "does. The extension of OUTPUT, in any case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
+    "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
     "  .PNG  a picture of the area as a PC text screen shows it (8 x 16 pixel\n"
     "        characters in the 16 PC colours; blinking cells shown steady)\n"
     "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT\n"
     "  any other: plain text\n"
+    "OUTPUT \"-\" writes the UTF-8 form to standard output.\n"
+    "The SAUCE record of the last INPUT is written after a plain-text, ANSI\n"
+    "or Avatar picture, updated for it.\n"
     "An existing output file is replaced only once the new one is complete.\n"
     "\n"
     "Options:\n"
@@ -44,6 +48,7 @@ constexpr char kUsage[] =
     "                          (default 1,1,80,23)\n"
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
+    "  --no-sauce              write no SAUCE record\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
     "\n"
@@ -63,6 +68,7 @@ struct Options {
   StartAction start = StartAction::None;
   std::vector<std::string> inputs;
   std::string output;
+  bool noSauce = false;
   bool help = false;
   bool version = false;
 };
@@ -141,6 +147,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--no-sauce") {
+      options.noSauce = true;
     } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
       options.area = ParseArea(value("--area"));
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
@@ -191,10 +199,14 @@ struct OutputTarget {
   std::optional<ScreenFormat> format;  // nothing for the picture
 };
 
+// OUTPUT "-": the UTF-8 form to standard output.
+constexpr char kStandardOutput[] = "-";
+
 // The files OUTPUT stands for: the save command's rules applied to its last
 // path component, the extension compared as capitals; .BIN is binary and
 // .PNG the picture.
 std::vector<OutputTarget> OutputTargets(const std::string& output) {
+  if (output == kStandardOutput) return {{output, ScreenFormat::Utf8Ansi}};
   const NameParts parts = SplitName(output);
   std::vector<OutputTarget> targets;
   if (parts.extension.empty()) {
@@ -226,7 +238,7 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
   return std::nullopt;
 }
 
-int Convert(const Options& options, std::ostream& err, const ConvertTools& tools) {
+int Convert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
   const std::vector<OutputTarget> targets = OutputTargets(options.output);
   for (const OutputTarget& target : targets) {
     if (!target.format && !tools.renderPng) {
@@ -257,8 +269,20 @@ int Convert(const Options& options, std::ostream& err, const ConvertTools& tools
     LoadScreenFile(editor, editor.currentFileName);
   }
 
+  ScreenExtras extras = EditorScreenExtras(editor);
+  if (options.noSauce) extras.sauce.reset();
   int status = 0;
   for (const OutputTarget& target : targets) {
+    if (target.file == kStandardOutput) {
+      kit::Window& window = editor.EditWindow();
+      window.Select();
+      const CellRows rows = ReadAreaRows(window, options.area.left, options.area.top, options.area.right,
+                                         options.area.bottom);
+      EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      });
+      continue;
+    }
     if (!target.format) {
       if (const std::optional<std::string> problem =
               WritePicture(dos, editor.EditWindow(), target.file, options.area, tools.renderPng)) {
@@ -268,7 +292,8 @@ int Convert(const Options& options, std::ostream& err, const ConvertTools& tools
       continue;
     }
     const ScreenFileResult result =
-        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start);
+        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start,
+                        extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
       err << "canvaro-convert: cannot " << what << " " << target.file << ": " << DosErrorText(result.dosError)
@@ -295,7 +320,8 @@ std::string PngScreenBytes(std::span<const CellRow> rows) {
 
 std::vector<std::string> ConvertOutputFiles(const std::string& output) {
   std::vector<std::string> files;
-  for (const OutputTarget& target : OutputTargets(output)) files.push_back(target.file);
+  for (const OutputTarget& target : OutputTargets(output))
+    if (target.file != kStandardOutput) files.push_back(target.file);
   return files;
 }
 
@@ -316,7 +342,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
   }
   try {
-    return Convert(options, err, tools);
+    return Convert(options, out, err, tools);
   } catch (const platform::RuntimeError& error) {
     err << platform::RuntimeErrorText(error) << "\n";
     return error.number;

@@ -47,7 +47,8 @@ inline constexpr int kConvertUsage = 2;    // wrong usage
 // exit code.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const ConvertTools& tools);
 
-// The files the converter writes for an OUTPUT name, in the order written.
+// The files the converter writes for an OUTPUT name, in the order written
+// (none for "-", standard output).
 std::vector<std::string> ConvertOutputFiles(const std::string& output);
 
 // The binary screen fed to the PNG renderer for rows of cells: the

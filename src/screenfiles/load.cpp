@@ -162,6 +162,7 @@ void LoadScreenCommand(core::Editor& editor) {
   if (!dialogs::PromptLine(editor.kit, kLoadPrompt, true, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
+  if (!editor.ConfirmLoadOver()) return;
   editor.currentFileName = text;
   LoadScreenFile(editor, text);
 }

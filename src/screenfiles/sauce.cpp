@@ -96,8 +96,18 @@ SauceRecord NewSauceRecord(std::string_view ccyymmdd) {
   record.SetAuthor("");
   record.SetGroup("");
   record.SetDate(ccyymmdd);
-  record.SetDataType(1);
+  record.SetDataType(kSauceCharacterData);
   record.SetFontName("IBM VGA");
+  return record;
+}
+
+SauceRecord SauceForPicture(SauceRecord record, const SaucePicture& picture) {
+  record.SetFileSize(picture.fileSize);
+  record.SetDataType(kSauceCharacterData);
+  record.SetFileType(static_cast<std::uint8_t>(picture.fileType));
+  record.SetTInfo(1, picture.width);
+  record.SetTInfo(2, picture.height);
+  record.SetIceColours(picture.iceColours);
   return record;
 }
 

@@ -24,6 +24,9 @@ inline constexpr std::uint8_t kEndOfFile = 0x1A;
 // comment block with 255 lines and the record.
 inline constexpr std::size_t kSauceTailMax = 1 + kSauceCommentIdSize + 255 * kSauceCommentSize + kSauceRecordSize;
 
+// The character data type: text screens of the file types below.
+inline constexpr std::uint8_t kSauceCharacterData = 1;
+
 // SAUCE file types of the character data type (data type 1).
 enum class SauceFileType : std::uint8_t { Ascii = 0, Ansi = 1, Avatar = 5 };
 
@@ -102,6 +105,20 @@ class SauceRecord {
 // (CCYYMMDD), data type 1 (character), font "IBM VGA", every other field
 // empty.
 SauceRecord NewSauceRecord(std::string_view ccyymmdd);
+
+// What a saved picture is, for the record written after it.
+struct SaucePicture {
+  SauceFileType fileType = SauceFileType::Ascii;
+  std::uint32_t fileSize = 0;  // bytes of the picture, without the 0x1A
+  std::uint16_t width = 0;     // cells of a row
+  std::uint16_t height = 0;    // rows written
+  bool iceColours = false;
+};
+
+// The record written after a saved picture: the file size, data type 1,
+// the file type, width (TInfo1), height (TInfo2) and the iCE bit of the
+// picture; every other byte, the comments included, as it was.
+SauceRecord SauceForPicture(SauceRecord record, const SaucePicture& picture);
 
 // What the end of a file holds. `dataSize` is how many bytes of the file
 // are the picture (interpreted); the rest is metadata.

@@ -1,6 +1,7 @@
 #include "screenfiles/save.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "areas/mark_area.h"
 #include "core/editor.h"
@@ -44,6 +45,11 @@ NameParts SplitName(const std::string& fullName) {
 }
 
 ScreenFormat FormatForExtension(const std::string& extension) {
+  // The UTF-8 form is asked for in any case.
+  constexpr std::string_view kUtf8Ansi = ".UTF8ANS";
+  if (std::equal(extension.begin(), extension.end(), kUtf8Ansi.begin(), kUtf8Ansi.end(),
+                 [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+    return ScreenFormat::Utf8Ansi;
   for (const ExtensionFormat& entry : kExtensionFormats)
     if (extension == entry.extension) return entry.format;
   return ScreenFormat::Text;
@@ -87,7 +93,7 @@ void SaveScreen(core::Editor& editor) {
   // A failing file does not stop the others; each tells its own beeps.
   for (const SaveTarget& target : targets) {
     WriteWindowArea(kit, editor.dos, editor.EditWindow(), target.file, target.format, *area,
-                    static_cast<StartAction>(action));
+                    static_cast<StartAction>(action), EditorScreenExtras(editor));
   }
   editor.ShowMouse();
 }

@@ -26,8 +26,9 @@ struct NameParts {
 NameParts SplitName(const std::string& fullName);
 
 // The writer an extension selects (compared exactly: the prompt gives
-// capitals): .AVT Avatar, .ANS ANSI, .INC and .PAS program source, any
-// other (also none) plain text.
+// capitals): .AVT Avatar, .ANS ANSI, .INC and .PAS program source,
+// .UTF8ANS (in any case) the ANSI form in UTF-8, any other (also none)
+// plain text.
 ScreenFormat FormatForExtension(const std::string& extension);
 
 // One file the save command writes.

@@ -13,34 +13,75 @@
 
 namespace canvaro::screenfiles {
 
-void EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
+void EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                  const EncodeOptions& options) {
   switch (format) {
     case ScreenFormat::Text:
       EncodeTextScreen(rows, start, out);
       return;
     case ScreenFormat::Ansi:
-      EncodeAnsiScreen(rows, start, out);
+      EncodeAnsiScreen(rows, start, out, options);
       return;
     case ScreenFormat::Avatar:
-      EncodeAvatarScreen(rows, start, out);
+      EncodeAvatarScreen(rows, start, out, options);
       return;
     case ScreenFormat::Source:
-      EncodeSourceScreen(rows, start, out);
+      EncodeSourceScreen(rows, start, out, options);
       return;
     case ScreenFormat::Binary:
       EncodeBinaryScreen(rows, out);
       return;
+    case ScreenFormat::Utf8Ansi:
+      EncodeUtf8AnsiScreen(rows, start, out, options);
+      return;
   }
 }
 
-std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start) {
+std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                         const EncodeOptions& options) {
   std::string bytes;
-  EncodeScreen(format, rows, start, [&bytes](std::string_view piece) { bytes += piece; });
+  EncodeScreen(format, rows, start, [&bytes](std::string_view piece) { bytes += piece; }, options);
   return bytes;
 }
 
+ScreenExtras EditorScreenExtras(const core::Editor& editor) { return {editor.IceColours(), editor.sauce}; }
+
+std::optional<SauceFileType> SauceFileTypeOf(ScreenFormat format) {
+  switch (format) {
+    case ScreenFormat::Text:
+      return SauceFileType::Ascii;
+    case ScreenFormat::Ansi:
+      return SauceFileType::Ansi;
+    case ScreenFormat::Avatar:
+      return SauceFileType::Avatar;
+    case ScreenFormat::Source:
+    case ScreenFormat::Binary:
+    case ScreenFormat::Utf8Ansi:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                      const ScreenExtras& extras, const ByteSink& out) {
+  std::uint64_t pictureSize = 0;
+  EncodeScreen(
+      format, rows, start,
+      [&](std::string_view piece) {
+        pictureSize += piece.size();
+        out(piece);
+      },
+      EncodeOptions{extras.iceColours});
+  const std::optional<SauceFileType> type = SauceFileTypeOf(format);
+  if (!extras.sauce || !type) return;
+  const SaucePicture picture{*type, static_cast<std::uint32_t>(pictureSize),
+                             static_cast<std::uint16_t>(rows.empty() ? 0 : rows.front().size()),
+                             static_cast<std::uint16_t>(rows.size()), extras.iceColours};
+  out(SauceForPicture(*extras.sauce, picture).Serialize());
+}
+
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
-                                 std::span<const CellRow> rows, StartAction start) {
+                                 std::span<const CellRow> rows, StartAction start, const ScreenExtras& extras) {
   platform::AtomicFile file(dos);
   // A name holding a wildcard is a mask, not a file: it cannot be created,
   // as on DOS.
@@ -56,7 +97,8 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
   }
   // A write error is not told at once: every later write fails the same way
   // and the commit reports it, leaving the target untouched.
-  EncodeScreen(format, rows, start, [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
+  EncodeScreenFile(format, rows, start, extras,
+                   [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
     return {ScreenFileResult::Stage::NotWritten, commitError};
@@ -65,21 +107,25 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
 }
 
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
-                                 ScreenFormat format, const core::Area& area, StartAction start) {
+                                 ScreenFormat format, const core::Area& area, StartAction start,
+                                 const ScreenExtras& extras) {
   window.Select();
   const CellRows rows = ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
-  return WriteScreenFile(kit, dos, name, format, rows, start);
+  return WriteScreenFile(kit, dos, name, format, rows, start, extras);
 }
 
 namespace {
 void WriteEditArea(core::Editor& editor, const std::string& name, ScreenFormat format, const core::Area& area,
                    StartAction start) {
-  WriteWindowArea(editor.kit, editor.dos, editor.EditWindow(), name, format, area, start);
+  WriteWindowArea(editor.kit, editor.dos, editor.EditWindow(), name, format, area, start, EditorScreenExtras(editor));
 }
 }  // namespace
 
 void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
   WriteEditArea(editor, name, ScreenFormat::Ansi, area, start);
+}
+void WriteUtf8AnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
+  WriteEditArea(editor, name, ScreenFormat::Utf8Ansi, area, start);
 }
 void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
   WriteEditArea(editor, name, ScreenFormat::Avatar, area, start);

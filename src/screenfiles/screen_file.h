@@ -6,9 +6,11 @@
 // file cannot be created (and one more for the close of a file that never
 // opened), one when writing or closing fails.
 
+#include <optional>
 #include <span>
 #include <string>
 
+#include "screenfiles/sauce.h"
 #include "screenfiles/screen_rows.h"
 
 namespace canvaro::kit {
@@ -25,11 +27,37 @@ struct Area;
 
 namespace canvaro::screenfiles {
 
-enum class ScreenFormat { Text, Ansi, Avatar, Source, Binary };
+// Utf8Ansi is the ANSI form in UTF-8 for today's terminals.
+enum class ScreenFormat { Text, Ansi, Avatar, Source, Binary, Utf8Ansi };
 
 // The bytes of rows in a format (the binary format has no start sequence).
-void EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start, const ByteSink& out);
-std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start);
+void EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                  const EncodeOptions& options = {});
+std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                         const EncodeOptions& options = {});
+
+// What a saved file carries besides the cells: the screen's iCE colours and
+// its SAUCE record.
+struct ScreenExtras {
+  bool iceColours = false;
+  std::optional<SauceRecord> sauce;
+};
+
+// The editor's iCE colours and record.
+ScreenExtras EditorScreenExtras(const core::Editor& editor);
+
+// The SAUCE file type of a format that carries the record after its
+// picture: plain text, ANSI and Avatar, the files shown through a terminal.
+// The program source (a text for a compiler), the binary screen (cell bytes
+// only) and the UTF-8 form (for today's terminals, which would show the
+// record as text) carry none.
+std::optional<SauceFileType> SauceFileTypeOf(ScreenFormat format);
+
+// The whole file: the picture, then, when the extras hold a record and the
+// format carries one, 0x1A, the comments and the record, updated for the
+// picture written (its size, the file type, width, height, iCE colours).
+void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                      const ScreenExtras& extras, const ByteSink& out);
 
 // How writing one screen file went.
 struct ScreenFileResult {
@@ -43,14 +71,17 @@ struct ScreenFileResult {
 // console as described above. A name holding "*" or "?" is a mask and
 // cannot be created.
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
-                                 std::span<const CellRow> rows, StartAction start);
+                                 std::span<const CellRow> rows, StartAction start, const ScreenExtras& extras = {});
 
 // Makes the window current, reads the area's cells out of it and writes them.
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
-                                 ScreenFormat format, const core::Area& area, StartAction start);
+                                 ScreenFormat format, const core::Area& area, StartAction start,
+                                 const ScreenExtras& extras = {});
 
-// The save command's writers: the area of the editor's edit window.
+// The save command's writers: the area of the editor's edit window, with
+// the editor's iCE colours and record.
 void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
+void WriteUtf8AnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
 void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
 void WriteTextScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
 void WriteSourceScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);

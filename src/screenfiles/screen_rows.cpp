@@ -20,9 +20,10 @@ CellRows ReadAreaRows(const kit::Window& window, int left, int top, int right, i
   return rows;
 }
 
-std::size_t TrimmedLength(std::span<const kit::Cell> row) {
+std::size_t TrimmedLength(std::span<const kit::Cell> row, const EncodeOptions& options) {
+  const std::uint8_t shown = SpaceShownBits(options);
   std::size_t length = row.size();
-  while (length > 0 && row[length - 1].ch == ' ' && (row[length - 1].attr & kBackgroundBits) == 0) --length;
+  while (length > 0 && row[length - 1].ch == ' ' && (row[length - 1].attr & shown) == 0) --length;
   return length;
 }
 

@@ -33,18 +33,50 @@ enum class StartAction : int { None = 1, Home = 2, ClearScreen = 3 };
 // and are left out. No rows when bottom < top.
 CellRows ReadAreaRows(const kit::Window& window, int left, int top, int right, int bottom);
 
-// The length of the row once trailing spaces on a black background are
-// dropped (their foreground, intensity and blink do not show).
-std::size_t TrimmedLength(std::span<const kit::Cell> row);
+// How the writers treat bit 7 of an attribute. Without iCE colours it is
+// blink, which a space does not show; with them it is a bright background,
+// which a space shows like the rest of its background.
+struct EncodeOptions {
+  bool iceColours = false;
+};
 
+inline constexpr std::size_t kScreenColumns = 80;
 inline constexpr std::uint8_t kBackgroundBits = 0x70;
+inline constexpr std::uint8_t kIceBackgroundBits = 0xF0;
+
+// The attribute bits a space shows.
+constexpr std::uint8_t SpaceShownBits(const EncodeOptions& options) {
+  return options.iceColours ? kIceBackgroundBits : kBackgroundBits;
+}
+
+// The length of the row once trailing spaces on a black background are
+// dropped (their foreground, intensity and blink do not show; under iCE
+// colours a space with bit 7 shows a bright background and stays).
+std::size_t TrimmedLength(std::span<const kit::Cell> row, const EncodeOptions& options = {});
+
+// Whether a written line of `written` cells of a row `rowSize` cells long
+// ends in the last screen column: the area starts at column 1 and the row
+// reaches column 80. A terminal has then already moved to the next row, so
+// the line gets no CR LF.
+constexpr bool ReachesLastColumn(std::size_t rowSize, std::size_t written) {
+  return rowSize == kScreenColumns && written == kScreenColumns;
+}
+
+// The line end after a written row: CR LF, or nothing after a line that
+// reaches the last column.
+constexpr std::string_view LineEnd(std::size_t rowSize, std::size_t written) {
+  return ReachesLastColumn(rowSize, written) ? std::string_view{} : std::string_view{"\r\n"};
+}
 
 // Whether a cell needs an attribute change in front of it: its attribute
 // differs from the remembered one and either the background differs or the
 // cell is not a space (a space only shows its background).
-constexpr bool NeedsAttrChange(std::uint8_t remembered, kit::Cell cell) {
-  return cell.attr != remembered &&
-         ((cell.attr & kBackgroundBits) != (remembered & kBackgroundBits) || cell.ch != ' ');
+// `spaceShows` holds the attribute bits a space shows.
+constexpr bool NeedsAttrChange(std::uint8_t remembered, kit::Cell cell, std::uint8_t spaceShows) {
+  return cell.attr != remembered && ((cell.attr & spaceShows) != (remembered & spaceShows) || cell.ch != ' ');
+}
+constexpr bool NeedsAttrChange(std::uint8_t remembered, kit::Cell cell, const EncodeOptions& options = {}) {
+  return NeedsAttrChange(remembered, cell, SpaceShownBits(options));
 }
 
 }  // namespace canvaro::screenfiles

@@ -17,7 +17,8 @@ std::string AvStrLine(const std::string& literal) { return Line("  AvStr('" + li
 
 }  // namespace
 
-void EncodeSourceScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out) {
+void EncodeSourceScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
+                        const EncodeOptions& options) {
   out(Line("Procedure DoBanner;"));
   out(Line("  Begin"));
   switch (start) {
@@ -30,15 +31,21 @@ void EncodeSourceScreen(std::span<const CellRow> rows, StartAction start, const 
       out(AvStrLine(AnsiAttrFull(kAnsiStartAttr, 0) + "\x1b[2J"));
       break;
   }
+  if (options.iceColours) out(AvStrLine(IceColoursOn()));
 
   std::uint8_t remembered = kAnsiStartAttr;
   std::string pending;
+  const AnsiCellForm form{options, AnsiText::PascalLiteral};
   const auto flush = [&out](const std::string& literal) { out(AvStrLine(literal)); };
   for (const CellRow& row : rows) {
-    const std::span<const kit::Cell> cells = std::span<const kit::Cell>(row).first(TrimmedLength(row));
+    const std::span<const kit::Cell> cells = std::span<const kit::Cell>(row).first(TrimmedLength(row, options));
     pending.clear();
-    EncodeAnsiCells(cells, remembered, kSourceFlushAbove, true, pending, flush);
-    out(Line("  AvStrLn('" + pending + "');"));
+    EncodeAnsiCells(cells, form, remembered, kSourceFlushAbove, pending, flush);
+    if (ReachesLastColumn(row.size(), cells.size())) {
+      if (!pending.empty()) out(AvStrLine(pending));
+    } else {
+      out(Line("  AvStrLn('" + pending + "');"));
+    }
   }
   out(Line("  End;"));
 }

@@ -13,7 +13,7 @@ void EncodeTextScreen(std::span<const CellRow> rows, StartAction start, const By
     std::string line;
     line.reserve(length + 2);
     for (std::size_t i = 0; i < length; ++i) line += static_cast<char>(row[i].ch);
-    line += "\r\n";
+    line += LineEnd(row.size(), length);
     out(line);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The plain-text screen encoder: characters only, trailing spaces removed
-// whatever their colour, one CR LF-ended line per row.
+// whatever their colour, one line per row, ended by CR LF unless it
+// reaches the last column.
 
 #include <span>
 

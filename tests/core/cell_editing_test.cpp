@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/editor.h"
 #include "support/editor_harness.h"
@@ -45,7 +46,8 @@ TEST_F(CellEditing, TypedTextGoesInTheCurrentAttribute) {
 }
 
 // Where typing one character leaves the cursor, and what it does to the
-// cells, at the edges in both modes.
+// cells, at the edges in both modes. The last cell (80, 23) keeps the
+// character and the cursor: typing never scrolls the picture.
 TEST_F(CellEditing, TypingAtTheEdges) {
   struct Case {
     const char* name;
@@ -56,9 +58,9 @@ TEST_F(CellEditing, TypingAtTheEdges) {
   const Case cases[] = {
       {"overwrite mid-row", false, 10, 5, 11, 5},
       {"overwrite at column 80 wraps", false, 80, 5, 1, 6},
-      {"overwrite at (80, 23) scrolls", false, 80, 23, 1, 23},
+      {"overwrite at (80, 23) stays", false, 80, 23, 80, 23},
       {"insert at column 80 wraps", true, 80, 5, 1, 6},
-      {"insert at (80, 23) scrolls", true, 80, 23, 1, 23},
+      {"insert at (80, 23) stays", true, 80, 23, 80, 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,16 +72,58 @@ TEST_F(CellEditing, TypingAtTheEdges) {
     e.TypeAndRun("#");
     EXPECT_EQ(e.CursorCol(), c.toCol);
     EXPECT_EQ(e.CursorRow(), c.toRow);
-    const bool scrolled = c.row == kEditRows && c.col == kEditCols;
-    const int row = scrolled ? c.row - 1 : c.row;
-    EXPECT_EQ(e.EditCell(c.col, row), (kit::Cell{'#', 0x1E}));
-    if (scrolled) {
-      // Row 1 is lost, every row moved up one and row 23 is blank in the
-      // current attribute.
-      EXPECT_EQ(e.EditRowText(1), PatternRow(2));
-      EXPECT_EQ(e.EditRowText(21), PatternRow(22));
-      EXPECT_EQ(e.EditRowText(23), std::string(kEditCols, ' '));
-      EXPECT_EQ(e.EditRowAttrs(23), std::string(kEditCols, '\x1E'));
+    EXPECT_EQ(e.EditCell(c.col, c.row), (kit::Cell{'#', 0x1E}));
+    // Nothing scrolled: every other cell is the pattern's.
+    for (int row = 1; row <= kEditRows; ++row)
+      for (int col = 1; col <= kEditCols; ++col)
+        if (col != c.col || row != c.row) {
+          ASSERT_EQ(e.EditCell(col, row), EditorHarness::PatternCell(col, row));
+        }
+  }
+}
+
+// What follows a character stored in the last cell, in both typing modes:
+// the next one replaces it, a Backspace right after it erases it, and a
+// typed line feed still scrolls the picture as it always did.
+TEST_F(CellEditing, AfterTheLastCell) {
+  struct Case {
+    const char* name;
+    std::vector<kit::KeyWord> keys;
+    kit::Cell lastCell, cellBefore;  // (80, 23) and (79, 23)
+    int toCol;
+    bool scrolled;
+  };
+  const kit::Cell blank{' ', 0x1E};
+  const kit::Cell pattern79 = EditorHarness::PatternCell(79, 23);
+  const Case cases[] = {
+      {"a text past the end keeps its last character", {'a', 'b', 'c'}, {'c', 0x1E}, pattern79, 80, false},
+      {"Backspace right after erases it", {'a', key::kBackspace}, blank, pattern79, 80, false},
+      {"a second Backspace erases the cell before", {'a', key::kBackspace, key::kBackspace}, blank, blank, 79, false},
+      {"a typed Ctrl-J scrolls", {'a', key::Ctrl('J')}, EditorHarness::PatternCell(80, 23), {' ', 0x1E}, 80, true},
+  };
+  for (const bool insert : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (insert ? " (insert)" : " (overwrite)"));
+      EditorHarness e;
+      ASSERT_FALSE(e.Start());
+      e.editor.typingMode = insert ? TypingMode::Insert : TypingMode::Overwrite;
+      e.FillPattern();
+      e.SetCursor(80, 23);
+      for (const kit::KeyWord k : c.keys) e.Key(k);
+      e.Run();
+      EXPECT_EQ(e.CursorCol(), c.toCol);
+      EXPECT_EQ(e.CursorRow(), 23);
+      if (c.scrolled) {
+        // Row 1 is lost and row 22 holds what row 23 held, 'a' in its last
+        // cell; the new row 23 is blank in the current attribute.
+        EXPECT_EQ(e.EditCell(80, 22), (kit::Cell{'a', 0x1E}));
+        EXPECT_EQ(e.EditCell(1, 1), EditorHarness::PatternCell(1, 2));
+        EXPECT_EQ(e.EditRowText(23), std::string(kEditCols, ' '));
+        continue;
+      }
+      EXPECT_EQ(e.EditCell(80, 23), c.lastCell);
+      EXPECT_EQ(e.EditCell(79, 23), c.cellBefore);
+      EXPECT_EQ(e.EditCell(1, 1), EditorHarness::PatternCell(1, 1));
     }
   }
 }

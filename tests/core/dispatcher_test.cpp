@@ -83,7 +83,7 @@ TEST_F(Dispatcher, KeysThatDoNothing) {
     kit::KeyWord key;
   };
   const Case cases[] = {
-      {"Alt-K", kAltK},           {"F11", key::kF11},       {"F12", key::kF12},
+      {"Alt-K", kAltK},
       {"Ctrl-Left", key::kCtrlLeft}, {"Ctrl-PgUp", key::kCtrlPgUp}, {"DEL character 0x7F", key::kDelChar},
       {"Shift-F1", key::ShiftF(1)},  {"Ctrl-F6", key::CtrlF(6)},
   };
@@ -116,7 +116,7 @@ TEST_F(Dispatcher, TheKeyTable) {
       {0x2C00, 205}, {0x2100, 206}, {0x3200, 207}, {0x2E00, 208}, {0x1300, 209}, {0x2400, 210},
       {0x3B00, 211}, {0x4400, 220}, {0x6800, 221}, {0x7100, 230}, {0x5E00, 231}, {0x6200, 235},
       {0x1900, 240}, {0x1700, 241}, {0x2200, 242}, {0x2F00, 243}, {0x1500, 244}, {0x2000, 245},
-      {0x1200, 246}, {0x1100, 247},
+      {0x1200, 246}, {0x1100, 247}, {0x0E00, 248}, {0x8500, 248}, {0x8600, 249}, {0x1400, 251},
       // Characters are matched alone: Ctrl-H, Ctrl-I, Ctrl-M, Ctrl-[ are bound.
       {0x0E08, 24},  {0x1709, 32},  {0x1C0D, 3},   {0x011B, 4},
       // Unbound characters are typed.
@@ -126,9 +126,11 @@ TEST_F(Dispatcher, TheKeyTable) {
     SCOPED_TRACE(testing::Message() << std::hex << "key word 0x" << c.key);
     EXPECT_EQ(h.editor.Commands().Lookup(c.key), c.code);
   }
-  // F1..F10, Alt-F1..F10 and Ctrl-F1..F5 in order.
+  // F1..F10 (and Alt-1..Alt-9, Alt-0 beside them), Alt-F1..F10 and
+  // Ctrl-F1..F5 in order.
   for (int n = 1; n <= 10; ++n) {
     EXPECT_EQ(h.editor.Commands().Lookup(key::F(n)), 210 + n) << "F" << n;
+    EXPECT_EQ(h.editor.Commands().Lookup(key::AltDigit(static_cast<char>('0' + n % 10))), 210 + n) << "Alt-" << n % 10;
     EXPECT_EQ(h.editor.Commands().Lookup(key::AltF(n)), 220 + n) << "Alt-F" << n;
   }
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(h.editor.Commands().Lookup(key::CtrlF(n)), 230 + n) << "Ctrl-F" << n;
@@ -213,38 +215,73 @@ TEST_F(Dispatcher, FunctionKeyCharactersFollowTheTypingMode) {
 }
 
 // Alt-X asks "[ Exit Canvaro ]"; only Yes ends the edit loop.
+// Without unsaved changes the exit question is the Yes/No box; with them
+// only Y or y leaves, and Enter, Esc and clicks never do.
 TEST(ExitQuestion, Answers) {
   struct Case {
     const char* name;
+    bool changed;
     std::vector<kit::KeyWord> answer;
     bool exits;
   };
   const Case cases[] = {
-      {"y", {'y'}, true},
-      {"Y", {'Y'}, true},
-      {"Enter takes the default Yes", {key::kEnter}, true},
-      {"n", {'n'}, false},
-      {"N", {'N'}, false},
-      {"Esc", {key::kEsc}, false},
-      {"Down then Enter is No", {key::kDown, key::kEnter}, false},
+      {"y", false, {'y'}, true},
+      {"Y", false, {'Y'}, true},
+      {"Enter takes the default Yes", false, {key::kEnter}, true},
+      {"n", false, {'n'}, false},
+      {"N", false, {'N'}, false},
+      {"Esc", false, {key::kEsc}, false},
+      {"Down then Enter is No", false, {key::kDown, key::kEnter}, false},
+      {"unsaved: y", true, {'y'}, true},
+      {"unsaved: Y", true, {'Y'}, true},
+      {"unsaved: Enter stays", true, {key::kEnter}, false},
+      {"unsaved: Esc stays", true, {key::kEsc}, false},
+      {"unsaved: n stays", true, {'n'}, false},
+      {"unsaved: Up stays", true, {key::kUp}, false},
+      {"unsaved: a click stays", true, {key::kMouseLeft}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EditorHarness h;
     ASSERT_FALSE(h.Start());
-    h.Type("abc");
+    if (c.changed) h.Type("abc");
     h.Key(kAltX);
-    for (kit::KeyWord k : c.answer) h.Key(k);
+    for (kit::KeyWord k : c.answer) {
+      if (k == key::kMouseLeft)
+        h.LeftClick(40, 12);  // on the question itself
+      else
+        h.Key(k);
+    }
     h.Type("d");
     const test::RunResult result = h.Run();
     EXPECT_EQ(result.end, c.exits ? RunEnd::Exited : RunEnd::InputExhausted);
+    EXPECT_EQ(h.editor.HasUnsavedChanges(), c.changed || !c.exits);
     // Editing goes on after No: the next key is typed.
-    EXPECT_EQ(h.EditRowText(1, 1, 4), c.exits ? "abc " : "abcd");
+    const std::string typed = c.changed ? "abc" : "";
+    EXPECT_EQ(h.EditRowText(1, 1, 4), (typed + (c.exits ? "" : "d") + "    ").substr(0, 4));
     EXPECT_EQ(h.backend.Pending(), c.exits ? 1u : 0u);
     if (c.exits) {
       EXPECT_EQ(h.Shutdown(), 0);
     }
   }
+}
+
+TEST(ExitQuestion, UnsavedChangesAreNamed) {
+  EditorHarness h;
+  ASSERT_FALSE(h.Start());
+  h.Type("a");
+  h.Key(kAltX);
+  h.Run();
+  // The box as the terminal was last shown it, while it waited for the
+  // answer.
+  std::string screen;
+  for (int row = 1; row <= kit::kScreenHeight; ++row) {
+    for (int col = 1; col <= kit::kScreenWidth; ++col)
+      screen.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
+    screen.push_back('\n');
+  }
+  EXPECT_NE(screen.find("Unsaved changes - exit anyway? (Y/N)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[ Exit Canvaro ]"), std::string::npos) << screen;
 }
 
 TEST(ExitQuestion, NoAndEscPutBackTheScreenExactly) {
@@ -261,6 +298,19 @@ TEST(ExitQuestion, NoAndEscPutBackTheScreenExactly) {
     EXPECT_EQ(h.CursorCol(), 35);
     EXPECT_EQ(h.CursorRow(), 11);
   }
+}
+
+// The question about unsaved changes never ends the program by itself: a
+// box the kit cannot create answers No.
+TEST(ExitQuestion, AnUnsavedQuestionTheKitCannotCreateKeepsTheEditor) {
+  EditorHarness h;
+  ASSERT_FALSE(h.Start());
+  h.TypeAndRun("work");
+  h.kit.FailCreationAfter(0);
+  h.Key(kAltX);
+  h.Type("!");
+  EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+  EXPECT_EQ(h.EditRowText(1, 1, 5), "work!");
 }
 
 TEST(ExitQuestion, AConfirmBoxTheKitCannotCreateEndsTheProgramWithCode0) {

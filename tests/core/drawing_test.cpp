@@ -221,6 +221,12 @@ TEST_F(DrawFixture, FunctionKeysEnterCharactersOfTheCurrentSet) {
       {"Alt-F10 then F10", {key::AltF(10), key::F(10)}, "\xFC", 10},
       {"Ctrl-F1 then F1", {key::CtrlF(1), key::F(1)}, "\xE0", 11},
       {"set 7's control characters are stored", {key::AltF(7), key::F(1), key::F(6)}, "\x01\x06", 7},
+      // Alt-1..Alt-9 and Alt-0 enter the same characters as F1..F10.
+      {"Alt-1 at start", {key::AltDigit('1')}, "\xDA", 1},
+      {"Alt-0 at start", {key::AltDigit('0')}, "\xC2", 1},
+      {"Alt-F2 then Alt-1 to Alt-3", {key::AltF(2), key::AltDigit('1'), key::AltDigit('2'), key::AltDigit('3')},
+       "\xC9\xBB\xC8", 2},
+      {"Ctrl-F5 then Alt-7", {key::CtrlF(5), key::AltDigit('7')}, "\x81", 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -46,10 +46,15 @@ TEST_F(MenuFixture, EscOpensTheFastMenuAndEscClosesIt) {
     else
       h.Key(key::kEsc);
     h.Run();  // left waiting in the menu
-    EXPECT_EQ(Presented(h, 4, 30, 50), "[ Canvaro Fast Menu ]");
-    EXPECT_EQ(Presented(h, 5, 25, 55), "   Attribute Selection         ");
-    EXPECT_EQ(h.backend.PresentedCell(25, 5).attr, 0x3E);  // item 1 highlighted
-    EXPECT_EQ(Presented(h, 22, 25, 55), "   Exit from Canvaro           ");
+    // Interior rows 3..23, one item a row.
+    EXPECT_EQ(Presented(h, 2, 30, 50), "[ Canvaro Fast Menu ]");
+    EXPECT_EQ(Presented(h, 3, 25, 55), "   Attribute Selection         ");
+    EXPECT_EQ(h.backend.PresentedCell(25, 3).attr, 0x3E);  // item 1 highlighted
+    EXPECT_EQ(Presented(h, 20, 25, 55), "   Exit from Canvaro           ");
+    EXPECT_EQ(Presented(h, 21, 25, 55), "   Undo                        ");
+    EXPECT_EQ(Presented(h, 22, 25, 55), "   Redo                        ");
+    EXPECT_EQ(Presented(h, 23, 25, 55), "   Screen title and author     ");
+    EXPECT_EQ(h.backend.PresentedCell(24, 24).ch, 0xC8);  // the frame's corner below
     EXPECT_EQ(h.backend.PresentedCell(24, 10).ch, 0xBA);
     EXPECT_EQ(h.ScreenCells(), before);  // the menu put back what it covered
     h.Press({key::kEsc, key::kEsc});     // open and close again
@@ -83,6 +88,9 @@ TEST_F(MenuFixture, EachItemDoesWhatItsKeyDoes) {
       {15, key::Alt('S'), {key::kEsc}},
       {16, key::Alt('H'), {key::kEsc}},
       {18, key::Alt('X'), {'n'}},
+      {19, key::kAltBackspace, {}},
+      {20, key::kF12, {}},
+      {21, key::Alt('T'), {key::kEsc}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("item " + std::to_string(c.item));

@@ -64,14 +64,16 @@ std::set<std::string> EntriesOf(const std::string& dir) {
 }
 
 // What the editor itself gives: the files loaded one after another, the
-// area written in the format.
+// area written in the format, with the screen's iCE colours and record.
 std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat format, const core::Area& area,
                         StartAction start) {
   test::EditorHarness h;
   EXPECT_FALSE(h.Start());
   for (const std::string& input : inputs) LoadScreenFile(h.editor, input);
   const CellRows rows = ReadAreaRows(h.editor.EditWindow(), area.left, area.top, area.right, area.bottom);
-  return EncodeScreen(format, rows, start);
+  std::string bytes;
+  EncodeScreenFile(format, rows, start, EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
+  return bytes;
 }
 
 const core::Area kWhole{1, 1, 80, 23};
@@ -96,7 +98,8 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
                                    {"OUT.ASC", ScreenFormat::Text},   {"OUT.PAS", ScreenFormat::Source},
                                    {"OUT.INC", ScreenFormat::Source}, {"OUT.BIN", ScreenFormat::Binary},
                                    {"low.ans", ScreenFormat::Ansi},   {"low.bin", ScreenFormat::Binary},
-                                   {"OUT.TXT", ScreenFormat::Text}};
+                                   {"OUT.TXT", ScreenFormat::Text},   {"OUT.UTF8ANS", ScreenFormat::Utf8Ansi},
+                                   {"low.utf8ans", ScreenFormat::Utf8Ansi}};
   const std::vector<std::string> files = AllScreens();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
@@ -108,6 +111,13 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
           << file << " as " << form.name;
     }
     EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).size(), 80u * 23u * 2u);
+    // OUTPUT "-": the UTF-8 form on standard output, and no file.
+    const std::set<std::string> before = EntriesOf(dir.path());
+    const ConvertRun out = Convert(dir, {"--start", "clear", file, "-"});
+    ASSERT_EQ(out.status, 0) << file << ": " << out.err;
+    EXPECT_EQ(Mismatch(out.out, EditorBytes({file}, ScreenFormat::Utf8Ansi, kWhole, StartAction::ClearScreen)), "")
+        << file << " to standard output";
+    EXPECT_EQ(EntriesOf(dir.path()), before);
   }
 }
 

@@ -64,6 +64,8 @@ TEST_F(EditorInTerminal, AltHShowsTheHelpAndAKeyClosesIt) {
   ASSERT_TRUE(p().WaitForRowText(3, "ab")) << p().ScreenText();
   p().Send(kAltH);
   ASSERT_TRUE(p().WaitForText("Command Keys for Canvaro")) << p().ScreenText();
+  // The help may reach the terminal in more than one read.
+  ASSERT_TRUE(p().WaitForRowText(24, "Zap/clear area")) << p().ScreenText();
   EXPECT_NE(p().RowText(4).find("Alt-A   Colour/attribute select"), std::string::npos) << p().ScreenText();
   EXPECT_EQ(p().RowText(24).substr(0, std::string("\u2551 Alt-Z   Zap/clear area").size()),
             "\u2551 Alt-Z   Zap/clear area");
@@ -90,17 +92,22 @@ TEST_F(EditorInTerminal, AltXThenNKeepsEditing) {
   p().Send("q");
   ASSERT_TRUE(p().WaitForRowText(3, "q")) << p().ScreenText();
   p().Send(kAltX);
-  ASSERT_TRUE(p().WaitForText("[ Exit Canvaro ]")) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForText("Unsaved changes - exit anyway?")) << p().ScreenText();
   p().Send("n");
   ASSERT_TRUE(p().WaitSettled()) << p().ScreenText();
   EXPECT_EQ(p().ScreenText().find("Exit Canvaro"), std::string::npos) << p().ScreenText();
   p().Send("r");
   ASSERT_TRUE(p().WaitForRowText(3, "qr")) << p().ScreenText();
   EXPECT_FALSE(p().WaitExit(200ms));
-  // And it still leaves when asked.
+  // Enter does not leave unsaved work; y does.
   p().Send(kAltX);
   ASSERT_TRUE(p().WaitForText("[ Exit Canvaro ]")) << p().ScreenText();
   p().Send("\r");
+  ASSERT_TRUE(p().WaitSettled()) << p().ScreenText();
+  EXPECT_FALSE(p().WaitExit(200ms));
+  p().Send(kAltX);
+  ASSERT_TRUE(p().WaitForText("[ Exit Canvaro ]")) << p().ScreenText();
+  p().Send("y");
   EXPECT_EQ(p().WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p().TerminalRestored());
 }

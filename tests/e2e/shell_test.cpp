@@ -54,9 +54,10 @@ TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   EXPECT_EQ(p.CursorShape(), 1);  // block
   EXPECT_EQ(p.Bells(), 0);
 
+  // The picture was typed and never saved: only y leaves.
   p.Send("\x1bx");
-  ASSERT_TRUE(p.WaitForText("Exit Canvaro")) << p.ScreenText();
-  p.Send("\r");
+  ASSERT_TRUE(p.WaitForText("Unsaved changes - exit anyway?")) << p.ScreenText();
+  p.Send("y");
   EXPECT_EQ(p.WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p.TerminalRestored());
 }

@@ -205,6 +205,7 @@ TEST_F(KitDemo, MouseReportsBecomeClicksAtTheirCells) {
 TEST_F(KitDemo, MousePointerIsDrawnOverTheCellUnderIt) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const ScreenCell before = demo->CellAt(40, 12);
+  const ScreenCell under = demo->CellAt(41, 12);
   demo->Send("\x1b[<35;40;12M");
   ASSERT_TRUE(demo->WaitUntil([&] { return demo->CellAt(40, 12).glyph == "♦"; })) << demo->ScreenText();
   EXPECT_EQ(demo->CellAt(40, 12).fg, 15);
@@ -214,6 +215,12 @@ TEST_F(KitDemo, MousePointerIsDrawnOverTheCellUnderIt) {
   EXPECT_EQ(demo->CellAt(40, 12).glyph, before.glyph);
   EXPECT_EQ(demo->CellAt(40, 12).fg, before.fg);
   EXPECT_EQ(demo->CellAt(40, 12).bg, before.bg);
+  // A key hides it (the cell under it shows), the next motion brings it back.
+  SendAndExpect("\x1bx", "key 2D00");
+  EXPECT_EQ(demo->CellAt(41, 12).glyph, under.glyph);
+  EXPECT_EQ(demo->CellAt(41, 12).bg, under.bg);
+  demo->Send("\x1b[<35;41;12M");
+  ASSERT_TRUE(demo->WaitUntil([&] { return demo->CellAt(41, 12).glyph == "♦"; })) << demo->ScreenText();
 }
 
 TEST_F(KitDemo, RemovingTheMouseHandlerSwitchesReportingOff) {
@@ -293,12 +300,14 @@ TEST_F(KitDemo, SmallTerminalShowsANoticeAndThePictureComesBack) {
   ASSERT_NO_FATAL_FAILURE(Start());
   SendAndExpect("\x1bx", "key 2D00");
   demo->Resize(60, 20);
-  ASSERT_TRUE(demo->WaitForRowText(1, "Canvaro needs at least 80 columns and 25 rows")) << demo->ScreenText();
+  ASSERT_TRUE(demo->WaitForRowText(1, "Canvaro needs at least 80 columns and 24 rows")) << demo->ScreenText();
   EXPECT_EQ(demo->RowText(2), "");
-  // Keys still arrive meanwhile.
+  // Keys do nothing meanwhile: the picture is out of sight.
   demo->Send("\x1bq");
+  ASSERT_TRUE(demo->WaitSettled());
   demo->Resize(90, 30);
-  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 2: key 1000")) << demo->ScreenText();
+  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 1: key 2D00")) << demo->ScreenText();
+  SendAndExpect("\x1bw", "key 1100");
   EXPECT_EQ(demo->CellAt(10, 4).glyph, "╔");
   EXPECT_NE(demo->RowText(kGlyphRow).find("Glyphs ☺☻♥"), std::string::npos) << demo->ScreenText();
   EXPECT_EQ(demo->CellAt(kSampleCol + 14, kColourRow).fg, 14);
@@ -310,6 +319,71 @@ TEST_F(KitDemo, StartingOnASmallTerminalShowsTheNoticeUntilResized) {
   demo->Resize(80, 25);
   ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Ready")) << demo->ScreenText();
   EXPECT_EQ(demo->CellAt(10, 4).glyph, "╔");
+}
+
+// ---- iCE colours ----
+
+// Bit 7 is blinking until iCE colours are on; then it is the bright half of
+// the background.
+TEST_F(KitDemo, IceColoursShowBitSevenAsABrightBackground) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(demo->CellAt(kSampleCol, kBlinkRow).blink);
+  SendAndExpect("\x0f", "key 000F");
+  ScreenCell cell = demo->CellAt(kSampleCol, kBlinkRow);
+  EXPECT_FALSE(cell.blink);
+  EXPECT_EQ(cell.fg, 14);
+  EXPECT_EQ(cell.bg, 8);
+  EXPECT_EQ(demo->CellAt(kSampleCol + 1, kBackRow).bg, 1) << "a background without bit 7 stays dark";
+  SendAndExpect("\x0f", "key 000F");
+  cell = demo->CellAt(kSampleCol, kBlinkRow);
+  EXPECT_TRUE(cell.blink);
+  EXPECT_EQ(cell.bg, 0);
+}
+
+// ---- The terminal's title ----
+
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kSetTitle[] = "\x1b]2;";
+
+// The terminal's own title is pushed at start, the program's set with
+// OSC 2 (without the controls and the byte that is not UTF-8 it was given),
+// and the old one popped around the shell and at exit.
+TEST_F(KitDemo, TitleIsSetAndTheTerminalsOwnComesBack) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SendAndExpect("\x17", "key 0017");
+  EXPECT_EQ(demo->Title(), "Kit demo ░ ]2;x? end");
+  const std::string& out = demo->Received();
+  ASSERT_NE(out.find(kPushTitle), std::string::npos);
+  EXPECT_LT(out.find(kPushTitle), out.find(kSetTitle));
+
+  const std::size_t beforeShell = out.size();
+  demo->Send("\x1bOQ");
+  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen(); })) << demo->ScreenText();
+  EXPECT_NE(out.find(kPopTitle, beforeShell), std::string::npos) << "the shell has the terminal's own title";
+  const std::size_t afterShell = out.size();
+  demo->Send("hello\r");
+  ++events;
+  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 2: key 3C00")) << demo->ScreenText();
+  const std::size_t push = out.find(kPushTitle, afterShell);
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_NE(out.find(std::string(kSetTitle) + "Kit demo", push), std::string::npos) << "set again after the shell";
+
+  demo->Send("\x11");
+  EXPECT_EQ(demo->WaitExit(), ExitStatus::Code(0));
+  EXPECT_GT(out.rfind(kPopTitle), out.rfind(kSetTitle));
+}
+
+// A terminal outside the xterm family (the Linux console prints what it
+// does not know of OSC) gets no title controls at all.
+TEST_F(KitDemo, NoTitleControlsForTheLinuxConsole) {
+  ASSERT_NO_FATAL_FAILURE(Start(80, 25, "linux"));
+  SendAndExpect("\x17", "key 0017");
+  demo->Send("\x11");
+  EXPECT_EQ(demo->WaitExit(), ExitStatus::Code(0));
+  EXPECT_EQ(demo->Received().find(kSetTitle), std::string::npos);
+  EXPECT_EQ(demo->Received().find(kPushTitle), std::string::npos);
+  EXPECT_EQ(demo->Title(), "");
 }
 
 // ---- Handing the terminal to a child and taking it back ----
@@ -357,6 +431,7 @@ TEST_P(KitDemoExit, TerminalIsRestored) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(demo->AltScreen());
   ASSERT_FALSE(demo->LineSettingsRestored()) << "raw mode while running";
+  SendAndExpect("\x17", "key 0017");  // a title of the program's own
   if (c.signal != 0)
     demo->SendSignal(c.signal);
   else
@@ -366,6 +441,9 @@ TEST_P(KitDemoExit, TerminalIsRestored) {
   EXPECT_TRUE(demo->CursorVisible());
   EXPECT_EQ(demo->MouseMode(), 0);
   EXPECT_TRUE(demo->LineSettingsRestored());
+  const std::string& out = demo->Received();
+  ASSERT_NE(out.rfind(kPopTitle), std::string::npos) << "the terminal's own title back";
+  EXPECT_GT(out.rfind(kPopTitle), out.rfind(kSetTitle));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, KitDemoExit, ::testing::ValuesIn(kExitCases));

@@ -55,7 +55,9 @@ const DecoderCase kCases[] = {
     {"meta-q at the delay", "\xF1", true, "k1000"},
     {"meta-5 stray continuation", "\xB5", false, "k7C00"},
     {"Alt with punctuation dropped", "\x1b!a", false, "k0061"},
-    {"Alt with a control key dropped", "\x1b\x7f" "a", false, "k0061"},
+    {"Alt with a control key dropped", "\x1b\x01" "a", false, "k0061"},
+    {"Alt-Backspace as ESC DEL", "\x1b\x7f" "a", false, "k0E00 k0061"},
+    {"Alt-Backspace as ESC BS", "\x1b\x08" "a", false, "k0E00 k0061"},
     {"Alt with non-ASCII dropped", "\x1b\xC3\xA9" "a", false, "k0061"},
     // Function keys.
     {"F1 SS3", "\x1bOP", false, "k3B00"},
@@ -109,6 +111,7 @@ const DecoderCase kCases[] = {
     {"Shift-Up is Up", "\x1b[1;2A", false, "k4800"},
     {"Shift-Left rxvt is Left", "\x1b[d", false, "k4B00"},
     {"Shift-Tab", "\x1b[Z", false, "k0F00"},
+    {"Shift-Tab as the Linux console sends it", "\x1b\t", false, "k0F00"},
     {"keypad Enter", "\x1bOM", false, "k000D"},
     // Plain bytes.
     {"Backspace as DEL", "\x7f", false, "k0008"},
@@ -132,7 +135,23 @@ const DecoderCase kCases[] = {
     {"lone Esc waits", "\x1b", false, ""},
     {"lone Esc after the delay", "\x1b", true, "k001B"},
     {"Esc Esc", "\x1b\x1b", true, "k001B k001B"},
-    {"Esc then a key sequence", "\x1b\x1b[A", false, "k001B k4800"},
+    {"Esc Esc then a letter", "\x1b\x1bx", false, "k001B k2D00"},
+    {"Esc Esc O after the delay is Esc then Alt-O", "\x1b\x1bO", true, "k001B k1800"},
+    {"Esc before a mouse report stays Esc", "\x1b\x1b[<0;10;5M", false, "k001B cEF00@10,5"},
+    {"Esc before an unknown sequence stays Esc", "\x1b\x1b[99~a", false, "k001B k0061"},
+    {"Esc before an unfinished sequence waits", "\x1b\x1b[1", false, ""},
+    // Alt as an Esc prefix before a key's own sequence.
+    {"Alt-F1 as Esc and CSI 11~", "\x1b\x1b[11~", false, "k6800"},
+    {"Alt-F1 as Esc and SS3 P", "\x1b\x1bOP", false, "k6800"},
+    {"Alt-F1 as Esc and the console's F1", "\x1b\x1b[[A", false, "k6800"},
+    {"Alt-F10 as Esc and CSI 21~", "\x1b\x1b[21~", false, "k7100"},
+    {"Alt-Ctrl-F2 as Esc and rxvt's Ctrl-F2", "\x1b\x1b[12^", false, "k6900"},
+    {"Alt-Up as Esc and Up is Up", "\x1b\x1b[A", false, "k4800"},
+    {"Alt-F1 then a letter", "\x1b\x1bOPa", false, "k6800 k0061"},
+    // Alt-Backspace: Esc before the Backspace byte.
+    {"Alt-Backspace as ESC DEL", "\x1b\x7f", false, "k0E00"},
+    {"Alt-Backspace as ESC BS", "\x1b\x08", false, "k0E00"},
+    {"Alt-Backspace as ESC BS when Backspace sends BS", "\x1b\x08", false, "k0E00", 0x08},
     {"ESC O after the delay is Alt-O", "\x1bO", true, "k1800"},
     {"ESC [ after the delay is dropped", "\x1b[", true, ""},
     {"unfinished CSI after the delay is dropped", "\x1b[1;5", true, ""},
@@ -201,6 +220,117 @@ TEST(KeyDecoder, TimeoutWithNothingHeldDoesNothing) {
   EXPECT_FALSE(decoder.HasEvent());
 }
 
+// Every key the editor binds, in the form each kind of terminal sends it
+// (without keypad transmit mode, as the editor runs it). An empty form is a
+// key that terminal keeps for itself or cannot send: the Linux console
+// switches consoles with Alt-F1..F12 and Alt-Left/Right and gives Ctrl-F1..F5
+// no sequences of their own. screen and tmux pass on what the outer terminal
+// sends after their own translation: screen puts its Esc prefix before its
+// own sequence, tmux (with its xterm keys) writes the xterm form.
+struct TerminalForms {
+  const char* key;
+  KeyWord word;
+  const char* xterm;
+  const char* rxvt;
+  const char* putty;
+  const char* screen;
+  const char* tmux;
+  const char* linuxConsole;
+};
+
+const TerminalForms kEditorKeys[] = {
+    {"Enter", 0x000D, "\r", "\r", "\r", "\r", "\r", "\r"},
+    {"Esc", 0x001B, "\x1b", "\x1b", "\x1b", "\x1b", "\x1b", "\x1b"},
+    {"Tab", 0x0009, "\t", "\t", "\t", "\t", "\t", "\t"},
+    {"Shift-Tab", 0x0F00, "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b\t"},
+    {"Backspace", 0x0008, "\x7f", "\x7f", "\x7f", "\x7f", "\x7f", "\x7f"},
+    {"Alt-Backspace", 0x0E00, "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f"},
+    {"Home", 0x4700, "\x1b[H", "\x1b[7~", "\x1b[1~", "\x1b[1~", "\x1b[1~", "\x1b[1~"},
+    {"End", 0x4F00, "\x1b[F", "\x1b[8~", "\x1b[4~", "\x1b[4~", "\x1b[4~", "\x1b[4~"},
+    {"Up", 0x4800, "\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A"},
+    {"Down", 0x5000, "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B"},
+    {"Right", 0x4D00, "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C"},
+    {"Left", 0x4B00, "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D"},
+    {"Alt-Up", 0x4800, "\x1b[1;3A", "\x1b\x1b[A", "\x1b\x1b[A", "\x1b\x1b[A", "\x1b[1;3A", "\x1b\x1b[A"},
+    {"Alt-Left", 0x4B00, "\x1b[1;3D", "\x1b\x1b[D", "\x1b\x1b[D", "\x1b\x1b[D", "\x1b[1;3D", ""},
+    {"PgUp", 0x4900, "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~"},
+    {"PgDn", 0x5100, "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~"},
+    {"Ins", 0x5200, "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~"},
+    {"Del", 0x5300, "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"},
+    {"F1", 0x3B00, "\x1bOP", "\x1b[11~", "\x1b[11~", "\x1bOP", "\x1bOP", "\x1b[[A"},
+    {"F2", 0x3C00, "\x1bOQ", "\x1b[12~", "\x1b[12~", "\x1bOQ", "\x1bOQ", "\x1b[[B"},
+    {"F3", 0x3D00, "\x1bOR", "\x1b[13~", "\x1b[13~", "\x1bOR", "\x1bOR", "\x1b[[C"},
+    {"F4", 0x3E00, "\x1bOS", "\x1b[14~", "\x1b[14~", "\x1bOS", "\x1bOS", "\x1b[[D"},
+    {"F5", 0x3F00, "\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[[E"},
+    {"F6", 0x4000, "\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~"},
+    {"F7", 0x4100, "\x1b[18~", "\x1b[18~", "\x1b[18~", "\x1b[18~", "\x1b[18~", "\x1b[18~"},
+    {"F8", 0x4200, "\x1b[19~", "\x1b[19~", "\x1b[19~", "\x1b[19~", "\x1b[19~", "\x1b[19~"},
+    {"F9", 0x4300, "\x1b[20~", "\x1b[20~", "\x1b[20~", "\x1b[20~", "\x1b[20~", "\x1b[20~"},
+    {"F10", 0x4400, "\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~"},
+    {"F11", 0x8500, "\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~"},
+    {"F12", 0x8600, "\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~"},
+    {"Alt-F1", 0x6800, "\x1b[1;3P", "\x1b\x1b[11~", "\x1b\x1b[11~", "\x1b\x1bOP", "\x1b[1;3P", ""},
+    {"Alt-F2", 0x6900, "\x1b[1;3Q", "\x1b\x1b[12~", "\x1b\x1b[12~", "\x1b\x1bOQ", "\x1b[1;3Q", ""},
+    {"Alt-F3", 0x6A00, "\x1b[1;3R", "\x1b\x1b[13~", "\x1b\x1b[13~", "\x1b\x1bOR", "\x1b[1;3R", ""},
+    {"Alt-F4", 0x6B00, "\x1b[1;3S", "\x1b\x1b[14~", "\x1b\x1b[14~", "\x1b\x1bOS", "\x1b[1;3S", ""},
+    {"Alt-F5", 0x6C00, "\x1b[15;3~", "\x1b\x1b[15~", "\x1b\x1b[15~", "\x1b\x1b[15~", "\x1b[15;3~", ""},
+    {"Alt-F6", 0x6D00, "\x1b[17;3~", "\x1b\x1b[17~", "\x1b\x1b[17~", "\x1b\x1b[17~", "\x1b[17;3~", ""},
+    {"Alt-F7", 0x6E00, "\x1b[18;3~", "\x1b\x1b[18~", "\x1b\x1b[18~", "\x1b\x1b[18~", "\x1b[18;3~", ""},
+    {"Alt-F8", 0x6F00, "\x1b[19;3~", "\x1b\x1b[19~", "\x1b\x1b[19~", "\x1b\x1b[19~", "\x1b[19;3~", ""},
+    {"Alt-F9", 0x7000, "\x1b[20;3~", "\x1b\x1b[20~", "\x1b\x1b[20~", "\x1b\x1b[20~", "\x1b[20;3~", ""},
+    {"Alt-F10", 0x7100, "\x1b[21;3~", "\x1b\x1b[21~", "\x1b\x1b[21~", "\x1b\x1b[21~", "\x1b[21;3~", ""},
+    {"Ctrl-F1", 0x5E00, "\x1b[1;5P", "\x1b[11^", "\x1b[11;5~", "\x1b[1;5P", "\x1b[1;5P", ""},
+    {"Ctrl-F2", 0x5F00, "\x1b[1;5Q", "\x1b[12^", "\x1b[12;5~", "\x1b[1;5Q", "\x1b[1;5Q", ""},
+    {"Ctrl-F3", 0x6000, "\x1b[1;5R", "\x1b[13^", "\x1b[13;5~", "\x1b[1;5R", "\x1b[1;5R", ""},
+    {"Ctrl-F4", 0x6100, "\x1b[1;5S", "\x1b[14^", "\x1b[14;5~", "\x1b[1;5S", "\x1b[1;5S", ""},
+    {"Ctrl-F5", 0x6200, "\x1b[15;5~", "\x1b[15^", "\x1b[15;5~", "\x1b[15;5~", "\x1b[15;5~", ""},
+    {"left button", 0xEF00, "\x1b[<0;10;5M", "\x1b[<0;10;5M", "\x1b[<0;10;5M", "\x1b[M\x20\x2a\x25",
+     "\x1b[<0;10;5M", ""},
+    {"right button", 0xEE00, "\x1b[<2;10;5M", "\x1b[<2;10;5M", "\x1b[<2;10;5M", "\x1b[M\x22\x2a\x25",
+     "\x1b[<2;10;5M", ""},
+};
+
+// The Alt-letter and Alt-digit keys of the editor: ESC and the key on
+// every terminal here.
+constexpr char kEditorAltKeys[] = "hxsaublzfmcrjpigvydewt1234567890";
+
+std::string Decoded(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.Timeout();
+  return Describe(decoder);
+}
+
+std::string Expected(KeyWord word) {
+  char buf[32];
+  if (word == key::kMouseLeft || word == key::kMouseRight)
+    std::snprintf(buf, sizeof buf, "c%04X@10,5", word);
+  else
+    std::snprintf(buf, sizeof buf, "k%04X", word);
+  return buf;
+}
+
+TEST(KeyDecoder, EveryEditorKeyInEveryTerminalsForm) {
+  for (const TerminalForms& k : kEditorKeys) {
+    const std::pair<const char*, const char*> forms[] = {
+        {"xterm", k.xterm}, {"rxvt", k.rxvt}, {"PuTTY", k.putty},
+        {"screen", k.screen}, {"tmux", k.tmux}, {"Linux console", k.linuxConsole},
+    };
+    for (const auto& [terminal, bytes] : forms) {
+      if (*bytes == '\0') continue;
+      EXPECT_EQ(Decoded(bytes), Expected(k.word)) << k.key << " from " << terminal;
+      // The same key twice in one read: nothing of the first is left over.
+      const std::string twice = std::string(bytes) + bytes;
+      if (k.word != key::kEsc) {
+        EXPECT_EQ(Decoded(twice), Expected(k.word) + " " + Expected(k.word)) << k.key << " twice from " << terminal;
+      }
+    }
+  }
+  for (const char* c = kEditorAltKeys; *c != '\0'; ++c) {
+    const KeyWord word = *c >= '0' && *c <= '9' ? key::AltDigit(*c) : key::Alt(*c);
+    EXPECT_EQ(Decoded(std::string("\x1b") + *c), Expected(word)) << "Alt-" << *c;
+  }
+}
 
 // Every Alt-letter and Alt-digit of the PC keyboard, as ESC and the key, in
 // either case, and with the meta bit.

@@ -176,9 +176,7 @@ TEST_F(KitFixture, MousePointerIsShownButNeverStoredInTheCells) {
   kit.ShowMouse();
   EXPECT_TRUE(kit.MouseVisible());
   backend.PushMouseMove(7, 3);
-  backend.PushKey('x');
-  kit.WaitKey();
-  kit.Present();
+  EXPECT_THROW(kit.WaitKey(), HeadlessInputExhausted);  // shown while it waits
   const Frame& frame = backend.LastFrame();
   EXPECT_TRUE(frame.pointerVisible);
   EXPECT_EQ(frame.pointerCol, 7);
@@ -193,6 +191,40 @@ TEST_F(KitFixture, MousePointerIsShownButNeverStoredInTheCells) {
   EXPECT_TRUE(kit.MouseVisible()) << "one show after any number of hides shows it";
   kit.Present();
   EXPECT_TRUE(backend.LastFrame().pointerVisible);
+}
+
+// The pointer hides on a key, so the cell under it can be seen being
+// typed, and comes back when the mouse moves or clicks.
+TEST_F(KitFixture, PointerKeepsOutOfTheWayOfTyping) {
+  struct Step {
+    const char* name;
+    bool key;  // a key, else a motion
+    bool pointerShown;
+  };
+  const Step steps[] = {
+      {"motion", false, true},   {"a key", true, false},      {"another key", true, false},
+      {"motion again", false, true}, {"a key again", true, false},
+  };
+  kit.ShowMouse();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.key) {
+      backend.PushKey('x');
+      EXPECT_EQ(kit.WaitKey(), 'x');
+      kit.Present();
+    } else {
+      backend.PushMouseMove(7, 3);
+      EXPECT_THROW(kit.WaitKey(), HeadlessInputExhausted);
+    }
+    EXPECT_EQ(backend.LastFrame().pointerVisible, step.pointerShown);
+    EXPECT_TRUE(kit.MouseVisible()) << "the kit's own show and hide are untouched";
+  }
+  backend.PushKey('x');
+  kit.WaitKey();
+  backend.PushClick(key::kMouseLeft, 9, 9);
+  EXPECT_EQ(kit.WaitKey(true), key::kMouseLeft);
+  kit.Present();
+  EXPECT_TRUE(backend.LastFrame().pointerVisible) << "a click shows it too";
 }
 
 TEST(KitWithoutMouse, PointerStaysHidden) {

@@ -1,4 +1,4 @@
-// The fast menu (Esc) for each of its eighteen items: the item is chosen
+// The fast menu (Esc) for each of its twenty-one items: the item is chosen
 // with the arrow keys and Enter, its command runs as its own key would run
 // it, and the editor is back afterwards.
 
@@ -24,6 +24,7 @@ struct FastMenuCase {
   bool pictureKept;        // the edit area as before
   void (*check)(const PtyProcess&);  // the command's effect afterwards
   bool exits = false;
+  int bells = 0;
 };
 
 void PrintTo(const FastMenuCase& c, std::ostream* os) { *os << c.item << " \"" << c.text << "\""; }
@@ -66,6 +67,10 @@ const FastMenuCase kFastMenuCases[] = {
     {16, "   Help", "Command Keys for Canvaro", "x", true, Nothing},
     {17, "   Shell to Dos", "Shell running", kEnter, true, Nothing},
     {18, "   Exit from Canvaro", "[ Exit Canvaro ]", "y", true, Nothing, true},
+    {19, "   Undo", "", "", false, [](const PtyProcess& p) { EXPECT_EQ(p.RowText(3), ""); }},
+    // Nothing was undone: nothing to redo, one beep.
+    {20, "   Redo", "", "", true, Nothing, false, 1},
+    {21, "   Screen title and author", "[ Screen Title and Author ]", kEsc, true, Nothing},
 };
 
 // The shell that Alt-J runs: it says so, waits for a line and leaves a
@@ -93,11 +98,11 @@ TEST_P(FastMenu, ItemRunsItsCommand) {
 
   p().Send(kEsc);
   ASSERT_TRUE(p().WaitForText("[ Canvaro Fast Menu ]")) << p().ScreenText();
-  EXPECT_EQ(p().CellAt(26, 5).bg, 3) << "the menu opens on its first item";
+  EXPECT_EQ(p().CellAt(26, 3).bg, 3) << "the menu opens on its first item";
   p().Send(Repeat(kDown, c.item - 1));
   // The item's row of the menu, highlighted.
-  ASSERT_TRUE(p().WaitUntil([&] { return p().CellAt(26, 4 + c.item).bg == 3; })) << p().ScreenText();
-  EXPECT_NE(p().RowText(4 + c.item).find(c.text), std::string::npos) << p().ScreenText();
+  ASSERT_TRUE(p().WaitUntil([&] { return p().CellAt(26, 2 + c.item).bg == 3; })) << p().ScreenText();
+  EXPECT_NE(p().RowText(2 + c.item).find(c.text), std::string::npos) << p().ScreenText();
   p().Send(kEnter);
   if (*c.shows != '\0') {
     ASSERT_TRUE(p().WaitForText(c.shows, 10s)) << p().ScreenText();
@@ -118,7 +123,7 @@ TEST_P(FastMenu, ItemRunsItsCommand) {
     EXPECT_EQ(PictureDifferences(PictureOf(p()), before), "");
   }
   c.check(p());
-  EXPECT_EQ(p().Bells(), 0);
+  EXPECT_EQ(p().Bells(), c.bells);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
   const DirectoryContents written =
       c.item == 17 ? DirectoryContents{{"marker", "ran\n"}} : DirectoryContents{};

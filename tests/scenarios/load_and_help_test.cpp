@@ -46,8 +46,9 @@ TEST_F(LoadAndHelp, LoadThroughTheDirectoryPickList) {
 
   // The screen as its codes draw it; its last colour becomes the current
   // attribute.
+  // The title row says which file is open until the next key.
   ASSERT_TRUE(p().WaitForRowText(4, "red")) << p().ScreenText();
-  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "Editing TWO.ANS")) << p().ScreenText();
   Settle();
   EXPECT_EQ(p().RowText(3), "Two here");
   EXPECT_EQ(p().RowText(4), "red");

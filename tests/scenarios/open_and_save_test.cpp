@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scenarios/scenario.h"
+#include "screenfiles/sauce.h"
 #include "support/corpus.h"
 
 namespace canvaro::test {
@@ -31,16 +32,23 @@ constexpr OpenAndSaveCase kOpenAndSaveCases[] = {
 
 // The plain text of a binary screen of 80 x 23 cells, worked out here: a
 // form feed first for the home and clear starts, then each row's
-// characters without trailing spaces and CR LF.
+// characters without trailing spaces and CR LF (none after a row that
+// reaches column 80: the terminal is already on the next row).
 std::string PlainTextOf(const std::string& binary, const std::string& start) {
   std::string text = start == "none" ? "" : "\x0C";
   for (std::size_t row = 0; row < 23; ++row) {
     std::string line;
     for (std::size_t col = 0; col < 80; ++col) line += binary[2 * (row * 80 + col)];
     line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\r\n";
+    text += line + (line.size() == 80 ? "" : "\r\n");
   }
   return text;
+}
+
+// A saved file without the SAUCE record a screen may carry after it.
+std::string PictureBytes(const std::string& file) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  return file.substr(0, screenfiles::FindSauce({bytes, file.size()}, file.size()).dataSize);
 }
 
 class OpenAndSave : public Scenario, public ::testing::WithParamInterface<OpenAndSaveCase> {};
@@ -80,7 +88,7 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 
   const std::string text = ReadWholeFile(Path("COPY.ASC"));
-  EXPECT_EQ(FirstDifference(text, PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
+  EXPECT_EQ(FirstDifference(PictureBytes(text), PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
   EXPECT_EQ(FirstDifference(text, ReadWholeFile(reference.Path("REF.ASC"))), "");
   EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.ANS")), ReadWholeFile(reference.Path("REF.ANS"))), "");
   EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.AVT")), ReadWholeFile(reference.Path("REF.AVT"))), "");

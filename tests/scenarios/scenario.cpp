@@ -188,6 +188,8 @@ void Scenario::StartShowing(const std::vector<std::string>& args, std::string_vi
   options.env = {"NBX=" + SampleBoard(), "TASK="};
   options.env.insert(options.env.end(), env.begin(), env.end());
   options.cwd = dir_.path();
+  options.cols = cols_;
+  options.rows = rows_;
   ASSERT_TRUE(std::filesystem::exists(options.program)) << "no canvaro installed at " << options.program;
   editor_ = std::make_unique<PtyProcess>(options);
   ASSERT_TRUE(editor_->WaitForText(text)) << editor_->ScreenText();

@@ -84,6 +84,11 @@ class Scenario : public ::testing::Test {
   // Starts canvaro with these arguments in the working directory, NBX on
   // the sample board, and waits for the editor's title row.
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // The terminal's size for the next start (80 x 25 unless set).
+  void SetTerminalSize(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+  }
   // Starts canvaro and waits for the program to settle, whatever it shows.
   void StartShowing(const std::vector<std::string>& args, std::string_view text,
                     const std::vector<std::string>& env = {});
@@ -105,6 +110,8 @@ class Scenario : public ::testing::Test {
  private:
   TempDir dir_;
   std::unique_ptr<PtyProcess> editor_;
+  int cols_ = 80;
+  int rows_ = 25;
 };
 
 }  // namespace canvaro::test

@@ -47,15 +47,26 @@ TEST_F(ShellAndExit, ShellOutAndComeBack) {
   Settle();
   EXPECT_EQ(PictureDifferences(PictureOf(p()), before), "");
   EXPECT_EQ(p().RowText(2), status);
-  EXPECT_EQ(p().RowText(1), "  Canvaro v3.00 - BBS display screen editor               Press Alt-H for Help");
+  // The title row as before, with the "*" of the unsaved typing.
+  EXPECT_EQ(p().RowText(1), "  Canvaro v3.00 - BBS display screen editor *             Press Alt-H for Help");
   EXPECT_EQ(p().CursorCol(), col);
   EXPECT_EQ(p().CursorRow(), row);
   EXPECT_EQ(p().CursorShape(), 1);
   EXPECT_EQ(p().Bells(), 0);
 
-  // Editing goes on where it was.
+  // Editing goes on where it was, and the history with it: it stayed in
+  // place while the shell had the program's image swapped out.
   p().Send("!");
   ASSERT_TRUE(p().WaitForRowText(3, "Before the shell \u2593!")) << p().ScreenText();
+  const auto rowIs = [&](const std::string& text) { return p().WaitUntil([&] { return p().RowText(3) == text; }); };
+  p().Send("\x1b\x7f");  // Alt-Backspace: the "!"
+  ASSERT_TRUE(rowIs("Before the shell \u2593")) << p().ScreenText();
+  p().Send("\x1b\x7f");  // the shade, typed after Alt-I
+  ASSERT_TRUE(rowIs("Before the shell")) << p().ScreenText();
+  p().Send("\x1b[24~\x1b[24~");  // F12 twice
+  ASSERT_TRUE(rowIs("Before the shell \u2593!")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(p().Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
   EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{{"answer", "hello, shell\n"}}));
 }
@@ -67,29 +78,29 @@ TEST_F(ShellAndExit, AltXAsksAndOnlyYesLeaves) {
   Settle();
   const Picture before = PictureOf(p());
 
-  // No, Esc, and Enter on No after an arrow key all keep the editor.
-  for (const std::string& keysToStay : {std::string("n"), std::string(kEsc), std::string(kDown) + kEnter}) {
+  // With unsaved work, n, Esc, Enter and an arrow then Enter all keep the
+  // editor.
+  for (const std::string& keysToStay :
+       {std::string("n"), std::string(kEsc), std::string(kEnter), std::string(kDown) + kEnter}) {
     p().Send(Alt('x'));
     ASSERT_TRUE(p().WaitForText("[ Exit Canvaro ]")) << p().ScreenText();
+    ASSERT_TRUE(p().WaitForText("Unsaved changes - exit anyway? (Y/N)")) << p().ScreenText();
     Settle();
-    // Yes is the answer offered.
-    EXPECT_NE(p().RowText(10).find("        Yes"), std::string::npos) << p().ScreenText();
-    EXPECT_NE(p().RowText(11).find("        No"), std::string::npos) << p().ScreenText();
-    EXPECT_EQ(p().CellAt(38, 10).bg, 3);
-    EXPECT_NE(p().CellAt(38, 11).bg, 3);
     p().Send(keysToStay);
     ASSERT_TRUE(p().WaitUntil([&] { return p().ScreenText().find("Exit Canvaro") == std::string::npos; }))
         << p().ScreenText();
     Settle();
     EXPECT_FALSE(p().WaitExit(0ms));
+    // An Enter or arrow left over after the answer is an editing key: only
+    // the cursor may have moved.
     EXPECT_EQ(PictureDifferences(PictureOf(p()), before), "");
   }
 
-  // Enter takes the offered Yes: code 0, the terminal as it was, and the
-  // terminal's own screen back without the editor's.
+  // y leaves: code 0, the terminal as it was, and the terminal's own screen
+  // back without the editor's.
   p().Send(Alt('x'));
   ASSERT_TRUE(p().WaitForText("[ Exit Canvaro ]")) << p().ScreenText();
-  p().Send(kEnter);
+  p().Send("y");
   EXPECT_EQ(p().WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p().TerminalRestored());
   EXPECT_EQ(p().ScreenText().find("Canvaro"), std::string::npos) << p().ScreenText();

@@ -1,21 +1,143 @@
-// What the terminal does to an edit: made too small and large again in
-// the middle of marking an area, and a SIGTERM or SIGHUP in the middle of
-// dragging a moved area.
+// What the terminal does to an edit: a whole edit on a terminal of 80 x 24,
+// made too small and large again in the middle of marking an area, and a
+// SIGTERM or SIGHUP in the middle of dragging a moved area.
 
 #include <signal.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "scenarios/scenario.h"
+#include "support/expected_help.h"
 
 namespace canvaro::test {
 namespace {
 
 using namespace keys;
 
-constexpr char kSmallNotice[] = "Canvaro needs at least 80 columns and 25 rows";
+constexpr std::string_view kSmallNotice = "Canvaro needs at least 80 columns and 24 rows";
 
 class Terminal : public Scenario {};
+
+// Every cell the terminal shows, glyph and colours, one row a line.
+std::string Cells(const PtyProcess& p) {
+  std::string out;
+  for (int row = 1; row <= p.Rows(); ++row) {
+    for (int col = 1; col <= p.Cols(); ++col) {
+      const ScreenCell c = p.CellAt(col, row);
+      out += c.glyph + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.blink ? "b " : " ");
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The default size of most terminals and ssh sessions: the terminal shows
+// the status row and the edit area, and the title row only while it holds
+// a prompt or a window reaches it.
+TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
+  SetTerminalSize(80, 24);
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"PIC.ANS"}, "(  1,  1) Colour"));
+  EXPECT_EQ(p().RowText(1).substr(0, 16), "  (  1,  1) Colo") << "the status row on top";
+  EXPECT_EQ(p().CursorRow(), 2) << "edit row 1 is the terminal's row 2";
+
+  // Typing on the first and the last edit row: both are in sight.
+  p().Send("Hello" + std::string(kPgDn) + "bottom");
+  ASSERT_TRUE(p().WaitForRowText(24, "bottom")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(2), "Hello");
+  EXPECT_EQ(p().CursorRow(), 24);
+
+  // A click on the terminal's row 3 is edit row 2.
+  p().Send("\x1b[<0;5;3M\x1b[<0;5;3m");
+  ASSERT_TRUE(p().WaitForRowText(1, "  (  5,  2)")) << p().ScreenText();
+  EXPECT_EQ(p().CursorRow(), 3);
+
+  // Saving: the prompt line and the marking prompts show the title row,
+  // the status row and the edit area below it.
+  p().Send(Alt('s'));
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName:")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(3), "Hello");
+  p().Send(std::string(kCtrlY) + "PIC.ANS" + kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(2).substr(0, 11), "  (  5,  2)");
+  p().Send(std::string(kPgUp) + kHome + kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to lower right corner and press enter")) << p().ScreenText();
+  p().Send(std::string(kEnd) + kRight + Repeat(kDown, 3));
+  ASSERT_TRUE(p().WaitForRowText(2, "  ( 80,  4)")) << p().ScreenText();
+  EXPECT_EQ(p().CellAt(1, 3).bg, 6) << "the highlight on edit row 1";
+  // The corner on the last edit row, out of sight while the prompt shows.
+  p().Send(kPgDn);
+  ASSERT_TRUE(p().WaitForRowText(2, "  ( 80, 23)")) << p().ScreenText();
+  p().Send(kEnter);
+  ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
+  p().Send(kEnter);
+  ASSERT_TRUE(p().WaitUntil([&] { return FileBytes(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
+      << p().ScreenText();
+  // Back to editing (a key ends any message on the title row): rows 2..25.
+  p().Send(kHome);
+  ASSERT_TRUE(p().WaitForRowText(1, "  (  1, 23)")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(2), "Hello");
+  EXPECT_EQ(p().RowText(24), "     bottom");
+  EXPECT_NE(FileBytes(Path("PIC.ANS")).find("Hello"), std::string::npos);
+
+  // The help screen reaches row 1: the terminal shows rows 1..24, every
+  // line of its text among them.
+  p().Send(Alt('h'));
+  ASSERT_TRUE(p().WaitForText("Command Keys for Canvaro")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(p().RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
+  for (int i = 0; i < 23; ++i) {
+    std::string text = kExpectedHelp[i];
+    text.resize(78, ' ');
+    EXPECT_EQ(p().RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
+  }
+  p().Send(kDown);
+  ASSERT_TRUE(p().WaitForRowText(24, "bottom")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(1).substr(0, 11), "  (  1, 23)");
+  // After all the shifts between the two views, what the terminal shows is
+  // what a full repaint shows.
+  Settle();
+  const std::string shifted = Cells(p());
+  p().Resize(80, 25);
+  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  p().Resize(80, 24);
+  ASSERT_TRUE(p().WaitForRowText(1, "  (  1, 23)")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(Cells(p()), shifted);
+  EXPECT_EQ(p().Bells(), 0);
+  ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
+}
+
+// Too small: the notice stays, keys do nothing, and Alt-X leaves at once
+// (nothing unsaved); the picture comes back in between unchanged.
+TEST_F(Terminal, TooSmallKeysDoNothingAndAltXLeaves) {
+  ASSERT_NO_FATAL_FAILURE(Start({"small.ans"}));
+  Settle();
+  const Picture blank = PictureOf(p());
+  p().Resize(80, 23);
+  ASSERT_TRUE(p().WaitForRowText(1, kSmallNotice)) << p().ScreenText();
+  p().Send("typed" + Alt('z') + kEnter);
+  ASSERT_TRUE(p().WaitSettled());
+  p().Resize(80, 25);
+  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(PictureDifferences(PictureOf(p()), blank), "");
+  EXPECT_EQ(p().RowText(2).substr(0, 11), "  (  1,  1)");
+  p().Resize(60, 20);
+  ASSERT_TRUE(p().WaitForRowText(1, kSmallNotice.substr(0, 60))) << p().ScreenText();
+  p().Send(Alt('x'));
+  EXPECT_EQ(p().WaitExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(p().TerminalRestored());
+  EXPECT_EQ(p().Bells(), 0);
+}
 
 TEST_F(Terminal, TooSmallInTheMiddleOfAnEditAndBack) {
   ASSERT_NO_FATAL_FAILURE(Start({"resize.ans"}));
@@ -35,7 +157,7 @@ TEST_F(Terminal, TooSmallInTheMiddleOfAnEditAndBack) {
   const std::string title = p().RowText(1), status = p().RowText(2);
   EXPECT_TRUE(p().CellAt(1, 3).fg == 1 && p().CellAt(1, 3).bg == 6) << "the highlight, 0x1E reversed";
 
-  for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{80, 24}}) {
+  for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{80, 23}}) {
     p().Resize(cols, rows);
     ASSERT_TRUE(p().WaitForRowText(1, kSmallNotice)) << cols << " x " << rows << "\n" << p().ScreenText();
     p().Resize(80, 25);

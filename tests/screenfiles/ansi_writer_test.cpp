@@ -53,6 +53,24 @@ TEST(AnsiAttrChange, GivesTheShortestSequence) {
   }
 }
 
+TEST(AnsiAttrChange, BitSevenAsABrightBackground) {
+  // Bit 7 is the bright half of the background: SGR 100..107 sets it, a
+  // normal background clears it, and only a lost intensity needs a reset.
+  const std::vector<ChangeCase> cases = {
+      {0x07, 0x87, E + "[100m"},
+      {0x0F, 0xFF, E + "[107m"},
+      {0x8F, 0x0F, E + "[40m"},
+      {0x1F, 0xC7, E + "[0;101m"},
+      {0x03, 0xBE, E + "[1;33;106m"},
+      {0xC7, 0x47, E + "[41m"},
+      {0x9F, 0x9F, ""},
+  };
+  for (const ChangeCase& c : cases) {
+    EXPECT_EQ(Visible(AnsiAttrChange(c.from, c.to, true)), Visible(c.bytes))
+        << "from 0x" << std::hex << int(c.from) << " to 0x" << int(c.to);
+  }
+}
+
 TEST(AnsiAttrFull, ResetsAndSetsBothColours) {
   struct Case {
     int fore, back;
@@ -90,11 +108,22 @@ TEST(EncodeAnsiScreen, WritesTheExpectedBytes) {
       {"home", {blank}, StartAction::Home, E + "[H\r\n"},
       {"clear screen", {blank, blank}, StartAction::ClearScreen, E + "[0;36;40m" + E + "[2J\r\n\r\n"},
       {"no rows give only the start", {}, StartAction::ClearScreen, E + "[0;36;40m" + E + "[2J"},
-      {"a space in column 80 is dropped whatever its colour",
-       {Repeat(79, 'x', 0x03) + Cells(" ", 0x10)},
+      {"a coloured space in column 80 is written and the row has no line end",
+       {Repeat(79, 'x', 0x03) + Cells(" ", 0x10), Cells("y", 0x03)},
+       StartAction::None,
+       std::string(79, 'x') + E + "[30;44m " + E + "[36;40my\r\n"},
+      {"a black space in column 80 is trimmed and the row has its line end",
+       {Repeat(79, 'x', 0x03) + Cells(" ", 0x0F)},
        StartAction::None,
        std::string(79, 'x') + "\r\n"},
-      {"a non-space in column 80 is written", {Repeat(80, 'x', 0x03)}, StartAction::None, std::string(80, 'x') + "\r\n"},
+      {"a row reaching column 80 has no line end: the terminal is on the next row",
+       {Repeat(80, 'x', 0x03), Repeat(80, 'y', 0x03)},
+       StartAction::None,
+       std::string(80, 'x') + std::string(80, 'y')},
+      {"a blank row after a full one keeps its line end",
+       {Repeat(80, 'x', 0x03), Repeat(80, ' ', 0x03), Cells("z", 0x03)},
+       StartAction::None,
+       std::string(80, 'x') + "\r\nz\r\n"},
       {"a 40-cell row keeps its last space on blue",
        {Repeat(39, 'x', 0x03) + Cells(" ", 0x13)},
        StartAction::None,
@@ -127,16 +156,41 @@ TEST(EncodeAnsiScreen, WritesTheExpectedBytes) {
       {"every cell changing colour",
        {Alternating()},
        StartAction::None,
-       E + "[1;33;44mA" + E + "[37;42mB" + Times(39, E + "[33;44mA" + E + "[37;42mB") + "\r\n"},
+       E + "[1;33;44mA" + E + "[37;42mB" + Times(39, E + "[33;44mA" + E + "[37;42mB")},
   };
   for (const ScreenCase& c : cases) {
     EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Ansi, c.rows, c.start)), Visible(c.bytes)) << c.name;
   }
 }
 
+TEST(EncodeAnsiScreen, IceColours) {
+  // Under iCE colours bit 7 is a bright background: a space shows it, so it
+  // needs its colour change and is not trimmed; the file switches the
+  // terminal to iCE colours after the start sequence.
+  const CellRows rows = {Cells("A", 0x07) + Cells(" ", 0x87) + Cells(" ", 0x07)};
+  const CellRows spaceFirst = {Cells("  ", 0x83) + Cells("A", 0x03)};
+  const std::vector<std::pair<ScreenCase, bool>> cases = {
+      {{"a space with bit 7 keeps its colour", rows, StartAction::None, E + "[?33h" + E + "[37mA" + E + "[5m \r\n"},
+       true},
+      {{"without iCE it is a trailing blank", rows, StartAction::None, E + "[37mA\r\n"}, false},
+      {{"after the start sequence", {Cells("A", 0x03)}, StartAction::ClearScreen,
+        E + "[0;36;40m" + E + "[2J" + E + "[?33hA\r\n"},
+       true},
+      {{"a leading space with bit 7", spaceFirst, StartAction::Home, E + "[H" + E + "[?33h" + E + "[5m  " + E + "[0;36mA\r\n"},
+       true},
+      {{"without iCE a blinking space needs no code", spaceFirst, StartAction::Home, E + "[H  A\r\n"}, false},
+  };
+  for (const auto& [c, ice] : cases) {
+    EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Ansi, c.rows, c.start, EncodeOptions{ice})), Visible(c.bytes))
+        << c.name;
+  }
+}
+
 TEST(EncodeAnsiScreen, LongRowsAreWrittenInPiecesOfOneLine) {
   std::vector<std::string> pieces;
-  const CellRows rows = {Alternating()};
+  CellRow row = Alternating();
+  row.pop_back();  // 79 cells: the line has its CR LF
+  const CellRows rows = {row};
   EncodeAnsiScreen(rows, StartAction::None, [&](std::string_view piece) { pieces.emplace_back(piece); });
   ASSERT_GT(pieces.size(), 1u);
   std::string joined;

@@ -49,11 +49,18 @@ TEST(EncodeAvatarScreen, WritesTheExpectedBytes) {
        {Cells("   X", 0x07)},
        StartAction::None,
        Repeats(' ', 3) + Attr(0x07) + "X\r\n"},
-      {"a whole row of one cell", {Repeat(80, '-', 0x1E)}, StartAction::None, Attr(0x1E) + Repeats('-', 80) + "\r\n"},
-      {"no column-80 rule: the last space on blue is written",
+      {"a whole row of one cell reaches column 80: no line end",
+       {Repeat(80, '-', 0x1E), Cells("x", 0x1E)},
+       StartAction::None,
+       Attr(0x1E) + Repeats('-', 80) + "x\r\n"},
+      {"a coloured space in column 80 is written and the row has no line end",
        {Repeat(79, 'x', 0x07) + Cells(" ", 0x17)},
        StartAction::None,
-       Attr(0x07) + Repeats('x', 79) + Attr(0x17) + " \r\n"},
+       Attr(0x07) + Repeats('x', 79) + Attr(0x17) + " "},
+      {"a black space in column 80 is trimmed and the row has its line end",
+       {Repeat(79, 'x', 0x07) + Cells(" ", 0x0F)},
+       StartAction::None,
+       Attr(0x07) + Repeats('x', 79) + "\r\n"},
       {"trailing spaces on black are dropped",
        {Cells("AB", 0x07) + Cells("   ", 0x0F)},
        StartAction::None,
@@ -63,20 +70,34 @@ TEST(EncodeAvatarScreen, WritesTheExpectedBytes) {
        {Cells("A", 0x1E), Cells("B", 0x1E)},
        StartAction::None,
        Attr(0x1E) + "A\r\nB\r\n"},
-      {"home", {Cells("Hi", 0x00)}, StartAction::Home, std::string{0x16, 0x08, 0x01, 0x01} + "Hi\r\n"},
-      {"clear screen", {Cells("Hi", 0x00)}, StartAction::ClearScreen, "\x0CHi\r\n"},
+      {"attribute 3 needs no code at the start",
+       {Cells("Hi", 0x03)},
+       StartAction::Home,
+       std::string{0x16, 0x08, 0x01, 0x01} + "Hi\r\n"},
+      {"attribute 0 at the start is coded", {Cells("Hi", 0x00)}, StartAction::None, Attr(0x00) + "Hi\r\n"},
+      {"clear screen", {Cells("Hi", 0x03)}, StartAction::ClearScreen, "\x0CHi\r\n"},
       {"control bytes are written unchanged",
-       {Cells("\x16\x19\x0c", 0x00)},
+       {Cells("\x16\x19\x0c", 0x03)},
        StartAction::None,
        "\x16\x19\x0c\r\n"},
       {"every cell changing colour",
        {changing},
        StartAction::None,
-       Times(40, Attr(0x1E) + "A" + Attr(0x2F) + "B") + "\r\n"},
+       Times(40, Attr(0x1E) + "A" + Attr(0x2F) + "B")},
   };
   for (const ScreenCase& c : cases) {
     EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Avatar, c.rows, c.start)), Visible(c.bytes)) << c.name;
   }
+}
+
+TEST(EncodeAvatarScreen, IceColours) {
+  // Under iCE colours a space with bit 7 shows a bright background: it is
+  // coded and kept, and the file switches the terminal after its start.
+  const CellRows rows = {Cells("A", 0x07) + Cells("   ", 0x87) + Cells(" ", 0x07)};
+  EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Avatar, rows, StartAction::ClearScreen, EncodeOptions{true})),
+            Visible("\x0C\x1b[?33h" + Attr(0x07) + "A" + Attr(0x87) + Repeats(' ', 3) + "\r\n"));
+  EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Avatar, rows, StartAction::ClearScreen)),
+            Visible("\x0C" + Attr(0x07) + "A\r\n"));
 }
 
 TEST(EncodeAvatarScreen, LongRowsAreWrittenInPiecesOfOneLine) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/temp_dir.h"
+#include "screenfiles/sauce.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -127,8 +128,101 @@ TEST(RunConvert, VersionHelpAndOutputFiles) {
       {"d/PIC", {"d/PIC.ASC", "d/PIC.ANS", "d/PIC.AVT"}},
       {"d/pic.png", {"d/pic.png"}},
       {"PIC.BIN", {"PIC.BIN"}},
+      {"d/pic.Utf8Ans", {"d/pic.Utf8Ans"}},
+      {"-", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ConvertOutputFiles(c.output), c.files) << c.output;
+}
+
+TEST(RunConvert, TheUtf8FormToAFileOrToStandardOutput) {
+  TempDir dir;
+  const std::string input = dir.Write("IN.ANS", "\x1b[1;31mHi\xB0\r\n\x1b[44m ");
+  // Bright red "Hi" and a light shade, then a space on blue (in the
+  // bright red still in force); every row ends with a reset and a line end.
+  const std::string hi = "\x1b[1;31mHi\u2591\x1b[0m\r\n";
+  const std::string space = "\x1b[1;31;44m \x1b[0m\r\n";
+  struct Case {
+    std::vector<std::string> args;  // before the input
+    const char* output;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {{"--area", "1,1,3,2"}, "-", hi + space},
+      {{"--area=1,2,1,2", "--start", "clear"}, "-", "\x1b[0;36;40m\x1b[2J" + space},
+      {{"--area", "1,1,3,1", "--no-sauce"}, "-", hi},
+      {{"--area", "1,1,3,1"}, "OUT.utf8ans", hi},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(input);
+    args.push_back(std::string(c.output) == "-" ? "-" : dir.Path(c.output));
+    const ConvertRun run = RunWith(args, {"9.9", {}});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+    if (std::string(c.output) == "-") {
+      EXPECT_EQ(run.out, c.bytes);
+      EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"IN.ANS"})) << "standard output is not a file";
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadWholeFile(dir.Path(c.output)), c.bytes);
+      std::filesystem::remove(dir.Path(c.output));
+    }
+  }
+}
+
+// Needs the loader to keep a SAUCE record out of the picture and give it
+// to the screen.
+TEST(RunConvert, DISABLED_TheInputsRecordIsWrittenBackUnlessLeftOut) {
+  TempDir dir;
+  SauceRecord record = NewSauceRecord("19970101");
+  record.SetTitle("Kept");
+  record.comments = {"a comment"};
+  record.SetFileSize(2);
+  const std::string input = dir.Write("IN.ANS", "Hi" + record.Serialize());
+  ASSERT_EQ(RunWith({"--area", "1,1,2,1", input, dir.Path("OUT.ANS")}, {"9.9", {}}).status, 0);
+  const std::string kept = ReadWholeFile(dir.Path("OUT.ANS"));
+  const SauceTail tail = FindSauce({reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()}, kept.size());
+  ASSERT_TRUE(tail.record);
+  EXPECT_EQ(kept.substr(0, tail.dataSize), "Hi\r\n");
+  EXPECT_EQ(tail.record->Title(), "Kept");
+  EXPECT_EQ(tail.record->TInfo(1), 2);
+  EXPECT_EQ(tail.record->comments.size(), 1u);
+
+  ASSERT_EQ(RunWith({"--no-sauce", "--area", "1,1,2,1", input, dir.Path("BARE.ANS")}, {"9.9", {}}).status, 0);
+  EXPECT_EQ(ReadWholeFile(dir.Path("BARE.ANS")), "Hi\r\n");
+  // The UTF-8 form never carries one.
+  const ConvertRun out = RunWith({"--area", "1,1,2,1", input, "-"}, {"9.9", {}});
+  EXPECT_EQ(out.out, "\x1b[36mHi\x1b[0m\r\n");
+}
+
+// Needs the loader to take iCE colours from ESC [?33h and from a record.
+TEST(RunConvert, DISABLED_AnIceScreenStaysIce) {
+  TempDir dir;
+  SauceRecord record = NewSauceRecord("19970101");
+  record.SetIceColours(true);
+  record.SetFileSize(3);
+  // A bright blue background behind "A", in both ways a file can say so.
+  const std::string picture = "\x1b[5;44mA";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string ansi;  // the ANSI file written, without its record
+  };
+  const std::vector<Case> cases = {
+      {"ESC [?33h in the file", "\x1b[?33h" + picture, "\x1b[?33h\x1b[5;44mA\r\n"},
+      {"the record's flag", picture + record.Serialize(), "\x1b[?33h\x1b[5;44mA\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = dir.Write("IN.ANS", c.file);
+    ASSERT_EQ(RunWith({"--area", "1,1,1,1", input, dir.Path("OUT.ANS")}, {"9.9", {}}).status, 0) << c.name;
+    const std::string out = ReadWholeFile(dir.Path("OUT.ANS"));
+    const SauceTail tail = FindSauce({reinterpret_cast<const std::uint8_t*>(out.data()), out.size()}, out.size());
+    EXPECT_EQ(out.substr(0, tail.dataSize), c.ansi) << c.name;
+    if (tail.record) {
+      EXPECT_TRUE(tail.record->IceColours()) << c.name;
+    }
+    const ConvertRun utf8 = RunWith({"--area", "1,1,1,1", input, "-"}, {"9.9", {}});
+    EXPECT_EQ(utf8.out, "\x1b[36;104mA\x1b[0m\r\n") << c.name;
+  }
 }
 
 }  // namespace

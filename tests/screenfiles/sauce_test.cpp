@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "screenfiles/screen_file.h"
+#include "writer_rows.h"
+
 namespace canvaro::screenfiles {
 namespace {
 
@@ -67,6 +70,93 @@ TEST(Sauce, ReadThenWrittenKeepsEveryByte) {
   const SauceTail tail = FindSauce(Bytes(file), file.size());
   ASSERT_TRUE(tail.record);
   EXPECT_EQ("x" + tail.record->Serialize(), file);
+}
+
+// A record as another program wrote it: every field and flag bit in use.
+SauceRecord ForeignRecord() {
+  SauceRecord record = Record(9999, {"made elsewhere"});
+  record.SetAuthor("author");
+  record.SetGroup("group");
+  record.SetFontName("IBM VGA50");
+  record.SetDataType(6);
+  record.SetFileType(3);
+  for (int n = 1; n <= 4; ++n) record.SetTInfo(n, static_cast<std::uint16_t>(1000 + n));
+  record.SetFlags(0x1F);  // iCE, letter spacing and aspect ratio bits
+  return record;
+}
+
+TEST(Sauce, UpdatedForThePictureWrittenAndOtherwiseAsRead) {
+  const SauceRecord read = ForeignRecord();
+  struct Case {
+    SaucePicture picture;
+    std::uint8_t flags;
+  };
+  const Case cases[] = {
+      {{SauceFileType::Ansi, 1234, 80, 23, false}, 0x1E},
+      {{SauceFileType::Avatar, 7, 12, 3, true}, 0x1F},
+      {{SauceFileType::Ascii, 0, 1, 1, false}, 0x1E},
+  };
+  for (const Case& c : cases) {
+    const SauceRecord saved = SauceForPicture(read, c.picture);
+    EXPECT_EQ(saved.FileSize(), c.picture.fileSize);
+    EXPECT_EQ(saved.DataType(), kSauceCharacterData);
+    EXPECT_EQ(saved.FileType(), static_cast<std::uint8_t>(c.picture.fileType));
+    EXPECT_EQ(saved.TInfo(1), c.picture.width);
+    EXPECT_EQ(saved.TInfo(2), c.picture.height);
+    EXPECT_EQ(saved.Flags(), c.flags);
+    // Every other byte as it was read.
+    SauceRecord back = saved;
+    back.SetFileSize(read.FileSize());
+    back.SetDataType(read.DataType());
+    back.SetFileType(read.FileType());
+    back.SetTInfo(1, read.TInfo(1));
+    back.SetTInfo(2, read.TInfo(2));
+    back.SetFlags(read.Flags());
+    EXPECT_EQ(back, read);
+  }
+}
+
+TEST(Sauce, WrittenOnceAfterThePictureOfTheFormsShownThroughATerminal) {
+  using test_rows::Cells;
+  const CellRows rows = {Cells("Hello", 0x1E), Cells("x", 0x07)};
+  const ScreenExtras extras{true, ForeignRecord()};
+  struct Case {
+    ScreenFormat format;
+    std::optional<SauceFileType> type;
+  };
+  const Case cases[] = {
+      {ScreenFormat::Text, SauceFileType::Ascii},   {ScreenFormat::Ansi, SauceFileType::Ansi},
+      {ScreenFormat::Avatar, SauceFileType::Avatar}, {ScreenFormat::Source, std::nullopt},
+      {ScreenFormat::Binary, std::nullopt},          {ScreenFormat::Utf8Ansi, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string picture = EncodeScreen(c.format, rows, StartAction::Home, EncodeOptions{true});
+    std::string file;
+    EncodeScreenFile(c.format, rows, StartAction::Home, extras, [&](std::string_view piece) { file += piece; });
+    EXPECT_EQ(SauceFileTypeOf(c.format), c.type);
+    if (!c.type) {
+      EXPECT_EQ(file, picture) << "no record after a format that carries none";
+      continue;
+    }
+    EXPECT_EQ(file.substr(0, picture.size()), picture);
+    EXPECT_EQ(file.find("SAUCE00"), file.rfind("SAUCE00")) << "exactly one record";
+    const SauceTail tail = FindSauce(Bytes(file), file.size());
+    ASSERT_TRUE(tail.record);
+    EXPECT_EQ(tail.dataSize, picture.size());
+    EXPECT_EQ(tail.record->FileSize(), picture.size());
+    EXPECT_EQ(tail.record->FileType(), static_cast<std::uint8_t>(*c.type));
+    EXPECT_EQ(tail.record->TInfo(1), 5);
+    EXPECT_EQ(tail.record->TInfo(2), 2);
+    EXPECT_TRUE(tail.record->IceColours());
+    ASSERT_EQ(tail.record->comments.size(), 1u);
+    EXPECT_EQ(tail.record->comments[0], "made elsewhere" + std::string(64 - 14, ' '));
+    EXPECT_EQ(tail.record->FontName(), "IBM VGA50");
+  }
+  // Without a record nothing follows the picture.
+  std::string bare;
+  EncodeScreenFile(ScreenFormat::Ansi, rows, StartAction::None, ScreenExtras{true, std::nullopt},
+                   [&](std::string_view piece) { bare += piece; });
+  EXPECT_EQ(bare, EncodeScreen(ScreenFormat::Ansi, rows, StartAction::None, EncodeOptions{true}));
 }
 
 }  // namespace

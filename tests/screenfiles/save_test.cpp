@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"/DIR.X/PIC", {{"/DIR.X/PIC", T}}},
       // Compared exactly: the prompt gives capitals.
       {"pic.ans", {{"pic.ans", T}}},
+      // The UTF-8 form in any case.
+      {"PIC.UTF8ANS", {{"PIC.UTF8ANS", ScreenFormat::Utf8Ansi}}},
+      {"/SCR/pic.Utf8Ans", {{"/SCR/pic.Utf8Ans", ScreenFormat::Utf8Ansi}}},
+      {"PIC.UTF8", {{"PIC.UTF8", T}}},
   };
   for (const TargetCase& c : cases) EXPECT_EQ(SaveTargets(c.typed), c.targets) << c.typed;
 
@@ -96,6 +101,7 @@ const std::string kAsc = "Hi\r\n";
 const std::string kAns = "\x1b[1;37mHi\r\n";
 const std::string kAvt = "\x16\x01\x0FHi\r\n";
 const std::string kPas = "Procedure DoBanner;\r\n  Begin\r\n  AvStrLn('\x1b[1;37mHi');\r\n  End;\r\n";
+const std::string kUtf8 = "\x1b[1mHi\x1b[0m\r\n";
 
 struct SaveFixture : ::testing::Test {
   std::vector<std::string> placed;
@@ -163,6 +169,8 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
       {".PAS is program source", {}, Typed("PIC.PAS"), {}, kMarkHi, kNone, {{"PIC.PAS", kPas}}, {"PIC.PAS"}},
       {".INC is program source", {}, Typed("PIC.INC"), {}, kMarkHi, kNone, {{"PIC.INC", kPas}}, {"PIC.INC"}},
       {".TXT is plain text", {}, Typed("PIC.TXT"), {}, kMarkHi, kNone, {{"PIC.TXT", kAsc}}, {"PIC.TXT"}},
+      {".UTF8ANS is the ANSI form in UTF-8", {}, Typed("pic.utf8ans"), {}, kMarkHi, kNone,
+       {{"PIC.UTF8ANS", kUtf8}}, {"PIC.UTF8ANS"}},
       {"the whole extension counts: .ANSI is plain text", {}, Typed("PIC.ANSI"), {}, kMarkHi, kNone,
        {{"PIC.ANSI", kAsc}}, {"PIC.ANSI"}},
       {"a dot in the directory is an extension", {}, Typed("DIR.X/PIC"), {}, kMarkHi, kNone,
@@ -208,6 +216,59 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
     EXPECT_EQ(h.editor.currentFileName, current) << c.name << ": saving never changes the current file name";
     EXPECT_EQ(h.backend.Pending(), 0u) << c.name << ": every key was read";
     EXPECT_EQ(h.Beeps(), 0) << c.name;
+  }
+}
+
+TEST_F(SaveFixture, TheScreensRecordAndIceColoursGoIntoEachForm) {
+  SauceRecord record = NewSauceRecord("19960301");
+  record.SetTitle("Hi there");
+  record.SetAuthor("someone");
+  record.comments = {"first comment", "second comment"};
+  struct Case {
+    const char* name;
+    std::optional<SauceRecord> sauce;
+    bool ice;
+    std::map<std::string, std::string> pictures;  // each file without its record
+  };
+  const std::string ice = "\x1b[?33h";
+  const std::vector<Case> cases = {
+      {"a record and iCE colours", record, true,
+       {{"PIC.ASC", kAsc}, {"PIC.ANS", ice + kAns}, {"PIC.AVT", ice + kAvt}}},
+      {"a record without iCE colours", record, false, {{"PIC.ASC", kAsc}, {"PIC.ANS", kAns}, {"PIC.AVT", kAvt}}},
+      {"iCE colours alone add no record", std::nullopt, true,
+       {{"PIC.ASC", kAsc}, {"PIC.ANS", ice + kAns}, {"PIC.AVT", ice + kAvt}}},
+  };
+  const std::map<std::string, SauceFileType> types = {
+      {"PIC.ASC", SauceFileType::Ascii}, {"PIC.ANS", SauceFileType::Ansi}, {"PIC.AVT", SauceFileType::Avatar}};
+  const std::vector<kit::KeyWord> typed = Typed("PIC");
+  for (const Case& c : cases) {
+    for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
+    h.editor.sauce = c.sauce;
+    h.editor.SetIceColours(c.ice);
+    h.SetCursor(1, 1);
+    h.Keys({kAltS, kCtrlY});
+    for (const auto* keys : {&typed, &kMarkHi, &kNone})
+      for (kit::KeyWord k : *keys) h.Key(k);
+    h.Run();
+
+    const std::map<std::string, std::string> files = Files();
+    ASSERT_EQ(files.size(), 3u) << c.name;
+    for (const auto& [name, picture] : c.pictures) {
+      const std::string& bytes = files.at(name);
+      if (!c.sauce) {
+        EXPECT_EQ(Visible(bytes), Visible(picture)) << c.name << ": " << name;
+        continue;
+      }
+      const SaucePicture written{types.at(name), static_cast<std::uint32_t>(picture.size()), 2, 1, c.ice};
+      EXPECT_EQ(Visible(bytes), Visible(picture + SauceForPicture(*c.sauce, written).Serialize()))
+          << c.name << ": " << name;
+      const SauceTail tail = FindSauce({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                       bytes.size());
+      ASSERT_TRUE(tail.record) << c.name << ": " << name;
+      EXPECT_EQ(tail.dataSize, picture.size()) << c.name << ": " << name;
+      EXPECT_EQ(tail.record->Title(), "Hi there");
+      EXPECT_EQ(tail.record->comments.size(), 2u);
+    }
   }
 }
 

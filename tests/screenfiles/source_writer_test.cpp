@@ -38,7 +38,13 @@ TEST(EncodeSourceScreen, WritesTheExpectedBytes) {
   };
   std::string split = AvStr(cellsText(0, 11));
   for (std::size_t group = 0; group < 5; ++group) split += AvStr(cellsText(11 + group * 12, 12));
-  split += AvStrLn(cellsText(71, 9));
+  // The whole 80 cells reach the last column: the terminal is already on
+  // the next row, so the last piece is written without a line end. One
+  // cell fewer ends with AvStrLn.
+  const std::string fullWidth = split + AvStr(cellsText(71, 9));
+  split += AvStrLn(cellsText(71, 8));
+  CellRow changing79 = changing;
+  changing79.pop_back();
 
   struct Case {
     const char* name;
@@ -56,15 +62,24 @@ TEST(EncodeSourceScreen, WritesTheExpectedBytes) {
        StartAction::ClearScreen,
        kHead + AvStr(E + "[0;36;40m" + E + "[2J") + AvStrLn("x") + kEnd},
       {"no rows", {}, StartAction::None, kHead + kEnd},
-      {"no column-80 rule",
-       {Repeat(79, 'x', 0x03) + Cells(" ", 0x13)},
+      {"a coloured space in column 80 is written and the row has no line end",
+       {Repeat(79, 'x', 0x03) + Cells(" ", 0x13), Cells("y", 0x13)},
        StartAction::None,
-       kHead + AvStrLn(std::string(79, 'x') + E + "[44m ") + kEnd},
+       kHead + AvStr(std::string(79, 'x') + E + "[44m ") + AvStrLn("y") + kEnd},
+      {"a black space in column 80 is trimmed and the row has its line end",
+       {Repeat(79, 'x', 0x03) + Cells(" ", 0x07)},
+       StartAction::None,
+       kHead + AvStrLn(std::string(79, 'x')) + kEnd},
+      {"a 79-cell area is never full width",
+       {Repeat(79, 'x', 0x03)},
+       StartAction::None,
+       kHead + AvStrLn(std::string(79, 'x')) + kEnd},
       {"the colour carries over rows",
        {Cells("A", 0x1E), Cells("B", 0x1E)},
        StartAction::None,
        kHead + AvStrLn(E + "[1;33;44mA") + AvStrLn("B") + kEnd},
-      {"a row with many colour changes", {changing}, StartAction::None, kHead + split + kEnd},
+      {"a row with many colour changes", {changing79}, StartAction::None, kHead + split + kEnd},
+      {"a full-width row with many colour changes", {changing}, StartAction::None, kHead + fullWidth + kEnd},
       {"a CR in a cell breaks the literal unguarded",
        {Cells("a\rb", 0x03)},
        StartAction::None,
@@ -73,6 +88,14 @@ TEST(EncodeSourceScreen, WritesTheExpectedBytes) {
   for (const Case& c : cases) {
     EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Source, c.rows, c.start)), Visible(c.bytes)) << c.name;
   }
+}
+
+TEST(EncodeSourceScreen, IceColoursSwitchTheTerminalAndKeepBrightBackgrounds) {
+  const CellRows rows = {Cells("A", 0x07) + Cells(" ", 0x87)};
+  EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Source, rows, StartAction::Home, EncodeOptions{true})),
+            Visible(kHead + AvStr(E + "[H") + AvStr(E + "[?33h") + AvStrLn(E + "[37mA" + E + "[5m ") + kEnd));
+  EXPECT_EQ(Visible(EncodeScreen(ScreenFormat::Source, rows, StartAction::Home)),
+            Visible(kHead + AvStr(E + "[H") + AvStrLn(E + "[37mA") + kEnd));
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ struct PtyProcess::Callbacks {
       case VTERM_PROP_ALTSCREEN: p->altScreen_ = val->boolean != 0; break;
       case VTERM_PROP_CURSORSHAPE: p->cursorShape_ = val->number; break;
       case VTERM_PROP_MOUSE: p->mouseMode_ = val->number; break;
+      case VTERM_PROP_TITLE: p->title_ = val->string != nullptr ? val->string : ""; break;
       default: break;
     }
     return 1;
@@ -221,6 +222,7 @@ bool PtyProcess::ReadOutput(std::chrono::milliseconds wait) {
     if (n <= 0) break;
     any = true;
     bytesReceived_ += static_cast<std::uint64_t>(n);
+    received_.append(buf, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
   }
   return any;

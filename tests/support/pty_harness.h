@@ -119,6 +119,10 @@ class PtyProcess {
   // libvterm's mouse mode: 0 none, 1 click, 2 drag, 3 any motion.
   int MouseMode() const { return mouseMode_; }
   int Bells() const { return bells_; }
+  // The window title the program set last (OSC 2).
+  const std::string& Title() const { return title_; }
+  // Every byte the program has written to the terminal so far.
+  const std::string& Received() const { return received_; }
   // The pseudo-terminal's line settings are those it started with.
   bool LineSettingsRestored() const;
   // Everything as before the start: main screen, visible cursor, no mouse
@@ -149,6 +153,8 @@ class PtyProcess {
   bool cursorBlink_ = false;
   int mouseMode_ = 0;
   int bells_ = 0;
+  std::string title_;
+  std::string received_;
   std::uint64_t bytesReceived_ = 0;
 };
 

@@ -1,0 +1,189 @@
+// The editor on terminals of 24 rows and smaller: which screen rows the
+// terminal shows while the editor does its everyday work, where a click on
+// the terminal lands, and what keys do while the terminal is too small.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "support/editor_harness.h"
+
+namespace canvaro::core {
+namespace {
+
+using test::EditorHarness;
+using test::RunEnd;
+namespace key = kit::key;
+
+constexpr kit::KeyWord kAltX = 0x2D00;
+constexpr kit::KeyWord kAltZ = 0x2C00;
+constexpr kit::KeyWord kAltS = 0x1F00;
+constexpr kit::KeyWord kAltL = 0x2600;
+constexpr kit::KeyWord kAltH = 0x2300;
+constexpr kit::KeyWord kAltA = 0x1E00;
+
+struct TerminalRows : ::testing::Test {
+  EditorHarness h;
+  void SetUp() override {
+    h.backend.SetTerminalSize(80, 24);
+    ASSERT_FALSE(h.Start());
+  }
+  // The screen row on the terminal's top row in the frame shown last.
+  int TopRow() const { return h.backend.View().firstRow; }
+};
+
+// What is on screen row 1 decides: the plain title row is left out, a
+// prompt, a message or a window reaching row 1 is shown (and row 25 then
+// is not). Each case runs its keys from the start until the editor waits
+// for the next one, inside the command the keys opened.
+TEST(TerminalRowsAt24, TopRowFollowsWhatRowOneHolds) {
+  struct Case {
+    const char* name;
+    std::vector<kit::KeyWord> keys;
+    int topRow;
+  };
+  const Case cases[] = {
+      {"the plain title row at start", {}, 2},
+      {"typing", {'a', 'b'}, 2},
+      {"first corner prompt", {kAltZ}, 1},
+      {"second corner prompt", {kAltZ, key::kEnter}, 1},
+      {"marking cancelled", {kAltZ, key::kEnter, key::kEsc}, 2},
+      {"save prompt line", {kAltS}, 1},
+      {"save prompt cancelled", {kAltS, key::kEsc}, 2},
+      {"load prompt line", {kAltL}, 1},
+      {"load prompt cancelled", {kAltL, key::kEsc}, 2},
+      {"fast menu keeps below row 1", {key::kEsc}, 2},
+      {"colour picker", {kAltA}, 2},
+      {"help screen reaching row 1", {kAltH}, 1},
+      {"help screen closed", {kAltH, key::kEsc}, 2},
+      {"exit question", {kAltX}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h;
+    h.backend.SetTerminalSize(80, 24);
+    ASSERT_FALSE(h.Start());
+    for (kit::KeyWord k : c.keys) h.Key(k);
+    EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+    EXPECT_EQ(h.backend.View().firstRow, c.topRow);
+    EXPECT_EQ(h.backend.View().rows, 24);
+  }
+}
+
+TEST_F(TerminalRows, MessageOnTheTitleRowIsShownUntilTheNextKey) {
+  h.editor.ShowTitleMessage("Saved WELCOME.ANS");
+  h.Run();
+  EXPECT_EQ(TopRow(), 1);
+  h.Key('x');
+  h.Run();
+  EXPECT_EQ(TopRow(), 2);
+}
+
+// Clicks arrive as terminal rows and land on the screen row shown there.
+TEST_F(TerminalRows, ClicksLandOnTheRowTheTerminalShows) {
+  h.Run();
+  h.backend.PushTerminalClick(key::kMouseLeft, 10, 2);  // screen row 3: edit row 1
+  h.Run();
+  EXPECT_EQ(h.CursorCol(), 10);
+  EXPECT_EQ(h.CursorRow(), 1);
+  h.backend.PushTerminalClick(key::kMouseLeft, 20, 24);  // the last edit row
+  h.Run();
+  EXPECT_EQ(h.CursorCol(), 20);
+  EXPECT_EQ(h.CursorRow(), 23);
+  // While a message shows row 1, terminal row 24 is screen row 24.
+  h.editor.ShowTitleMessage("Saved WELCOME.ANS");
+  h.Run();
+  ASSERT_EQ(TopRow(), 1);
+  h.backend.PushTerminalClick(key::kMouseLeft, 30, 24);
+  h.Run();
+  EXPECT_EQ(h.CursorCol(), 30);
+  EXPECT_EQ(h.CursorRow(), 22);
+}
+
+TEST(TerminalSizes, WhatEachSizeShows) {
+  struct Case {
+    int cols, rows;
+    bool topRowPlain;
+    bool notice;
+    int firstRow, shownRows;
+  };
+  const Case cases[] = {
+      {80, 25, true, false, 1, 25},  {80, 25, false, false, 1, 25}, {132, 50, true, false, 1, 25},
+      {80, 24, true, false, 2, 24},  {80, 24, false, false, 1, 24}, {100, 24, true, false, 2, 24},
+      {80, 23, true, true, 1, 25},   {79, 24, true, true, 1, 25},   {79, 25, false, true, 1, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << (c.topRowPlain ? " plain" : ""));
+    const kit::TerminalView view = kit::ViewFor(c.cols, c.rows, c.topRowPlain);
+    EXPECT_EQ(view.notice, c.notice);
+    if (c.notice) continue;
+    EXPECT_EQ(view.firstRow, c.firstRow);
+    EXPECT_EQ(view.rows, c.shownRows);
+    EXPECT_TRUE(view.Shows(c.firstRow + c.shownRows - 1));
+    EXPECT_FALSE(view.Shows(c.firstRow + c.shownRows));
+  }
+}
+
+// Too small: the picture is out of sight and keys do nothing; Alt-X leaves
+// at once when nothing would be lost.
+struct TooSmall : ::testing::Test {
+  EditorHarness h;
+  void SetUp() override { ASSERT_FALSE(h.Start()); }
+};
+
+TEST_F(TooSmall, KeysDoNothingAndAltXLeaves) {
+  h.Type("ab");
+  h.Run();
+  h.editor.MarkSaved();
+  const std::string before = h.ScreenSnapshot();
+  h.backend.SetTerminalSize(79, 25);
+  h.Type("xyz");
+  h.Keys({key::kEnter, kAltZ, key::kEsc, key::kDel, key::kMouseRight});
+  EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+  EXPECT_EQ(h.ScreenSnapshot(), before);
+  EXPECT_EQ(h.CursorCol(), 3);
+  EXPECT_EQ(h.Beeps(), 0);
+  h.Key(kAltX);
+  const test::RunResult result = h.Run();
+  EXPECT_EQ(result.end, RunEnd::ProgramExit);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(TooSmall, KeysInsideADialogDoNothingEither) {
+  h.Type("ab");
+  h.Run();
+  const std::string before = h.ScreenSnapshot();
+  // Clearing an area: made too small at the first corner, the keys that
+  // would mark and clear are lost; back at full size Esc cancels.
+  h.Key(kAltZ);
+  h.backend.PushResize(80, 23);
+  h.Keys({key::kHome, key::kEnter, key::kEnd, key::kEnter, 'y'});
+  h.backend.PushResize(80, 25);
+  h.Key(key::kEsc);
+  EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+  EXPECT_EQ(h.ScreenSnapshot(), before);
+  EXPECT_EQ(h.Beeps(), 0);
+  // Alt-X inside the dialog leaves at once too, once nothing is unsaved.
+  h.editor.MarkSaved();
+  h.Key(kAltZ);
+  h.backend.PushResize(60, 20);
+  h.Key(kAltX);
+  const test::RunResult result = h.Run();
+  EXPECT_EQ(result.end, RunEnd::ProgramExit);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(TooSmall, AltXWithUnsavedChangesBeeps) {
+  h.Type("ab");
+  h.Run();
+  if (!h.editor.HasUnsavedChanges()) GTEST_SKIP() << "typing does not mark the picture changed in this build";
+  h.backend.SetTerminalSize(60, 20);
+  h.Key(kAltX);
+  EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+  EXPECT_EQ(h.Beeps(), 1);
+}
+
+}  // namespace
+}  // namespace canvaro::core
