@@ -87,9 +87,7 @@ int ComparableRows(const EditorHarness& h, std::string& why) {
 TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
   if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
   int compared = 0;
-  std::vector<std::string> files = test::FixtureScreens();
-  for (std::string& file : test::CorpusScreens()) files.push_back(std::move(file));
-  for (const std::string& file : files) {
+  for (const std::string& file : test::AllScreens()) {
     EditorHarness h;
     ASSERT_FALSE(h.Start());
     LoadScreenFile(h.editor, file);
