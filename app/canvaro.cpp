@@ -18,6 +18,7 @@
 #include "kit/terminal_backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/signal_exit.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -67,9 +68,13 @@ int main(int argc, char** argv) {
   platform::RealClock clock;
   std::unique_ptr<platform::Speaker> speaker = platform::MakeAlsaSpeaker(clock);
 
+  // Termination and hang-up are deferred: the edit loop saves an unsaved
+  // picture first, then the program ends by the signal.
+  platform::SignalExit signals;
+  signals.DeferTermination(true);
   std::unique_ptr<kit::TerminalBackend> terminal;
   try {
-    terminal = std::make_unique<kit::TerminalBackend>();
+    terminal = std::make_unique<kit::TerminalBackend>(signals);
   } catch (const std::exception& error) {
     Report(std::string("canvaro: ") + error.what());
     return 1;
@@ -78,6 +83,10 @@ int main(int argc, char** argv) {
   // Every report goes out after the terminal is back in its normal state.
   try {
     return core::RunCanvaro(*terminal, dos, clock, *speaker);
+  } catch (const platform::TerminationRequest& request) {
+    terminal->Restore();
+    if (!request.note.empty()) Report(request.note);
+    signals.EndBySignal(request.signal);
   } catch (const platform::RuntimeError& error) {
     terminal->Restore();
     Report(platform::RuntimeErrorText(error));

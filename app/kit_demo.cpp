@@ -24,6 +24,7 @@
 #include "kit/window.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
+#include "platform/signal_exit.h"
 
 namespace {
 
@@ -176,8 +177,9 @@ int Demo::Run() {
 }  // namespace
 
 int main() {
+  canvaro::platform::SignalExit signals;
   try {
-    canvaro::kit::TerminalBackend backend;
+    canvaro::kit::TerminalBackend backend(signals);
     canvaro::platform::RealClock clock;
     canvaro::kit::Kit kit(backend, clock);
     Demo demo(kit);
@@ -187,6 +189,9 @@ int main() {
       return 1;
     }
     return demo.Run();
+  } catch (const canvaro::platform::TerminationRequest& request) {
+    // The terminal went away: the backend has given it back on the way here.
+    signals.EndBySignal(request.signal);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kit-demo: %s\n", e.what());
     return 1;

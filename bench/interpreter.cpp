@@ -94,18 +94,19 @@ void BM_CanvaroInterpreter(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvaroInterpreter);
 
-// The same bytes through the loader's rules (LF on row 23 dropped,
-// backquote as ESC, both outside argument bytes).
-void BM_CanvaroLoaderRules(benchmark::State& state) {
+// The same bytes through the loader's path: 512-byte blocks, the loader's
+// rules (LF on row 23 dropped, backquote as ESC, both outside argument
+// bytes; bare line ends) and the look for SAUCE metadata at the end.
+void BM_CanvaroLoader(benchmark::State& state) {
   const auto& bytes = CorpusBytes();
   EditScreen screen;
   for (auto _ : state) {
-    screenfiles::InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data(), bytes.size());
+    screenfiles::LoadScreenBytes(screen.interpreter, bytes);
     benchmark::DoNotOptimize(screen.kit.WhereX());
   }
   SetBytes(state, bytes.size());
 }
-BENCHMARK(BM_CanvaroLoaderRules);
+BENCHMARK(BM_CanvaroLoader);
 
 void BM_Libvterm(benchmark::State& state) {
   const auto& bytes = CorpusBytes();

@@ -52,8 +52,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The shared libraries the programs link (ncursesw, ALSA, the C++ run
-# time) become the package's dependencies through dpkg-shlibdeps.
+# time) become the package's dependencies through dpkg-shlibdeps; the
+# picture library the converter opens at run time is added to them (see
+# app/CMakeLists.txt).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CANVARO_PNG_LIBRARY_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CANVARO_PNG_LIBRARY_DEPENDS}")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX packages)

@@ -4,8 +4,9 @@
 // edit window is cleared in attribute 3 with the cursor at (1, 1) and a
 // fresh interpreter record starts. The first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
-// with its LF and backquote rules). After every input the cursor must lie
-// inside the window and no cell outside it may have changed.
+// with its LF, backquote and SAUCE rules). After every input the cursor must lie
+// inside the window (on its last cell while a wrap is pending) and no cell
+// outside it may have changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -93,18 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < count; ++i) interpreter.InterpretByte(bytes[i]);
       break;
     default:
-      for (std::size_t at = 0; at < count; at += screenfiles::kLoadBlockSize) {
-        const std::size_t n = count - at < screenfiles::kLoadBlockSize ? count - at : screenfiles::kLoadBlockSize;
-        screenfiles::InterpretLoadedBytes(interpreter, kit, bytes + at, n);
-      }
+      screenfiles::LoadScreenBytes(interpreter, {bytes, count});
       break;
   }
 
   Check(kit.WhereX() >= 1 && kit.WhereX() <= 80);
   Check(kit.WhereY() >= 1 && kit.WhereY() <= 23);
+  // A pending wrap waits on the window's last cell only.
+  Check(!interpreter.WrapPending() || (kit.WhereX() == 80 && kit.WhereY() == 23));
   Check(kit.OutputWindow() == screen.edit.get());
   for (int row = 1; row < kTop; ++row)
     for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == screen.outside[row - 1][col - 1]);
   return 0;
 }
-

@@ -10,7 +10,9 @@ run where it has one:
     against a minimal loop that only stores printable bytes;
   - bytes per key press against a full repaint of the same screen;
   - start-up against /bin/true started in the same pseudo-terminal;
-  - the editing session's peak memory against kit-demo's.
+  - the editing session's peak memory against kit-demo's;
+  - the converter's start to exit against a minimal C++ program, and its
+    pictures against the ansilove command.
 A benchmark run for many cases with no reference (each corpus file, each
 store and size) is shown as one row with the range of its figures unless
 --full is given. The table is Markdown, ready for bench/README.md, after a
@@ -32,6 +34,8 @@ SELF_REFERENCED = [
     ("bytes_per_key", "B/key", "repaint_bytes", "x_repaint", "full repaint"),
     ("start_ms", "ms", "true_ms", "x_true", "/bin/true in a pty"),
     ("peak_kib", "KiB", "kit_demo_kib", "x_kit_demo", "kit-demo peak"),
+    ("convert_ms", "ms", "minimal_ms", "x_minimal", "minimal C++ program"),
+    ("png_ms", "ms", "ansilove_ms", "x_ansilove", "ansilove command"),
 ]
 # Counters shown as the figure when nothing above applies.
 PLAIN_COUNTERS = [("repaint_bytes", "B")]

@@ -12,6 +12,7 @@ packages=(
   libncurses-dev libvterm-dev libasound2-dev
   ansilove libansilove-dev clang libclang-rt-14-dev
   groff-base gzip file
+  strace
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -87,6 +87,15 @@ stage_package() {
     missing=1
     ;;
   esac
+  # canvaro-convert opens libansilove at run time for its pictures, which
+  # dpkg-shlibdeps cannot see: the dependency is added by the build.
+  case "$depends" in
+  *libansilove1*) ;;
+  *)
+    echo "package: Depends lacks libansilove1" >&2
+    missing=1
+    ;;
+  esac
   # The manual pages must format without a warning.
   for f in "$build"/staged/usr/share/man/man1/*.1.gz; do
     local warnings

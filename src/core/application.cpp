@@ -8,7 +8,9 @@
 #include "environment/swap_stores.h"
 #include "kit/kit.h"
 #include "platform/dos.h"
+#include "platform/signal_exit.h"
 #include "screenfiles/interpreter.h"
+#include "screenfiles/recovery_file.h"
 
 namespace canvaro::core {
 
@@ -42,6 +44,12 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
     return editor.Shutdown();
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
+  } catch (const platform::TerminationRequest& request) {
+    // A termination or hang-up does not ask: an unsaved picture is written
+    // to the recovery file, and the caller ends the program by the signal.
+    if (!editor.HasUnsavedChanges()) throw;
+    throw platform::TerminationRequest{request.signal,
+                                       screenfiles::RecoveryNote(screenfiles::WriteRecoveryFile(editor))};
   }
 }
 

@@ -39,7 +39,7 @@ void Editor::FailToOpen(int exitCode) {
   throw platform::ProgramExit{exitCode};
 }
 
-void Editor::Startup() {
+void Editor::OpenEditArea() {
   // The whole screen cleared in the output attribute, which is also the
   // attribute to give back at exit.
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
@@ -59,8 +59,6 @@ void Editor::Startup() {
       break;
   }
 
-  userCodes = dialogs::LoadUserCodes(dos);
-
   charSets = BuildCharSets();
   charSet = 1;
   typingMode = TypingMode::Overwrite;
@@ -72,11 +70,14 @@ void Editor::Startup() {
   OpenStatusLine();
   kit.SetNoticeKeys([this](kit::KeyWord key) { KeyWhileTooSmall(key); });
   kit.SetCursorShape(kit::CursorShape::Block);
+}
 
+void Editor::Startup() {
+  OpenEditArea();
+  userCodes = dialogs::LoadUserCodes(dos);
   // The start screen (the file or mask named on the command line) is
   // opened here, by the screen loader.
   screenfiles::OpenStartScreen(*this);
-
   RefreshColour();
   RefreshTitles();
 }
@@ -99,6 +100,7 @@ void Editor::OpenEditWindow() {
 void Editor::EditLoop() {
   bool exitFlag = false;
   while (!exitFlag) {
+    finishedPicture_ = PictureCells();
     RefreshPosition();
     SelectEditWindow();
     const kit::Command next = commands_->GetNext();
@@ -107,6 +109,15 @@ void Editor::EditLoop() {
     DispatchCommand(next.code, exitFlag, next.key);
     SelectEditWindow();
   }
+}
+
+std::vector<kit::Cell> Editor::PictureCells() const {
+  std::vector<kit::Cell> cells;
+  cells.reserve(static_cast<std::size_t>(kEditCols * kEditRows));
+  for (int row = 1; row <= kEditRows; ++row) {
+    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(row, col));
+  }
+  return cells;
 }
 
 int Editor::Shutdown() {

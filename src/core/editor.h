@@ -87,6 +87,9 @@ class Editor {
   // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
   // be created.
   void Startup();
+  // The part of it that makes the edit area ready for a load: everything
+  // but the user code file and the start screen (the converter's start).
+  void OpenEditArea();
   // Runs commands until the exit flag is set. Returns normally only then.
   void EditLoop();
   // Takes the windows down and restores the start cursor shape and
@@ -140,8 +143,10 @@ class Editor {
   // attribute (the marking prompts).
   void WriteTitlePrompt(std::string_view text);
   // Shows a message ("Saved WELCOME.ANS") in columns 44..78 of the title
-  // row until the next key, which brings the normal title row back.
+  // row (after a blank when it is shorter than that) until the next key,
+  // which brings the normal title row back.
   void ShowTitleMessage(std::string_view text);
+  static constexpr int kTitleMessageWidth = 35;  // columns 44..78
   bool TitleMessageShown() const { return titleMessageShown_; }
 
   // ---- The screen's other state ----
@@ -157,6 +162,11 @@ class Editor {
   // The "*" of unsaved changes on the title row and the terminal's own
   // title ("NAME - Canvaro", "NAME * - Canvaro").
   void RefreshTitles();
+  // The edit area's cells, row by row.
+  std::vector<kit::Cell> PictureCells() const;
+  // The picture as the last finished command left it (empty before the
+  // edit loop): what a command cut short by a signal had not changed yet.
+  const std::vector<kit::Cell>& FinishedPicture() const { return finishedPicture_; }
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -211,6 +221,7 @@ class Editor {
   // cursor stays: a Backspace right after it erases that cell.
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
+  std::vector<kit::Cell> finishedPicture_;
 };
 
 }  // namespace canvaro::core

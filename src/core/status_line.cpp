@@ -40,7 +40,7 @@ constexpr int kSetNumberCol = 30;   // two characters
 constexpr int kLastSetCharCol = 75; // character 10 of the set
 constexpr int kIceCol = 78;         // "iCE", three characters
 constexpr int kMessageCol = 44;     // title-row messages, columns 44..78
-constexpr int kMessageWidth = 35;
+constexpr int kMessageWidth = Editor::kTitleMessageWidth;
 constexpr int kUnsavedCol = 45;     // "*" while there are unsaved changes
 static_assert(kStatusRow.substr(kColourCol - 1, 6) == "Colour");
 static_assert(kStatusRow.substr(kTypingModeCol - 1, 3) == "Ovr");
@@ -153,7 +153,10 @@ void Editor::RestoreTitleRow() {
 
 void Editor::ShowTitleMessage(std::string_view text) {
   HideMouse();
+  // A message shorter than the field keeps column 44 blank, so it does not
+  // run into the title.
   std::string field(text.substr(0, kMessageWidth));
+  if (field.size() < kMessageWidth) field.insert(field.begin(), ' ');
   field.resize(kMessageWidth, ' ');
   WriteStatus(*this, kMessageCol, kTitleRow, field, kStatusAttr);
   titleMessageShown_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <limits>
 
 #include "environment/file_helpers.h"
@@ -26,27 +27,32 @@ constexpr char kPlace[] = "LoadBoardConfig";
   throw platform::ProgramExit{1};
 }
 
-// Opens a board file for reading, deny none. An answer of "access denied"
-// (a file another program holds for a moment) is tried again every 500 ms
-// for a few seconds; after that, and on any other error, the program ends
-// with that error.
-platform::Handle OpenBoardFile(platform::Dos& dos, platform::Clock& clock, const std::string& name) {
+// Opens a board file for reading, deny none; only a regular file will do,
+// so that a FIFO or a device in its place cannot hold the start-up up. An
+// answer of "access denied" (a file another program holds for a moment) is
+// tried again every 500 ms for a few seconds; after that, and on any other
+// error, the program ends with that error. A name that is not (or no
+// longer) a regular file is a missing board file: `missing` ends the
+// program with its console lines.
+platform::Handle OpenBoardFile(platform::Dos& dos, platform::Clock& clock, const std::string& name,
+                               const std::function<void()>& missing) {
   platform::Handle handle = platform::kNoHandle;
-  int error = dos.Open(name, platform::open_mode::kReadDenyNone, handle);
+  int error = dos.OpenRegular(name, platform::open_mode::kReadDenyNone, handle);
   for (unsigned waited = 0; error == platform::dos_error::kAccessDenied && waited < kOpenRetryLimitMs;
        waited += kOpenRetryPauseMs) {
     clock.SleepMs(kOpenRetryPauseMs);
-    error = dos.Open(name, platform::open_mode::kReadDenyNone, handle);
+    error = dos.OpenRegular(name, platform::open_mode::kReadDenyNone, handle);
   }
+  if (error == platform::dos_error::kFileNotFound) missing();
   if (error != platform::dos_error::kOk) throw platform::RuntimeError{error, kPlace};
   return handle;
 }
 
-// Reads the first record of a board file; a file shorter than the record is
-// run-time error 100. Bytes after the record are not read.
-void ReadRecord(platform::Dos& dos, platform::Clock& clock, const std::string& name,
-                std::pmr::vector<std::byte>& record, std::size_t size) {
-  const platform::Handle handle = OpenBoardFile(dos, clock, name);
+// Reads the first record of an open board file and closes it; a file
+// shorter than the record is run-time error 100. Bytes after the record are
+// not read.
+void ReadRecord(platform::Dos& dos, platform::Handle handle, std::pmr::vector<std::byte>& record,
+                std::size_t size) {
   record.assign(size, std::byte{0});
   std::size_t got = 0;
   const int error = dos.Read(handle, record.data(), size, got);
@@ -195,12 +201,24 @@ BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& 
     Refuse(dos, kit, {" CONFIG.NBX not found", " Use NBXCFG.EXE to Create it"});
   }
   const std::string constantsName = board.systemPath + "CONSTANT.NBX";
-  if (!AnyFileExists(dos, constantsName)) {
-    Refuse(dos, kit, {" CONSTANT.NBX not found", " Use NBXCFG.EXE to Create it"});
-  }
+  const auto noConstants = [&] { Refuse(dos, kit, {" CONSTANT.NBX not found", " Use NBXCFG.EXE to Create it"}); };
+  if (!AnyFileExists(dos, constantsName)) noConstants();
 
-  ReadRecord(dos, clock, constantsName, board.constants, kConstantsRecordSize);
-  ReadRecord(dos, clock, board.configName, board.config, kConfigRecordSize);
+  // Both files are opened, in the order of the checks above, before either
+  // is read, so that a board file that is not a regular file is told as
+  // missing in that order too.
+  const platform::Handle config = OpenBoardFile(dos, clock, board.configName, [&] {
+    Refuse(dos, kit, {" CONFIG.NBX not found", " Use NBXCFG.EXE to Create it"});
+  });
+  platform::Handle constants = platform::kNoHandle;
+  try {
+    constants = OpenBoardFile(dos, clock, constantsName, noConstants);
+    ReadRecord(dos, constants, board.constants, kConstantsRecordSize);
+  } catch (...) {
+    dos.Close(config);
+    throw;
+  }
+  ReadRecord(dos, config, board.config, kConfigRecordSize);
   return board;
 }
 

@@ -62,7 +62,7 @@ bool Retry(TextFile& file, Attempt attempt) {
 
 bool OpenRetry(platform::Dos& dos, TextFile& file, std::size_t recordSize) {
   file.recordSize = recordSize == 0 ? 1 : recordSize;
-  return Retry(file, [&] { return dos.Open(file.name, platform::open_mode::kReadDenyNone, file.handle); });
+  return Retry(file, [&] { return dos.OpenRegular(file.name, platform::open_mode::kReadDenyNone, file.handle); });
 }
 
 bool ReadRetry(platform::Dos& dos, TextFile& file, void* buffer, std::size_t records, std::size_t& recordsRead) {

@@ -50,7 +50,9 @@ struct TextFile {
 // Binds the name to a closed file variable and clears its pending error.
 void PrepareFile(TextFile& file, const std::string& name);
 // Opens the bound file for reading, deny none (open mode 0x40), with records
-// of `recordSize` bytes, retrying while the answer is error 5.
+// of `recordSize` bytes, retrying while the answer is error 5. Only a
+// regular file is opened (a FIFO or device could make a read wait for
+// ever): anything else is error 2, file not found.
 bool OpenRetry(platform::Dos& dos, TextFile& file, std::size_t recordSize);
 // Reads up to `records` records into `buffer`; `recordsRead` tells how many
 // arrived (fewer at the end of the file, which is no error). Retries while

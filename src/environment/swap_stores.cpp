@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/signal_exit.h"
+
 namespace canvaro::environment {
 
 namespace {
@@ -99,20 +101,31 @@ bool SwapStores::TrySwapFile(std::int64_t size, const std::string& name) {
   return true;
 }
 
-// The name is removed first, whatever it is (a file left by an interrupted
-// run, read-only or not, or a planted link, which is removed itself and not
-// followed); the new file is then created exclusively, so that nothing
-// that appears meanwhile can be written through. Its handle is already open
-// for reading and writing and is not inherited by the child.
+// A file left by an interrupted run (exactly the swap file's name, a
+// regular file of the user's, read-only or not) is removed first; any other
+// entry is left alone: a file of the user's whose name differs only in case,
+// another user's file, a planted link. The new file is then created
+// exclusively without following links, so that nothing that appears
+// meanwhile can be written through; where the name is taken the swap file
+// is refused. Its handle is open for reading and writing and is not
+// inherited by the child. A signal that ends the program while it exists
+// removes it.
 bool SwapStores::CreateSwapFile(platform::Handle& handle) {
   handle = platform::kNoHandle;
-  dos_.Delete(swapFileName_);
-  return dos_.CreateExclusive(swapFileName_, handle) == platform::dos_error::kOk;
+  dos_.DeleteOwnFile(swapFileName_);
+  const platform::HeldSignals held;
+  if (dos_.CreateExclusive(swapFileName_, handle) != platform::dos_error::kOk) return false;
+  cleanupSlot_ = platform::SignalExit::RememberFile(handle, swapFileName_);
+  return true;
 }
 
+// Only the swap file itself is removed: if its name now stands for another
+// file, that one stays.
 void SwapStores::RemoveSwapFile(platform::Handle handle) {
+  dos_.DeleteOpenFile(swapFileName_, handle);
+  platform::SignalExit::ForgetFile(cleanupSlot_);
+  cleanupSlot_ = -1;
   dos_.Close(handle);
-  dos_.Delete(swapFileName_);
 }
 
 void SwapStores::ReleaseSwapStore() {

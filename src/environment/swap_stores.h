@@ -70,8 +70,9 @@ class SwapStores {
   // current directory (there are no drive letters here) is a removable
   // block device.
   bool IsFloppyDrive();
-  // Creates the swap file afresh (a leftover of that name is removed
-  // first): exclusive create, links not followed, owner-only permissions.
+  // Creates the swap file afresh (a leftover of exactly that name, a regular
+  // file of the user's, is removed first, nothing else): exclusive create,
+  // links not followed, owner-only permissions.
   bool CreateSwapFile(platform::Handle& handle);
   void RemoveSwapFile(platform::Handle handle);
   void SetSwapMessages(bool on) { messages_ = on; }
@@ -110,6 +111,7 @@ class SwapStores {
   std::string swapFileName_;
   bool messages_ = true;
   bool exitCleanUp_ = false;
+  int cleanupSlot_ = -1;  // the swap file's removal on a signal
 };
 
 }  // namespace canvaro::environment

@@ -148,6 +148,20 @@ void Kit::WriteByte(std::uint8_t byte) {
   }
 }
 
+// PutChars for a run that wraps, or an output window that is covered.
+void Kit::PutCharsWrapping(const std::uint8_t* bytes, std::size_t count) {
+  if (!outDirect_) {
+    for (std::size_t i = 0; i < count; ++i) PutCharCovered(bytes[i]);
+    return;
+  }
+  while (count > 0) {
+    const std::size_t n = std::min(count, static_cast<std::size_t>(outWidth_ - curX_ + 1));
+    PutChars(bytes, n);
+    bytes += n;
+    count -= n;
+  }
+}
+
 // PutChar for an output window that is covered or erased.
 void Kit::PutCharCovered(std::uint8_t byte) {
   PutSlot(outLeft_ + curX_ - 1, outTop_ + curY_ - 1, Cell{byte, textAttr_});
@@ -324,6 +338,20 @@ void Kit::Present() {
 }
 
 bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
+
+bool Kit::TakeKey() {
+  while (backend_.InputWaiting()) {
+    const InputEvent event = backend_.NextEvent();
+    const bool mouse =
+        event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft || event.key == key::kMouseRight;
+    if (mouse) {
+      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
+      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+    }
+    if (event.kind == InputEvent::Kind::Key) return true;
+  }
+  return false;
+}
 
 KeyWord Kit::WaitKey(bool mouseButtons) {
   for (;;) {

@@ -5,6 +5,7 @@
 // pointer and key input. Everything above the kit reaches the screen only
 // through it; the backend (terminal or headless) only shows the cells.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,25 @@ class Kit {
     dirty_[i] = true;
     if (++curX_ > outWidth_) WrapLine();
   }
+  // PutChar for each of the bytes. Inline: a run that ends within the
+  // cursor's row of an uncovered output window is one loop of stores.
+  void PutChars(const std::uint8_t* bytes, std::size_t count) {
+    const auto room = static_cast<std::size_t>(outWidth_ - curX_ + 1);
+    if (!outDirect_ || count > room) {
+      PutCharsWrapping(bytes, count);
+      return;
+    }
+    const int first = cursorBase_ + curX_;
+    const std::uint8_t attr = textAttr_;
+    Cell* cells = &screen_[first];
+    bool* dirty = &dirty_[first];
+    for (std::size_t i = 0; i < count; ++i) {
+      cells[i] = Cell{bytes[i], attr};
+      dirty[i] = true;
+    }
+    curX_ += static_cast<int>(count);
+    if (count == room) WrapLine();
+  }
   void Beep();
 
   // Goes to column col, row row of the output window; ignored entirely when
@@ -151,6 +171,9 @@ class Kit {
   // Shows the screen now (what WaitKey does before it waits).
   void Present();
   bool KeyWaiting();
+  // Takes a key press or mouse button if one is waiting, without waiting
+  // (mouse motion on the way only moves the pointer); true when it did.
+  bool TakeKey();
 
   // ---- Mouse ----
   bool MousePresent() const;
@@ -214,6 +237,7 @@ class Kit {
 
  private:
   void PutCharCovered(std::uint8_t byte);
+  void PutCharsWrapping(const std::uint8_t* bytes, std::size_t count);
   void WrapLine();
   void LineFeed();
   void ScrollOutUp();

@@ -10,10 +10,12 @@
 // Input is read as raw bytes and decoded by the KeyDecoder; the terminal
 // is kept in raw mode without keypad transmit mode, and Enter arrives as CR.
 //
-// The terminal is given back on every way out: the destructor, exit(), the
-// termination signals and the fatal ones. A signal handler gets no argument,
-// so the handlers reach the saved terminal state through one global
-// pointer, set while a backend holds the terminal.
+// The terminal is given back on every way out: the destructor, exit(), and
+// every signal that ends the program (through the program's SignalExit,
+// which calls the backend's restore first). The stop, continue and resize
+// signals are the backend's own. A signal handler gets no argument, so
+// these handlers reach the saved terminal state through one global pointer,
+// set while a backend holds the terminal.
 
 #include "kit/terminal_backend.h"
 
@@ -41,6 +43,7 @@
 
 #include "kit/cp437.h"
 #include "kit/key_decoder.h"
+#include "platform/signal_exit.h"
 
 namespace canvaro::kit {
 
@@ -69,13 +72,9 @@ struct SignalState {
 constinit std::atomic<SignalState*> gSignalState{nullptr};
 static_assert(std::atomic<SignalState*>::is_always_lock_free);
 
-// Signals after which the terminal is given back and the default action
-// (ending the program) follows.
-constexpr std::array<int, 11> kEndingSignals{SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
-                                             SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
 // Signals the backend handles and lives on: resize, stop and continue.
 constexpr std::array<int, 3> kLivingSignals{SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::size_t kHandledCount = kEndingSignals.size() + kLivingSignals.size();
+constexpr std::size_t kHandledCount = kLivingSignals.size();
 
 constexpr char kWakeResize = 'W';
 constexpr char kWakeContinue = 'C';
@@ -105,14 +104,8 @@ void GiveBack(SignalState& s) {
   s.holding = 0;
 }
 
-void OnEndingSignal(int sig) {
-  const int savedErrno = errno;
-  if (SignalState* s = gSignalState.load()) GiveBack(*s);
-  // The handler was installed to reset itself: the signal, raised again,
-  // takes its default action once this returns.
-  raise(sig);
-  errno = savedErrno;
-}
+// The restore the program's SignalExit runs before a signal ends it.
+void GiveBackOnSignal(void* state) { GiveBack(*static_cast<SignalState*>(state)); }
 
 void OnLivingSignal(int sig) {
   const int savedErrno = errno;
@@ -297,6 +290,7 @@ struct TerminalBackend::Impl {
   int termCols = kScreenWidth, termRows = kScreenHeight;
   bool suspended = false;
   bool restored = false;
+  bool terminalGone = false;
   bool mouseReporting = true;
 
   // What the kit last asked to show.
@@ -326,9 +320,18 @@ struct TerminalBackend::Impl {
   int shownStyle = -1;          // DECSCUSR number in effect; -1: unknown
   int shownVisible = -1;        // cursor visibility; -1: unknown
 
-  explicit Impl(std::uint8_t backspace) : decoder(backspace) {}
+  Impl(std::uint8_t backspace, platform::SignalExit& signalExit) : decoder(backspace), signals(signalExit) {}
+
+  platform::SignalExit& signals;
 
   bool Holding() const { return sig.holding != 0; }
+  // A deferred termination or hang-up has arrived, or the terminal is gone:
+  // the program is to end.
+  bool Ending() const { return terminalGone || signals.PendingTermination() != 0; }
+  void CheckTermination() const {
+    if (const int pending = signals.PendingTermination()) throw platform::TerminationRequest{pending, {}};
+    if (terminalGone) throw platform::TerminationRequest{SIGHUP, {}};
+  }
   bool Small() const { return ViewFor(termCols, termRows, topRowPlain).notice; }
 
   void ReadCapabilities();
@@ -467,14 +470,8 @@ void TerminalBackend::Impl::BuildLeaveSequence() {
 }
 
 void TerminalBackend::Impl::InstallHandlers() {
+  signals.SetRestore(&GiveBackOnSignal, &sig);
   std::size_t i = 0;
-  for (int s : kEndingSignals) {
-    struct sigaction sa{};
-    sa.sa_handler = &OnEndingSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(s, &sa, &oldActions[i++]);
-  }
   for (int s : kLivingSignals) {
     struct sigaction sa{};
     sa.sa_handler = &OnLivingSignal;
@@ -487,8 +484,8 @@ void TerminalBackend::Impl::InstallHandlers() {
 
 void TerminalBackend::Impl::RemoveHandlers() {
   if (!handlersInstalled) return;
+  signals.SetRestore(nullptr, nullptr);
   std::size_t i = 0;
-  for (int s : kEndingSignals) sigaction(s, &oldActions[i++], nullptr);
   for (int s : kLivingSignals) sigaction(s, &oldActions[i++], nullptr);
   handlersInstalled = false;
 }
@@ -719,7 +716,9 @@ void TerminalBackend::Impl::HandleWakeups() {
   }
 }
 
-// Reads what the terminal has sent; false when nothing was there.
+// Reads what the terminal has sent; false when nothing was there. A
+// terminal that went away is marked gone (a hang-up, whether or not the
+// signal came), for the wait for input to act on.
 bool TerminalBackend::Impl::ReadInput() {
   char buf[4096];
   const ssize_t n = read(sig.inFd, buf, sizeof buf);
@@ -728,7 +727,7 @@ bool TerminalBackend::Impl::ReadInput() {
     lastByteMs = NowMs();
     return true;
   }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) throw std::runtime_error("the terminal has closed");
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminalGone = true;
   return false;
 }
 
@@ -737,7 +736,7 @@ void TerminalBackend::Impl::CheckEscDelay() {
     decoder.Timeout();
 }
 
-TerminalBackend::TerminalBackend() {
+TerminalBackend::TerminalBackend(platform::SignalExit& signals) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
   termios saved{};
@@ -766,7 +765,7 @@ TerminalBackend::TerminalBackend() {
   else if (kbs.size() == 1)
     backspace = static_cast<std::uint8_t>(kbs[0]);
 
-  impl_ = std::make_unique<Impl>(backspace);
+  impl_ = std::make_unique<Impl>(backspace, signals);
   Impl& m = *impl_;
   m.terminfo = terminfo;
   m.sig.saved = saved;
@@ -853,19 +852,23 @@ void TerminalBackend::Present(const Frame& frame) {
   m.Flush();
 }
 
+// A pending termination counts as input, so that the next wait comes at
+// once and throws; this check itself never throws, as window effects call it
+// while windows are taken down.
 bool TerminalBackend::InputWaiting() {
   Impl& m = *impl_;
-  if (m.decoder.HasEvent()) return true;
+  if (m.Ending() || m.decoder.HasEvent()) return true;
   if (m.restored || m.suspended) return false;
   pollfd pfd{m.sig.inFd, POLLIN, 0};
   if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();
   m.CheckEscDelay();
-  return m.decoder.HasEvent();
+  return m.Ending() || m.decoder.HasEvent();
 }
 
 InputEvent TerminalBackend::NextEvent() {
   Impl& m = *impl_;
   for (;;) {
+    m.CheckTermination();
     if (m.decoder.HasEvent()) {
       InputEvent event = m.decoder.PopEvent();
       if (event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
@@ -886,8 +889,8 @@ InputEvent TerminalBackend::NextEvent() {
       }
       timeout = KeyDecoder::kEscDelayMs - static_cast<int>(waited);
     }
-    pollfd fds[2] = {{m.sig.inFd, POLLIN, 0}, {m.wakeRead, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
+    pollfd fds[3] = {{m.sig.inFd, POLLIN, 0}, {m.wakeRead, POLLIN, 0}, {m.signals.WakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("waiting for the terminal failed");
@@ -917,10 +920,14 @@ void TerminalBackend::SetMouseReporting(bool on) {
   m.Flush();
 }
 
+// From the moment the terminal is in its normal mode until it is raw again,
+// Ctrl-C and Ctrl-\ typed there would be signals to the program: they are
+// ignored for that whole time (a child run meanwhile gets them as usual).
 void TerminalBackend::Suspend() {
   Impl& m = *impl_;
   if (m.restored || m.suspended) return;
   m.suspended = true;
+  m.signals.IgnoreKeyboardInterrupts(true);
   m.Leave();
 }
 
@@ -929,6 +936,7 @@ void TerminalBackend::Resume() {
   if (m.restored || !m.suspended) return;
   m.suspended = false;
   m.Enter();
+  m.signals.IgnoreKeyboardInterrupts(false);
 }
 
 void TerminalBackend::SetTitle(std::string_view text) {

@@ -7,14 +7,21 @@
 
 #include "kit/backend.h"
 
+namespace canvaro::platform {
+class SignalExit;
+}
+
 namespace canvaro::kit {
 
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal (alternate screen, raw mode, mouse reporting)
-  // and installs the handlers that give it back on every way out. Throws
-  // std::runtime_error when standard input/output is not a terminal.
-  TerminalBackend();
+  // and hands `signals` the restore that gives it back on every way out by
+  // a signal. Throws std::runtime_error when standard input/output is not a
+  // terminal. While a termination deferred by `signals` is pending, input
+  // is waiting and the wait for it throws platform::TerminationRequest; so
+  // does a terminal that went away (as a hang-up).
+  explicit TerminalBackend(platform::SignalExit& signals);
   ~TerminalBackend() override;  // restores the terminal
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;

@@ -399,6 +399,13 @@ std::string Window::ReadAttrs(int row, int col, int n) const {
   return ReadField(*this, row, col, n, &Cell::attr);
 }
 
+std::vector<Cell> Window::ReadCells(int row, int col, int n) const {
+  std::vector<Cell> out;
+  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
+  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(CellAt(row, c));
+  return out;
+}
+
 void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
   if (row < 1 || row > Height() || col < 1 || col > Width()) return;
   int r = row, c = col;

@@ -94,6 +94,8 @@ class Window {
   // row; empty outside the interior.
   std::string ReadChars(int row, int col, int n) const;
   std::string ReadAttrs(int row, int col, int n) const;
+  // The same cells whole, character and attribute, in one pass.
+  std::vector<Cell> ReadCells(int row, int col, int n) const;
   // Changes the attribute of n cells from (row, col), going on in the rows
   // below.
   void ChangeAttr(int row, int col, int n, std::uint8_t attr);

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/signal_exit.h"
+
 namespace canvaro::platform {
 namespace {
 
@@ -22,21 +24,27 @@ std::string TemporaryName(const std::string& target, std::mt19937& random) {
 
 }  // namespace
 
+int AtomicFile::Track(int err) {
+  if (err != dos_error::kOk && failure_.dosError == dos_error::kOk) failure_ = dos_.FailureFor(err);
+  return err;
+}
+
 int AtomicFile::Create(const std::string& target) {
   Abandon();
   error_ = dos_error::kOk;
+  failure_ = {};
   const std::string resolved = dos_.ResolveName(target);
 
   if (dos_.Exists(resolved) && !dos_.IsRegularFile(resolved)) {
     // A device or FIFO takes the bytes as they come; a directory refuses.
     target_ = resolved;
-    return dos_.Open(resolved, open_mode::kWrite, handle_);
+    return Track(dos_.Open(resolved, open_mode::kWrite, handle_));
   }
 
   if (dos_.IsRegularFile(resolved)) {
     std::uint8_t attributes = 0;
     if (dos_.GetAttributes(resolved, attributes) == dos_error::kOk && (attributes & attr::kReadOnly) != 0) {
-      return dos_error::kAccessDenied;
+      return Track(dos_error::kAccessDenied);
     }
     // Through a symbolic link the file it names is replaced, not the link.
     target_ = dos_.FinalPath(resolved);
@@ -45,39 +53,53 @@ int AtomicFile::Create(const std::string& target) {
   }
 
   std::mt19937 random{std::random_device{}()};
+  // A signal that ends the program while the file is written removes it;
+  // none can come between the file's creation and that arrangement.
+  const HeldSignals held;
   int err = dos_error::kFileExists;
   for (int attempt = 0; attempt < kNameAttempts && err == dos_error::kFileExists; ++attempt) {
     const std::string name = TemporaryName(target_, random);
     err = dos_.CreateExclusive(name, handle_);
     if (err == dos_error::kOk) temporary_ = name;
   }
-  return err;
+  if (err == dos_error::kOk) cleanupSlot_ = SignalExit::RememberFile(handle_, temporary_);
+  return Track(err);
 }
 
 int AtomicFile::Write(const void* data, std::size_t count) {
-  if (handle_ == kNoHandle) return dos_error::kInvalidHandle;
+  if (handle_ == kNoHandle) return Track(dos_error::kInvalidHandle);
   if (error_ != dos_error::kOk) return error_;
   std::size_t put = 0;
   int err = dos_.Write(handle_, data, count, put);
   if (err == dos_error::kOk && put != count) err = dos_error::kWriteFault;
-  error_ = err;
+  error_ = Track(err);
   return err;
 }
 
+// The new file takes what it may keep of the old one and reaches the disk
+// before it takes the old one's place; the directory reaches the disk after,
+// so that a crash at any moment leaves the old file or the whole new one.
 int AtomicFile::Commit() {
-  if (handle_ == kNoHandle) return dos_error::kInvalidHandle;
-  const int closeError = dos_.Close(handle_);
+  if (handle_ == kNoHandle) return Track(dos_error::kInvalidHandle);
+  int err = error_;
+  if (!temporary_.empty()) {
+    if (err == dos_error::kOk) err = Track(dos_.TakeOverMode(handle_, target_));
+    if (err == dos_error::kOk) err = Track(dos_.Flush(handle_));
+  }
+  const int closeError = Track(dos_.Close(handle_));
   handle_ = kNoHandle;
-  int err = error_ != dos_error::kOk ? error_ : closeError;
+  if (err == dos_error::kOk) err = closeError;
   if (temporary_.empty()) return err;
 
+  if (err == dos_error::kOk) err = Track(dos_.Rename(temporary_, target_));
   if (err == dos_error::kOk) {
-    const unsigned mode = dos_.Permissions(target_).value_or(dos_.CreatePermissions());
-    err = dos_.SetPermissions(temporary_, mode);
+    // The rename has happened: a failure to flush the directory cannot undo
+    // it, and the new file is in place either way.
+    dos_.FlushDirectoryOf(target_);
+  } else {
+    dos_.Delete(temporary_);
   }
-  if (err == dos_error::kOk) err = dos_.Rename(temporary_, target_);
-  if (err != dos_error::kOk) dos_.Delete(temporary_);
-  temporary_.clear();
+  Forget();
   return err;
 }
 
@@ -88,8 +110,14 @@ void AtomicFile::Abandon() {
   }
   if (!temporary_.empty()) {
     dos_.Delete(temporary_);
-    temporary_.clear();
+    Forget();
   }
+}
+
+void AtomicFile::Forget() {
+  temporary_.clear();
+  SignalExit::ForgetFile(cleanupSlot_);
+  cleanupSlot_ = -1;
 }
 
 }  // namespace canvaro::platform

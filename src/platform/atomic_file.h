@@ -1,9 +1,12 @@
 #pragma once
 // Replacing a file so that a failure never destroys the old one: the new
 // contents go to a new file beside the target, which is renamed over the
-// target only when every byte was written and the file closed. A replaced
-// file keeps its permissions. A target that is not a regular file (a
-// device, a FIFO) cannot be replaced that way and is written in place.
+// target only when every byte was written, flushed to the disk and the
+// file closed. A replaced file keeps its permission bits (never setuid,
+// setgid or sticky), and its owner and group where the process may set
+// them. The new file is removed if a signal ends the program meanwhile. A
+// target that is not a regular file (a device, a FIFO) cannot be replaced
+// that way and is written in place.
 
 #include <cstddef>
 #include <string>
@@ -31,13 +34,23 @@ class AtomicFile {
   int Commit();
   // Drops the new file, leaving the target as it was.
   void Abandon();
+  // Why the first failing step since Create failed (the DOS error with
+  // the errno behind it); no failure while everything worked.
+  const Failure& LastFailure() const { return failure_; }
 
  private:
+  // The new file is gone or in place: nothing is left to remove.
+  void Forget();
+  // Keeps the first failure of a step; returns `err`.
+  int Track(int err);
+
   Dos& dos_;
   Handle handle_ = kNoHandle;
   std::string target_;     // the file to replace, links resolved
   std::string temporary_;  // the new file; empty when writing in place
   int error_ = dos_error::kOk;
+  int cleanupSlot_ = -1;  // the new file's removal on a signal
+  Failure failure_;
 };
 
 }  // namespace canvaro::platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/dos.h"
+#include "platform/signal_exit.h"
 
 extern char** environ;
 
@@ -72,9 +73,13 @@ int RunChild(const std::string& path, const std::vector<std::string>& args) {
   posix_spawnattr_destroy(&attr);
   if (err != 0) return SpawnError(err);
 
+  // A termination or hang-up the program defers meanwhile is passed on to
+  // the child, which is waited for all the same.
+  SignalExit::WatchChild(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  SignalExit::WatchChild(0);
   TakeBackTerminal(wasForeground);
   return dos_error::kOk;
 }

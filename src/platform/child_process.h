@@ -12,7 +12,8 @@ namespace canvaro::platform {
 // Starts `path` with the arguments `args` (after the program name), in the
 // program's environment and on its terminal, and waits for it to end. A
 // path without "/" is looked up in PATH. The child gets the default
-// handling of every signal. Returns 0 when the child was started (its own
+// handling of every signal; a termination or hang-up that the program
+// defers while it runs is passed on to it. Returns 0 when the child was started (its own
 // exit status is not looked at), or the DOS error of the start: 2 when there
 // is no such program, 5 when it cannot be executed, 8 when there is no
 // memory for it.

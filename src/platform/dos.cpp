@@ -49,6 +49,16 @@ int DosErrorFromErrno(int err) {
   }
 }
 
+int Dos::Record(const Failure& failure) {
+  if (failure.dosError != dos_error::kOk) lastFailure_ = failure;
+  return failure.dosError;
+}
+
+Failure Dos::FailureFor(int dosError) const {
+  if (lastFailure_.dosError == dosError) return lastFailure_;
+  return {dosError, 0, false};
+}
+
 std::string RuntimeErrorText(const RuntimeError& error) {
   return "Runtime error " + std::to_string(error.number) + " at " + error.place;
 }
@@ -158,32 +168,38 @@ std::string LastPart(const std::string& name) {
   return name.substr(start, end + 1 - start);
 }
 
-// The DOS error of a failed call on `path`: a missing entry whose directory
-// part is missing too is "path not found".
-int NameError(const std::string& path, int err) {
+// The failure of a call that set `err`.
+Failure SystemFailure(int err) { return {DosErrorFromErrno(err), err, false}; }
+
+// The failure of a call on `path` that set `err`: a missing entry whose
+// directory part is missing too is "path not found"; a name that is there
+// as a symbolic link to nothing is told as such.
+Failure NameFailure(const std::string& path, int err) {
+  Failure failure = SystemFailure(err);
   if (err == ENOENT) {
+    struct stat st {};
+    failure.danglingLink = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     const std::size_t end = path.find_last_not_of('/');
     const std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
     if (slash != std::string::npos && slash > 0) {
-      struct stat st {};
       const std::string dir = path.substr(0, slash);
-      if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_error::kPathNotFound;
+      if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) failure.dosError = dos_error::kPathNotFound;
     }
   }
-  return DosErrorFromErrno(err);
+  return failure;
 }
 
 // Clears O_NONBLOCK after an open that must not wait (FIFOs without a peer).
-int FinishOpen(const std::string& path, int fd, Handle& out) {
-  if (fd < 0) return NameError(path, errno);
+Failure FinishOpen(const std::string& path, int fd, Handle& out) {
+  if (fd < 0) return NameFailure(path, errno);
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     const int err = errno;
     close(fd);
-    return DosErrorFromErrno(err);
+    return SystemFailure(err);
   }
   out = fd;
-  return dos_error::kOk;
+  return {};
 }
 
 }  // namespace
@@ -257,22 +273,44 @@ int Dos::Open(const std::string& name, std::uint8_t mode, Handle& out) {
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       close(fd);
-      return dos_error::kAccessDenied;
+      return Record({dos_error::kAccessDenied, EISDIR, false});
     }
   }
-  return FinishOpen(path, fd, out);
+  return Record(FinishOpen(path, fd, out));
+}
+
+// The open never waits (see Open); what was opened is then looked at on the
+// descriptor itself. A directory, which Open refuses, is no file either.
+int Dos::OpenRegular(const std::string& name, std::uint8_t mode, Handle& out) {
+  const int err = Open(name, mode, out);
+  if (err == dos_error::kAccessDenied) {
+    struct stat st {};
+    if (stat(ResolveName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return Record({dos_error::kFileNotFound, EISDIR, false});
+  }
+  if (err != dos_error::kOk) return err;
+  struct stat st {};
+  if (fstat(out, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(out);
+    out = kNoHandle;
+    // A FIFO, a device or a socket: there is no file to read here (told as
+    // ENXIO, "not a regular file").
+    return Record({dos_error::kFileNotFound, ENXIO, false});
+  }
+  return dos_error::kOk;
 }
 
 int Dos::Create(const std::string& name, Handle& out) {
   out = kNoHandle;
   const std::string path = ResolveName(name);
-  return FinishOpen(path, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666),
-                    out);
+  return Record(FinishOpen(
+      path, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666), out));
 }
 
 int Dos::CreateExclusive(const std::string& name, Handle& out) {
   out = kNoHandle;
-  return FinishOpen(name, open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600), out);
+  return Record(
+      FinishOpen(name, open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600), out));
 }
 
 // Reads until `count` bytes have arrived or the end of the data, so that a
@@ -285,7 +323,7 @@ int Dos::Read(Handle h, void* buffer, std::size_t count, std::size_t& got) {
     const ssize_t n = read(h, bytes + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return got > 0 ? dos_error::kOk : DosErrorFromErrno(errno);
+      return got > 0 ? dos_error::kOk : Record(SystemFailure(errno));
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -300,7 +338,7 @@ int Dos::Write(Handle h, const void* buffer, std::size_t count, std::size_t& put
     const ssize_t n = write(h, bytes + put, count - put);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return Record(SystemFailure(errno));
     }
     if (n == 0) return dos_error::kWriteFault;
     put += static_cast<std::size_t>(n);
@@ -324,7 +362,7 @@ int Dos::Seek(Handle h, std::int64_t offset, int whence, std::int64_t& position)
       return dos_error::kGeneralFailure;
   }
   const off_t result = lseek(h, static_cast<off_t>(offset), how);
-  if (result < 0) return DosErrorFromErrno(errno);
+  if (result < 0) return Record(SystemFailure(errno));
   position = static_cast<std::int64_t>(result);
   return dos_error::kOk;
 }
@@ -332,21 +370,26 @@ int Dos::Seek(Handle h, std::int64_t offset, int whence, std::int64_t& position)
 int Dos::Close(Handle h) {
   // The descriptor is gone after close() even when it reports EINTR, so it
   // is never closed twice.
-  if (close(h) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+  if (close(h) != 0 && errno != EINTR) return Record(SystemFailure(errno));
+  return dos_error::kOk;
+}
+
+int Dos::Flush(Handle h) {
+  if (fsync(h) != 0) return Record(SystemFailure(errno));
   return dos_error::kOk;
 }
 
 int Dos::Duplicate(Handle h, Handle& out) {
   out = kNoHandle;
   const int fd = fcntl(h, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  if (fd < 0) return Record(SystemFailure(errno));
   out = fd;
   return dos_error::kOk;
 }
 
 int Dos::DeviceInfo(Handle h, std::uint16_t& info) {
   struct stat st {};
-  if (fstat(h, &st) != 0) return DosErrorFromErrno(errno);
+  if (fstat(h, &st) != 0) return Record(SystemFailure(errno));
   info = (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) ? 0x0080 : 0x0000;
   return dos_error::kOk;
 }
@@ -357,7 +400,7 @@ int Dos::GetAttributes(const std::string& name, std::uint8_t& attributes) {
   const std::string path = ResolveName(name);
   int err = 0;
   auto a = AttributesOf(path, LastPart(path), nullptr, &err);
-  if (!a) return NameError(path, err);
+  if (!a) return Record(NameFailure(path, err));
   attributes = *a;
   return dos_error::kOk;
 }
@@ -365,16 +408,16 @@ int Dos::GetAttributes(const std::string& name, std::uint8_t& attributes) {
 int Dos::SetAttributes(const std::string& name, std::uint8_t attributes) {
   const std::string path = ResolveName(name);
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return NameError(path, errno);
+  if (stat(path.c_str(), &st) != 0) return Record(NameFailure(path, errno));
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & attr::kReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-  if (chmod(path.c_str(), mode) != 0) return DosErrorFromErrno(errno);
+  if (chmod(path.c_str(), mode) != 0) return Record(SystemFailure(errno));
   return dos_error::kOk;
 }
 
 int Dos::Delete(const std::string& name) {
   const std::string path = ResolveName(name);
-  if (unlink(path.c_str()) != 0) return NameError(path, errno);
+  if (unlink(path.c_str()) != 0) return Record(NameFailure(path, errno));
   return dos_error::kOk;
 }
 
@@ -383,8 +426,54 @@ int Dos::Rename(const std::string& from, const std::string& to) {
   const std::string target = ResolveName(to);
   if (rename(source.c_str(), target.c_str()) != 0) {
     const int err = errno;
-    return NameError(EntryExists(source) ? target : source, err);
+    return Record(NameFailure(EntryExists(source) ? target : source, err));
   }
+  return dos_error::kOk;
+}
+
+int Dos::FlushDirectoryOf(const std::string& name) {
+  const std::string dir = SplitLast(ResolveName(name)).first;
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  const int err = fsync(fd) != 0 ? errno : 0;
+  close(fd);
+  return DosErrorFromErrno(err);
+}
+
+int Dos::TakeOverMode(Handle h, const std::string& replaced) {
+  struct stat old {};
+  if (replaced.empty() || stat(ResolveName(replaced).c_str(), &old) != 0) {
+    if (fchmod(h, static_cast<mode_t>(CreatePermissions())) != 0) return Record(SystemFailure(errno));
+    return dos_error::kOk;
+  }
+  mode_t mode = old.st_mode & 0777;
+  struct stat now {};
+  if (fstat(h, &now) != 0) return Record(SystemFailure(errno));
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    // Root may give the file back to its owner; anyone may try the group.
+    if (fchown(h, old.st_uid, old.st_gid) != 0 && fchown(h, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      mode = (mode & 0707) | ((mode & 07) << 3);
+    }
+  }
+  // After the owner: a change of owner may clear permission bits.
+  if (fchmod(h, mode) != 0) return Record(SystemFailure(errno));
+  return dos_error::kOk;
+}
+
+int Dos::DeleteOwnFile(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || lstat(name.c_str(), &st) != 0) return Record(NameFailure(name, errno));
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return dos_error::kAccessDenied;
+  if (unlink(name.c_str()) != 0) return Record(NameFailure(name, errno));
+  return dos_error::kOk;
+}
+
+int Dos::DeleteOpenFile(const std::string& name, Handle h) {
+  struct stat named {}, open {};
+  if (name.empty() || lstat(name.c_str(), &named) != 0) return Record(NameFailure(name, errno));
+  if (fstat(h, &open) != 0) return DosErrorFromErrno(errno);
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return dos_error::kAccessDenied;
+  if (unlink(name.c_str()) != 0) return Record(NameFailure(name, errno));
   return dos_error::kOk;
 }
 
@@ -433,7 +522,7 @@ std::optional<unsigned> Dos::Permissions(const std::string& name) {
 }
 
 int Dos::SetPermissions(const std::string& name, unsigned mode) {
-  if (chmod(ResolveName(name).c_str(), static_cast<mode_t>(mode & 07777)) != 0) return DosErrorFromErrno(errno);
+  if (chmod(ResolveName(name).c_str(), static_cast<mode_t>(mode & 07777)) != 0) return Record(SystemFailure(errno));
   return dos_error::kOk;
 }
 

@@ -28,6 +28,14 @@ inline constexpr int kGeneralFailure = 31;
 inline constexpr int kFileExists = 80;
 }  // namespace dos_error
 
+// Why a call failed: the DOS error it returned and the errno behind it, so
+// that a message can say what happened in words.
+struct Failure {
+  int dosError = dos_error::kOk;
+  int systemError = 0;        // the errno; 0 when the DOS error is all there is
+  bool danglingLink = false;  // the name is a symbolic link to nothing
+};
+
 // errno to DOS error: ENOENT 2; ENOTDIR (and a missing directory part) 3;
 // EMFILE/ENFILE 4; EACCES, EPERM, EROFS, EISDIR 5; EBADF 6; ENOMEM 8;
 // ENOSPC, EIO, EFBIG 29; EEXIST 80; anything else 31.
@@ -88,6 +96,12 @@ class Dos {
   // Opens in a DOS open mode (sharing bits are accepted and ignored; no
   // open ever blocks, FIFOs included). The name is resolved ignoring case.
   virtual int Open(const std::string& name, std::uint8_t mode, Handle& out);
+  // Opens like Open, for reading input: only a regular file is opened. The
+  // check is made on the opened descriptor, so nothing put in the name's
+  // place meanwhile can make a read wait for ever; anything else (a FIFO, a
+  // device, a directory) is kFileNotFound, as the program's file searches
+  // do not find such entries either.
+  virtual int OpenRegular(const std::string& name, std::uint8_t mode, Handle& out);
   // Creates or truncates a file for writing, owner read/write plus umask.
   virtual int Create(const std::string& name, Handle& out);
   // Creates a new file exclusively (no following of links, owner-only
@@ -98,6 +112,8 @@ class Dos {
   // whence: 0 from the start, 1 from the current position, 2 from the end.
   virtual int Seek(Handle h, std::int64_t offset, int whence, std::int64_t& position);
   virtual int Close(Handle h);
+  // Makes the file's data reach the disk.
+  virtual int Flush(Handle h);
   virtual int Duplicate(Handle h, Handle& out);
   // Device information (IOCTL 4400h): bit 7 set for a device (character
   // device, FIFO or socket).
@@ -111,6 +127,22 @@ class Dos {
   virtual int Delete(const std::string& name);
   // Renames `from` over `to` in one step.
   virtual int Rename(const std::string& from, const std::string& to);
+  // Makes the entries of the directory holding `name` reach the disk (after
+  // a rename into it).
+  virtual int FlushDirectoryOf(const std::string& name);
+  // Gives the open file `h`, which is to replace `replaced`, what it may
+  // keep of the replaced file: its permission bits without setuid, setgid
+  // and sticky; its owner and group where the process may set them (root);
+  // otherwise the group where it may, and where it may not the group's
+  // permissions become those of others, so that nobody gains access. With
+  // no file to replace the new file gets the usual permissions.
+  virtual int TakeOverMode(Handle h, const std::string& replaced);
+  // Removes exactly `name` (no matching ignoring case, links not followed)
+  // when it is a regular file owned by the user; kAccessDenied, and nothing
+  // removed, when it is anything else.
+  virtual int DeleteOwnFile(const std::string& name);
+  // Removes exactly `name` when it is still the file open as `h`.
+  virtual int DeleteOpenFile(const std::string& name, Handle h);
   // A name that does not exist as written but matches exactly one entry of
   // its directory ignoring case (component by component) is that entry; a
   // last part without such a match keeps its spelling in the directory
@@ -157,8 +189,21 @@ class Dos {
   virtual void WriteStdout(const std::string& bytes);
   virtual void WriteStderr(const std::string& bytes);
 
+  // ---- Why a call failed ----
+  // The calls that return a DOS error record each failure with its errno;
+  // this is the most recent one since ClearFailure.
+  const Failure& LastFailure() const { return lastFailure_; }
+  void ClearFailure() { lastFailure_ = {}; }
+  // The recorded failure when it is the one that gave `dosError`, else
+  // that DOS error alone (a call that failed without the system).
+  Failure FailureFor(int dosError) const;
+
  private:
+  // Records a failure and returns its DOS error (kOk records nothing).
+  int Record(const Failure& failure);
+
   std::vector<std::string> args_;
+  Failure lastFailure_;
 };
 
 // A fatal run-time error: the program reports "Runtime error N at PLACE" on

@@ -1,6 +1,5 @@
 #include "screenfiles/convert.h"
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/error_text.h"
 #include "platform/speaker.h"
 #include "screenfiles/load.h"
 #include "screenfiles/save.h"
@@ -30,13 +30,15 @@ constexpr char kUsage[] =
     "editor's load command does (every file cleared and executed as ANSI,\n"
     "Avatar and text; the interpreter's colour and saved cursor carry from one\n"
     "file to the next), then writes the area to OUTPUT as the save command\n"
-    "does. The extension of OUTPUT, in any case, selects the writer:\n"
+    "does. The extension of OUTPUT (what follows the last dot of its last\n"
+    "part), in any case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
     "  .PNG  a picture of the area as a PC text screen shows it (8 x 16 pixel\n"
     "        characters in the 16 PC colours; blinking cells shown steady)\n"
-    "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT\n"
+    "  none  OUTPUT.ASC, OUTPUT.ANS and OUTPUT.AVT (.asc, .ans and .avt when\n"
+    "        the name has a small letter)\n"
     "  any other: plain text\n"
     "OUTPUT \"-\" writes the UTF-8 form to standard output.\n"
     "The SAUCE record of the last INPUT is written after a plain-text, ANSI\n"
@@ -76,25 +78,6 @@ struct Options {
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-std::string DosErrorText(int error) {
-  switch (error) {
-    case platform::dos_error::kFileNotFound:
-      return "file not found";
-    case platform::dos_error::kPathNotFound:
-      return "path not found";
-    case platform::dos_error::kTooManyOpenFiles:
-      return "too many open files";
-    case platform::dos_error::kAccessDenied:
-      return "access denied";
-    case platform::dos_error::kNotEnoughMemory:
-      return "not enough memory";
-    case platform::dos_error::kWriteFault:
-      return "write fault (disk full or input/output error)";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
 
 int ParseNumber(const std::string& text, const std::string& what) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -168,29 +151,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 // Why an input cannot be loaded as a file, or nothing when it can: it must
-// be a regular file that reads to its end.
+// be a regular file that can be opened. It is not read here: the load reads
+// it, once.
 std::optional<std::string> InputProblem(platform::Dos& dos, const std::string& name) {
   if (HasWildcard(name)) return "a name with * or ? is a mask to the editor, not a file";
-  if (!dos.Exists(name)) return "file not found";
-  if (!dos.IsRegularFile(name)) return "not a regular file";
   platform::Handle handle = platform::kNoHandle;
-  if (const int err = dos.Open(name, platform::open_mode::kReadDenyNone, handle); err != platform::dos_error::kOk)
-    return DosErrorText(err);
-  std::vector<char> block(kLoadBlockSize);
-  int err = platform::dos_error::kOk;
-  for (;;) {
-    std::size_t got = 0;
-    err = dos.Read(handle, block.data(), block.size(), got);
-    if (err != platform::dos_error::kOk || got == 0) break;
-  }
+  if (const int err = dos.OpenRegular(name, platform::open_mode::kReadDenyNone, handle);
+      err != platform::dos_error::kOk)
+    return platform::FailureText(dos.FailureFor(err));
   dos.Close(handle);
-  if (err != platform::dos_error::kOk) return DosErrorText(err);
   return std::nullopt;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // How one output file is written: a screen-file writer, or the picture.
@@ -202,22 +172,28 @@ struct OutputTarget {
 // OUTPUT "-": the UTF-8 form to standard output.
 constexpr char kStandardOutput[] = "-";
 
-// The files OUTPUT stands for: the save command's rules applied to its last
-// path component, the extension compared as capitals; .BIN is binary and
-// .PNG the picture.
+// The outputs the converter has besides the save command's writers, by
+// extension (compared ignoring case).
+struct ConverterForm {
+  const char* extension;
+  std::optional<ScreenFormat> format;  // nothing for the picture
+};
+constexpr ConverterForm kConverterForms[] = {
+    {".BIN", ScreenFormat::Binary},
+    {".PNG", std::nullopt},
+};
+
+// The files OUTPUT stands for: the save command's rules, the extension
+// taken and compared as the save command takes and compares it; .BIN is
+// binary and .PNG the picture.
 std::vector<OutputTarget> OutputTargets(const std::string& output) {
   if (output == kStandardOutput) return {{output, ScreenFormat::Utf8Ansi}};
-  const NameParts parts = SplitName(output);
+  const std::string extension = SplitName(output).extension;
+  for (const ConverterForm& form : kConverterForms)
+    if (IsExtension(extension, form.extension)) return {{output, form.format}};
   std::vector<OutputTarget> targets;
-  if (parts.extension.empty()) {
-    for (const SaveTarget& target : SaveTargets(parts.name))
-      targets.push_back({parts.directory + target.file, target.format});
-    return targets;
-  }
-  const std::string extension = Upper(parts.extension);
-  if (extension == ".BIN") return {{output, ScreenFormat::Binary}};
-  if (extension == ".PNG") return {{output, std::nullopt}};
-  return {{output, FormatForExtension(extension)}};
+  for (const SaveTarget& target : SaveTargets(output)) targets.push_back({target.file, target.format});
+  return targets;
 }
 
 // Draws the area as a picture and writes it beside the target, putting it
@@ -230,11 +206,11 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
   const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
   if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
   platform::AtomicFile out(dos);
-  if (const int err = out.Create(file); err != platform::dos_error::kOk)
-    return "cannot create " + file + ": " + DosErrorText(err);
+  if (out.Create(file) != platform::dos_error::kOk)
+    return "cannot create " + file + ": " + platform::FailureText(out.LastFailure());
   out.Write(picture.png.data(), picture.png.size());
-  if (const int err = out.Commit(); err != platform::dos_error::kOk)
-    return "cannot write " + file + ": " + DosErrorText(err);
+  if (out.Commit() != platform::dos_error::kOk)
+    return "cannot write " + file + ": " + platform::FailureText(out.LastFailure());
   return std::nullopt;
 }
 
@@ -259,14 +235,20 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   kit::Kit kit(backend, clock);
   SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
-  // The first input is the editor's start screen, the others are loaded
-  // after it, one by one.
-  dos.SetArgs({options.inputs.front()});
+  // Each input is loaded as the editor's load command does, in order. The
+  // load reads the file once and tells a failure only in the picture; the
+  // failure is taken from the DOS calls it made.
   core::StartUnits(editor);
-  editor.Startup();
-  for (std::size_t i = 1; i < options.inputs.size(); ++i) {
-    editor.currentFileName = dos.FullPath(options.inputs[i]);
+  editor.OpenEditArea();
+  for (const std::string& input : options.inputs) {
+    editor.currentFileName = dos.FullPath(input);
+    dos.ClearFailure();
     LoadScreenFile(editor, editor.currentFileName);
+    if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
+      err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
+      editor.Shutdown();
+      return kConvertFailure;
+    }
   }
 
   ScreenExtras extras = EditorScreenExtras(editor);
@@ -296,8 +278,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
                         extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
-      err << "canvaro-convert: cannot " << what << " " << target.file << ": " << DosErrorText(result.dosError)
-          << "\n";
+      err << "canvaro-convert: cannot " << what << " " << target.file << ": "
+          << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
     }
   }

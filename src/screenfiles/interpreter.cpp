@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "kit/kit.h"
 
@@ -39,6 +40,9 @@ enum class InterpreterAction : std::uint8_t {
   DeleteCell,        // Avatar 0x0E
   BlockStep,         // one argument byte of a block command
   CollectMusic,      // one byte of an ANSI tune
+  PrivateMarker,     // "?", "=", ">" or "<" right after ESC [
+  Intermediate,      // 0x20..0x2F in a sequence
+  PrivateFinal,      // the final byte of a private or intermediate sequence
 };
 
 namespace {
@@ -72,7 +76,7 @@ constexpr Row kTextRows[] = {
 };
 
 constexpr Row kEscapeRows[] = {
-    {'[', '[', Action::StartParameters, State::Parameters},
+    {'[', '[', Action::StartParameters, State::SequenceStart},
     {0x0C, 0x0C, Action::FormFeed, State::Text},       // FF: the ESC is dropped
     {0x1B, 0x1B, Action::WriteEsc, State::Escape},     // ESC ESC
     {0x19, 0x19, Action::WriteEsc, State::RepeatChar},
@@ -84,6 +88,7 @@ constexpr Row kParametersRows[] = {
     {0x1B, 0x1B, Action::WriteEscBracket, State::Escape},
     {'0', '9', Action::Digit, State::Parameters},
     {';', ';', Action::NextParameter, State::Parameters},
+    {0x20, 0x2F, Action::Intermediate, State::SkipSequence},
     {'@', '@', Action::ControlSequence, State::Text},
     {'A', 'D', Action::ControlSequence, State::Text},
     {'H', 'H', Action::ControlSequence, State::Text},
@@ -94,6 +99,13 @@ constexpr Row kParametersRows[] = {
     {'s', 's', Action::ControlSequence, State::Text},
     {'u', 'u', Action::ControlSequence, State::Text},
     {0x00, 0xFF, Action::Drop, State::Text},
+};
+
+// The first byte after ESC [: a private marker makes a sequence that is
+// read to its final byte and does nothing (but ESC [?33h and ESC [?33l);
+// anything else is read as in Parameters (the rows that follow).
+constexpr Row kSequenceStartRows[] = {
+    {'<', '?', Action::PrivateMarker, State::SkipSequence},
 };
 
 constexpr Row kRepeatCharRows[] = {
@@ -146,6 +158,19 @@ constexpr Row kMusicRows[] = {
     {0x00, 0xFF, Action::CollectMusic, State::Music},
 };
 
+// A sequence with a private marker or intermediate bytes runs over
+// parameter and intermediate bytes to its final byte; any other byte ends
+// it as a broken sequence ends.
+constexpr Row kSkipSequenceRows[] = {
+    {0x1B, 0x1B, Action::WriteEscBracket, State::Escape},
+    {'0', '9', Action::Digit, State::SkipSequence},
+    {';', ';', Action::NextParameter, State::SkipSequence},
+    {0x20, 0x2F, Action::Intermediate, State::SkipSequence},
+    {0x30, 0x3F, Action::None, State::SkipSequence},
+    {0x40, 0x7E, Action::PrivateFinal, State::Text},
+    {0x00, 0xFF, Action::Drop, State::Text},
+};
+
 struct Transition {
   Action action;
   State next;
@@ -154,29 +179,33 @@ using StateTable = std::array<Transition, 256>;
 
 // Expands a state's rows into one entry per byte value. A byte that no row
 // names is a broken table: evaluating the throw stops the compilation.
-template <std::size_t N>
-constexpr StateTable Expand(const Row (&rows)[N]) {
+// A second list of rows, when given, is matched after the first.
+template <std::size_t N, std::size_t M = 0>
+constexpr StateTable Expand(const Row (&rows)[N], std::span<const Row, M> more = {}) {
   StateTable table{};
   std::array<bool, 256> named{};
-  for (const Row& row : rows) {
+  const auto take = [&](const Row& row) {
     for (int b = row.first; b <= row.last; ++b) {
       if (named[static_cast<std::size_t>(b)]) continue;
       table[static_cast<std::size_t>(b)] = {row.action, row.next};
       named[static_cast<std::size_t>(b)] = true;
     }
-  }
+  };
+  for (const Row& row : rows) take(row);
+  for (const Row& row : more) take(row);
   for (bool n : named)
     if (!n) throw "a byte has no row in this state";
   return table;
 }
 
 constexpr std::array<StateTable, kInterpreterStates> kTransitions = {
-    Expand(kTextRows),           Expand(kEscapeRows),       Expand(kParametersRows),
-    Expand(kRepeatCharRows),     Expand(kRepeatCountRows),  Expand(kAvatarCommandRows),
-    Expand(kAvatarAttributeRows), Expand(kAvatarRowRows),   Expand(kAvatarColumnRows),
-    Expand(kAvatarBlockRows),    Expand(kMusicStartRows),   Expand(kMusicRows),
+    Expand(kTextRows),           Expand(kEscapeRows),        Expand(kSequenceStartRows, std::span(kParametersRows)),
+    Expand(kParametersRows),     Expand(kRepeatCharRows),    Expand(kRepeatCountRows),
+    Expand(kAvatarCommandRows),  Expand(kAvatarAttributeRows), Expand(kAvatarRowRows),
+    Expand(kAvatarColumnRows),   Expand(kAvatarBlockRows),   Expand(kMusicStartRows),
+    Expand(kMusicRows),          Expand(kSkipSequenceRows),
 };
-static_assert(static_cast<int>(State::Music) + 1 == kInterpreterStates);
+static_assert(static_cast<int>(State::SkipSequence) + 1 == kInterpreterStates);
 
 constexpr const Transition& TransitionFor(State state, std::uint8_t byte) {
   return kTransitions[static_cast<std::size_t>(state)][byte];
@@ -199,6 +228,21 @@ constexpr PlainBytes MakePlainBytes() {
 }
 constexpr PlainBytes kPlain = MakePlainBytes();
 static_assert(kPlain.plain[0x41] && !kPlain.plain[0x1B] && !kPlain.plain[0x0A] && kPlain.plain[0x1A]);  // A, ESC, LF, SUB
+
+constexpr std::uint8_t kBackquote = 0x60;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kBel = 0x07;
+// The private mode of iCE colours (ESC [?33h on, ESC [?33l off).
+constexpr std::uint8_t kIceColoursMode = 33;
+
+// The same under the loader's rules, where the backquote is an ESC.
+constexpr PlainBytes MakeLoadedPlainBytes() {
+  PlainBytes p = MakePlainBytes();
+  p.plain[kBackquote] = false;
+  return p;
+}
+constexpr PlainBytes kPlainLoaded = MakeLoadedPlainBytes();
 
 // ---- Control sequences ----
 
@@ -248,12 +292,14 @@ constexpr Csi CsiFor(std::uint8_t final) {
 }
 
 // Every byte the Parameters state treats as a final byte has an action, and
-// every action has its final byte in the Parameters state.
+// every action has its final byte in the Parameters state; the first byte
+// after ESC [ ends a sequence the same way.
 constexpr bool CsiTableMatchesFinals() {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     const bool final = TransitionFor(State::Parameters, byte).action == Action::ControlSequence;
-    if (final != (CsiFor(byte) != Csi::None)) return false;
+    const bool first = TransitionFor(State::SequenceStart, byte).action == Action::ControlSequence;
+    if (final != (CsiFor(byte) != Csi::None) || first != final) return false;
   }
   return true;
 }
@@ -340,6 +386,76 @@ static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
 static_assert(ApplySgr(0x8F, 8) == 0x88 && ApplySgr(0x3C, 4) == 0x39 && ApplySgr(0x3C, 2) == 0x3C);
 
+// ---- Extended colours (SGR 38 and 48) ----
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The 16 VGA colours, by PC colour number.
+constexpr Rgb kVgaColours[16] = {
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
+    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+// The nearest VGA colour by squared distance; ties go to the lower number.
+constexpr std::uint8_t NearestVgaColour(Rgb c) {
+  std::uint8_t best = 0;
+  int bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = c.r - kVgaColours[i].r;
+    const int dg = c.g - kVgaColours[i].g;
+    const int db = c.b - kVgaColours[i].b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = static_cast<std::uint8_t>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The levels of the 6 x 6 x 6 colour cube of palette entries 16..231.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+// Palette entry n as a PC colour: 0..15 are the ANSI colours in order (8..15
+// the bright ones), 16..231 the colour cube, 232..255 the grey ramp, each of
+// the last two the nearest VGA colour.
+constexpr std::uint8_t PaletteColour(int n) {
+  if (n < 16) return static_cast<std::uint8_t>(kColourDigits[n & 7] | (n & 8));
+  if (n < 232) {
+    const int i = n - 16;
+    return NearestVgaColour({kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]});
+  }
+  const int grey = 8 + 10 * (n - 232);
+  return NearestVgaColour({grey, grey, grey});
+}
+
+struct PaletteTable {
+  std::uint8_t colour[256];
+};
+constexpr PaletteTable MakePaletteTable() {
+  PaletteTable t{};
+  for (int n = 0; n < 256; ++n) t.colour[n] = PaletteColour(n);
+  return t;
+}
+constexpr PaletteTable kPalette = MakePaletteTable();
+static_assert(kPalette.colour[1] == 4 && kPalette.colour[9] == 12 && kPalette.colour[15] == 15);
+static_assert(kPalette.colour[196] == 4 && kPalette.colour[21] == 1 && kPalette.colour[16] == 0 && kPalette.colour[231] == 15);
+
+constexpr std::uint8_t kExtendedForeground = 38;
+constexpr std::uint8_t kExtendedBackground = 48;
+constexpr std::uint8_t kPaletteForm = 5;  // 5;n
+constexpr std::uint8_t kRgbForm = 2;      // 2;r;g;b
+
+// The colour replaces the whole nibble: a bright foreground sets the
+// intensity bit, a bright background bit 7.
+constexpr std::uint8_t WithColour(std::uint8_t a, bool background, std::uint8_t colour) {
+  return background ? static_cast<std::uint8_t>((a & 0x0F) | (colour << 4))
+                    : static_cast<std::uint8_t>((a & 0xF0) | colour);
+}
+
 // ---- Avatar block commands ----
 
 struct BlockEntry {
@@ -396,6 +512,15 @@ void Interpreter::ResetInterpreter() {
   paramCount_ = 1;
   block_ = BlockCommand::None;
   remaining_ = 0;
+  wrapPending_ = false;
+  privateMarker_ = 0;
+  intermediates_ = false;
+  iceSet_.reset();
+}
+
+void Interpreter::BeginLoad() {
+  wrapPending_ = false;
+  iceSet_.reset();
 }
 
 bool Interpreter::CollectingArguments() const {
@@ -410,9 +535,11 @@ bool Interpreter::CollectingArguments() const {
       return true;
     case State::Text:
     case State::Escape:
+    case State::SequenceStart:
     case State::Parameters:
     case State::MusicStart:
     case State::Music:
+    case State::SkipSequence:
       return false;
   }
   return false;
@@ -426,6 +553,8 @@ void Interpreter::InterpretByte(std::uint8_t byte) {
 
 void Interpreter::StartParameters() {
   paramCount_ = 1;
+  privateMarker_ = 0;
+  intermediates_ = false;
   std::memset(&params_[1], 0, kAnsiParameters);  // a fixed size: two stores
 }
 
@@ -453,7 +582,7 @@ constexpr bool Takes(State state, std::uint8_t byte, Action action, State next) 
   return t.action == action && t.next == next;
 }
 static_assert(Takes(State::Text, kEsc, Action::None, State::Escape));
-static_assert(Takes(State::Escape, '[', Action::StartParameters, State::Parameters));
+static_assert(Takes(State::Escape, '[', Action::StartParameters, State::SequenceStart));
 static_assert(Takes(State::Text, 0x16, Action::None, State::AvatarCommand));
 static_assert(Takes(State::AvatarCommand, 0x01, Action::None, State::AvatarAttribute));
 static_assert(Takes(State::AvatarAttribute, 0x00, Action::SetAttribute, State::Text));
@@ -474,40 +603,114 @@ static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(Stat
 
 }  // namespace
 
-// The same as InterpretByte for each byte. The shapes most bytes of a
-// screen come in are taken in one go: runs of plain characters, CR and LF,
-// ESC [ with its digits and separators up to the final byte, the Avatar
-// attribute code and the repeat code when their argument bytes are at hand.
-// Everything else, and every sequence cut by the end of the run, goes
-// byte by byte through the tables.
-void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) {
+// A colour change whose bytes are all at hand (digits and at most nine
+// separators, no extended colour, up to the "m"), applied in one go: the
+// same as the tables do byte by byte. Returns where it ends, or nothing
+// when the sequence has another shape.
+const std::uint8_t* Interpreter::PlainColourChange(const std::uint8_t* p, const std::uint8_t* end) {
+  std::uint8_t a = attr_;
+  std::uint8_t value = 0;
+  int separators = 0;
+  while (p != end) {
+    const std::uint8_t c = *p++;
+    if (c >= '0' && c <= '9') {
+      value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
+      continue;
+    }
+    if ((c != ';' && c != 'm') || value == kExtendedForeground || value == kExtendedBackground) return nullptr;
+    a = ApplySgr(a, value);
+    if (c == 'm') {
+      attr_ = a;
+      kit_.SetTextAttr(a);
+      return p;
+    }
+    if (++separators == kAnsiParameters) return nullptr;
+    value = 0;
+  }
+  return nullptr;
+}
+
+// The cells from the cursor up to the window's last one, that one left out.
+std::size_t Interpreter::CellsBeforeLast() const {
+  const int width = kit_.OutWidth();
+  return static_cast<std::size_t>((kit_.OutHeight() - kit_.WhereY()) * width + (width - kit_.WhereX()));
+}
+
+// Characters at the cursor; the window's last cell defers its wrap.
+inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
+  // Above the last row, a run no longer than a row cannot reach its last
+  // cell.
+  const bool aboveLastRow = kit_.WhereY() < kit_.OutHeight() && count <= static_cast<std::size_t>(kit_.OutWidth());
+  if (!wrapPending_ && (aboveLastRow || count <= CellsBeforeLast())) {
+    kit_.PutChars(bytes, count);
+    return;
+  }
+  PutRunWrapping(bytes, count);
+}
+
+// The same as InterpretByte for each byte (with the loader's rules when
+// kLoaded). The shapes most bytes of a screen come in are taken in one go:
+// runs of plain characters, CR, ESC [ with its digits and separators up to
+// the final byte, the Avatar attribute code and the repeat code when their
+// argument bytes are at hand. Everything else, and every sequence cut by
+// the end of the run, goes byte by byte through the tables.
+template <bool kLoaded>
+void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds) {
   const std::uint8_t* p = bytes;
   const std::uint8_t* const end = bytes + count;
+  const PlainBytes& plain = kLoaded ? kPlainLoaded : kPlain;
   while (p != end) {
     if (state_ == State::Text && !insert_) {
-      while (p != end && kPlain.plain[*p]) kit_.PutChar(*p++);
-      if (p == end) return;
-      const std::uint8_t b = *p;
-      if (b == 0x0D || b == 0x0A) {  // CR, LF
-        kit_.WriteByte(b);
-        ++p;
-        continue;
+      // Nothing taken here changes the state or insert mode.
+      bool sequence = false;
+      while (p != end) {
+        const std::uint8_t* q = p;
+        while (q != end && plain.plain[*q]) ++q;
+        if (q != p) {
+          PutRun(p, static_cast<std::size_t>(q - p));
+          p = q;
+          if (p == end) break;
+        }
+        const std::uint8_t b = *p;
+        if (b == kCr || (!kLoaded && b == kLf)) {
+          wrapPending_ = false;
+          kit_.WriteByte(b);
+          ++p;
+          continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if ((b == kEsc || (kLoaded && b == kBackquote)) && left >= 2 && p[1] == '[') {
+          if (const std::uint8_t* after = PlainColourChange(p + 2, end)) {
+            p = after;
+            continue;
+          }
+          sequence = true;
+          break;
+        }
+        if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
+          SetAttribute(p[2]);
+          p += 3;
+          continue;
+        }
+        if (b == 0x19 && left >= 3) {  // Avatar repeat
+          params_[1] = p[1];
+          WriteRepeated(p[1], p[2]);
+          p += 3;
+          continue;
+        }
+        break;
       }
-      const std::size_t left = static_cast<std::size_t>(end - p);
-      if (b == kEsc && left >= 2 && p[1] == '[') {
+      if (p == end) break;
+      if (sequence) {
         StartParameters();
-        state_ = State::Parameters;
+        state_ = State::SequenceStart;
         p += 2;
-      } else if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
-        SetAttribute(p[2]);
-        p += 3;
-        continue;
-      } else if (b == 0x19 && left >= 3) {  // Avatar repeat
-        params_[1] = p[1];
-        WriteRepeated(p[1], p[2]);
-        p += 3;
-        continue;
+        if (p == end) break;
       }
+    }
+    if (state_ == State::SequenceStart && p != end &&
+        TransitionFor(State::SequenceStart, *p).next == State::Parameters) {
+      state_ = State::Parameters;  // a digit or ";": read on as parameters
     }
     if (state_ == State::Parameters) {
       // The parameter being filled is kept at hand and stored when it ends.
@@ -527,17 +730,54 @@ void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) {
         }
         if (action == Action::ControlSequence) {
           state_ = State::Text;
-          ControlSequence(*p++);
-        } else {
-          InterpretByte(*p++);  // ESC or a byte that drops the sequence
+          const std::uint8_t final = *p++;
+          // A colour change, the most common sequence by far, moves
+          // nothing and keeps a pending wrap.
+          if (final == 'm')
+            SelectGraphicRendition();
+          else
+            ControlSequence(final);
         }
+        break;  // any other byte goes through the tables below
+      }
+      if (p == end) {
+        if (state_ == State::Parameters) params_[static_cast<std::size_t>(paramCount_)] = value;
         break;
       }
-      if (p == end && state_ == State::Parameters) params_[static_cast<std::size_t>(paramCount_)] = value;
-      continue;
+      if (state_ != State::Parameters) continue;
     }
-    InterpretByte(*p++);
+    if constexpr (kLoaded)
+      LoadedByte(p++, bytes, *lineEnds);
+    else
+      InterpretByte(*p++);
   }
+  if constexpr (kLoaded) {
+    if (count > 0) lineEnds->lastByte = bytes[count - 1];
+  }
+}
+
+void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) { Run<false>(bytes, count, nullptr); }
+
+void Interpreter::InterpretLoaded(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds& lineEnds) {
+  Run<true>(bytes, count, &lineEnds);
+}
+
+void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds) {
+  std::uint8_t byte = *at;
+  if (!CollectingArguments()) {
+    if (byte == kLf) {
+      // A line end; bare when the byte before it in the file is not a CR.
+      const std::uint8_t before = at != first ? at[-1] : lineEnds.lastByte;
+      const bool bare = before != kCr;
+      using Kind = LoadedLineEnds::Kind;
+      if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
+      if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
+      if (kit_.WhereY() == kit_.OutHeight()) return;  // LF on the last row
+    } else if (byte == kBackquote) {
+      byte = kEsc;
+    }
+  }
+  InterpretByte(byte);
 }
 
 int Interpreter::ParamOr(int index, int defaultValue) const {
@@ -592,6 +832,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       SetAttribute(byte);
       return;
     case Action::GoToRowColumn:
+      wrapPending_ = false;
       kit_.GotoXY(byte, params_[1]);
       insert_ = false;
       return;
@@ -601,22 +842,27 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       insert_ = false;
       return;
     case Action::Up:
+      wrapPending_ = false;
       if (kit_.WhereY() > 1) kit_.GotoXY(kit_.WhereX(), kit_.WhereY() - 1);
       insert_ = false;
       return;
     case Action::Down:
+      wrapPending_ = false;
       kit_.GotoXY(kit_.WhereX(), kit_.WhereY() + 1);
       insert_ = false;
       return;
     case Action::Left:
+      wrapPending_ = false;
       if (kit_.WhereX() > 1) kit_.GotoXY(kit_.WhereX() - 1, kit_.WhereY());
       insert_ = false;
       return;
     case Action::Right:
+      wrapPending_ = false;
       kit_.GotoXY(kit_.WhereX() + 1, kit_.WhereY());
       insert_ = false;
       return;
     case Action::ClearToEndOfRow:
+      wrapPending_ = false;
       kit_.ClrEol();
       insert_ = false;
       return;
@@ -627,6 +873,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       StartBlock(byte);
       return;
     case Action::DeleteCell:
+      wrapPending_ = false;
       DeleteCells(kit_.WhereX(), kit_.WhereY(), 1);
       insert_ = false;
       return;
@@ -636,26 +883,95 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::CollectMusic:
       CollectMusic(byte);
       return;
+    case Action::PrivateMarker:
+      privateMarker_ = byte;
+      return;
+    case Action::Intermediate:
+      intermediates_ = true;
+      return;
+    case Action::PrivateFinal:
+      PrivateSequence(byte);
+      return;
   }
   assert(false && "an action without a case");
   std::abort();
 }
 
 void Interpreter::Write(std::uint8_t byte) {
-  if (insert_) InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+  if (insert_) {
+    if (wrapPending_ && !IsConsoleControl(byte)) ResolveWrap();
+    InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+  }
+  Output(byte);
+}
+
+// BEL leaves a pending wrap alone; BS, CR and LF move the cursor and so
+// drop it.
+void Interpreter::Output(std::uint8_t byte) {
+  if (!IsConsoleControl(byte)) {
+    Put(byte);
+    return;
+  }
+  if (byte != kBel) wrapPending_ = false;
   kit_.WriteByte(byte);
+}
+
+// Writing the window's last cell leaves the cursor on it with the wrap
+// pending; the next character first scrolls the window up one row and is
+// written at column 1 of the last row.
+void Interpreter::Put(std::uint8_t byte) {
+  if (wrapPending_) ResolveWrap();
+  if (kit_.WhereX() == kit_.OutWidth() && kit_.WhereY() == kit_.OutHeight()) {
+    kit_.PutOutCell(kit_.WhereX(), kit_.WhereY(), kit::Cell{byte, kit_.TextAttr()});
+    wrapPending_ = true;
+    return;
+  }
+  kit_.PutChar(byte);
+}
+
+void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    if (wrapPending_) ResolveWrap();
+    const std::size_t n = std::min(count, CellsBeforeLast());
+    kit_.PutChars(bytes, n);
+    bytes += n;
+    count -= n;
+    if (count == 0) return;
+    Put(*bytes++);
+    --count;
+  }
+}
+
+void Interpreter::ResolveWrap() {
+  wrapPending_ = false;
+  kit_.GotoXY(1, kit_.OutHeight());
+  kit_.WriteByte(kLf);  // on the last row: the window scrolls up one row
 }
 
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
-    for (int i = 0; i < count; ++i) kit_.PutChar(byte);
+    std::array<std::uint8_t, 255> run;  // a count is one byte
+    std::fill_n(run.begin(), count, byte);
+    PutRun(run.data(), static_cast<std::size_t>(count));
     return;
   }
   for (int i = 0; i < count; ++i) Write(byte);
 }
 
+// A sequence with a private marker or intermediate bytes does nothing,
+// except ESC [?33h and ESC [?33l, which set and clear iCE colours.
+void Interpreter::PrivateSequence(std::uint8_t final) {
+  if (privateMarker_ != '?' || intermediates_ || (final != 'h' && final != 'l')) return;
+  for (int i = 1; i <= paramCount_; ++i) {
+    if (params_[static_cast<std::size_t>(i)] != kIceColoursMode) continue;
+    iceSet_ = final == 'h';
+    kit_.SetIceColours(*iceSet_);
+  }
+}
+
 void Interpreter::FormFeed() {
   state_ = State::Text;
+  wrapPending_ = false;
   attr_ = kTextAttributeAfterClear;
   kit_.SetTextAttr(kTextAttributeAfterClear);
   kit_.ClrScr();
@@ -665,6 +981,7 @@ void Interpreter::FormFeed() {
 // Tab stops lie at columns 8, 16, ..., 72; from column 72 on a TAB starts a
 // new line.
 void Interpreter::Tab() {
+  wrapPending_ = false;
   const int column = kit_.WhereX();
   if (column >= 72) {
     kit_.WriteByte(0x0D);
@@ -679,23 +996,31 @@ void Interpreter::ControlSequence(std::uint8_t final) {
   const int row = kit_.WhereY();
   const int lastColumn = screenCols_;
   const int lastRow = screenRows_;
-  switch (kCsiMap.command[final]) {
+  // Cursor moves stop at the window's edge.
+  const int width = kit_.OutWidth();
+  const int height = kit_.OutHeight();
+  const Csi command = kCsiMap.command[final];
+  // Everything but a colour change, a saved position and the start of a
+  // tune moves the cursor or changes cells: a pending wrap is dropped.
+  const bool music = command == Csi::DeleteLines && params_[1] == 0 && paramCount_ == 1;
+  if (command != Csi::Graphics && command != Csi::SavePosition && !music) wrapPending_ = false;
+  switch (command) {
     case Csi::None:
       break;
     case Csi::CursorUp:
-      if (const int target = row - ParamOr(1, 1); target >= 1) kit_.GotoXY(column, target);
+      kit_.GotoXY(column, std::max(1, row - ParamOr(1, 1)));
       break;
     case Csi::CursorDown:
-      kit_.GotoXY(column, row + ParamOr(1, 1));
+      kit_.GotoXY(column, std::min(height, row + ParamOr(1, 1)));
       break;
     case Csi::CursorForward:
-      kit_.GotoXY(column + ParamOr(1, 1), row);
+      kit_.GotoXY(std::min(width, column + ParamOr(1, 1)), row);
       break;
     case Csi::CursorBack:
-      if (const int target = column - ParamOr(1, 1); target >= 1) kit_.GotoXY(target, row);
+      kit_.GotoXY(std::max(1, column - ParamOr(1, 1)), row);
       break;
     case Csi::CursorPosition:
-      kit_.GotoXY(ParamOr(2, 1), ParamOr(1, 1));
+      kit_.GotoXY(std::clamp(ParamOr(2, 1), 1, width), std::clamp(ParamOr(1, 1), 1, height));
       break;
     case Csi::EraseDisplay:
       switch (params_[1]) {
@@ -734,7 +1059,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       ScrollRegionDown(1, row, lastColumn, lastRow, ParamOr(1, 1));
       break;
     case Csi::DeleteLines:
-      if (params_[1] == 0 && paramCount_ == 1) {  // ESC [M or ESC [0M: ANSI music
+      if (music) {  // ESC [M or ESC [0M: ANSI music
         music_.Clear();
         state_ = State::MusicStart;
         break;
@@ -761,7 +1086,26 @@ void Interpreter::ControlSequence(std::uint8_t final) {
 }
 
 void Interpreter::SelectGraphicRendition() {
-  for (int i = 1; i <= paramCount_; ++i) attr_ = ApplySgr(attr_, params_[static_cast<std::size_t>(i)]);
+  const auto p = [this](int i) { return params_[static_cast<std::size_t>(i)]; };
+  for (int i = 1; i <= paramCount_; ++i) {
+    const std::uint8_t parameter = p(i);
+    if (parameter == kExtendedForeground || parameter == kExtendedBackground) {
+      const bool background = parameter == kExtendedBackground;
+      if (i < paramCount_ && p(i + 1) == kPaletteForm) {
+        if (i + 2 > paramCount_) break;  // cut short: ignored
+        attr_ = WithColour(attr_, background, kPalette.colour[p(i + 2)]);
+        i += 2;
+        continue;
+      }
+      if (i < paramCount_ && p(i + 1) == kRgbForm) {
+        if (i + 4 > paramCount_) break;
+        attr_ = WithColour(attr_, background, NearestVgaColour({p(i + 2), p(i + 3), p(i + 4)}));
+        i += 4;
+        continue;
+      }
+    }
+    attr_ = ApplySgr(attr_, parameter);
+  }
   kit_.SetTextAttr(attr_);
 }
 
@@ -791,16 +1135,20 @@ void Interpreter::FinishBlock() {
   const int row = kit_.WhereY();
   switch (block_) {
     case BlockCommand::ScrollUp:  // lines, top, left, bottom, right
+      wrapPending_ = false;
       ScrollRegionUp(p(3), p(2), p(5), p(4), p(1));
       break;
     case BlockCommand::ScrollDown:
+      wrapPending_ = false;
       ScrollRegionDown(p(3), p(2), p(5), p(4), p(1));
       break;
     case BlockCommand::ClearArea:  // attribute, lines, columns
+      wrapPending_ = false;
       kit_.SetTextAttr(params_[1]);
       FillRegion(column, row, column + p(3), row + p(2), ' ');
       break;
     case BlockCommand::InitArea:  // attribute, character, lines, columns
+      wrapPending_ = false;
       kit_.SetTextAttr(params_[1]);
       FillRegion(column, row, column + p(4), row + p(3), params_[2]);
       break;
@@ -812,7 +1160,7 @@ void Interpreter::FinishBlock() {
       const int last = p(1) + 2;  // pattern bytes 2 .. n + 2
       const int count = p(last + 1);
       for (int n = 0; n < count; ++n)
-        for (int i = 2; i <= last; ++i) kit_.WriteByte(params_[static_cast<std::size_t>(i)]);
+        for (int i = 2; i <= last; ++i) Output(params_[static_cast<std::size_t>(i)]);
       break;
     }
     case BlockCommand::None:

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "screenfiles/music.h"
 
@@ -27,6 +28,7 @@ namespace canvaro::screenfiles {
 enum class InterpreterState : std::uint8_t {
   Text,
   Escape,
+  SequenceStart,  // the first byte after ESC [
   Parameters,
   RepeatChar,
   RepeatCount,
@@ -37,8 +39,9 @@ enum class InterpreterState : std::uint8_t {
   AvatarBlock,
   MusicStart,
   Music,
+  SkipSequence,  // a sequence with a private marker or intermediate bytes
 };
-inline constexpr int kInterpreterStates = 12;
+inline constexpr int kInterpreterStates = 14;
 
 // What a byte does in a state (defined with the transition tables).
 enum class InterpreterAction : std::uint8_t;
@@ -60,6 +63,19 @@ inline constexpr int kAnsiParameters = 10;
 // byte, 256 pattern bytes and the repeat count.
 inline constexpr int kParameterListSize = 1 + 256 + 1;
 
+// What the loader keeps about the file being read while it hands its bytes
+// over: how the file ends its lines (decided at its first line end) and
+// the byte before the bytes of the next run.
+struct LoadedLineEnds {
+  enum class Kind : std::uint8_t { Undecided, CrLf, BareLf };
+  Kind kind = Kind::Undecided;
+  std::uint8_t lastByte = 0;  // 0 before the first byte: not a CR
+};
+
+// What a load asks of its surroundings while a tune plays (see
+// MusicPlayer::PlayMusic).
+using MusicBreak = MusicPlayer::Break;
+
 class Interpreter {
  public:
   // The record lives for the whole program run; construction is the reset
@@ -76,6 +92,28 @@ class Interpreter {
   void InterpretByte(std::uint8_t byte);
   // Executes a run of bytes (the same as InterpretByte for each, faster).
   void Interpret(const std::uint8_t* bytes, std::size_t count);
+  // Executes the next bytes of a loaded file under the loader's rules.
+  // Outside the argument bytes of a repeat or Avatar code: an LF with the
+  // cursor on the window's last row is dropped; a backquote is read as ESC;
+  // in a file whose first line end is a bare LF (no CR before it) every
+  // bare LF is read as CR then LF. Argument bytes go through unchanged (an
+  // attribute 0x0A is bright green on black, a repeat count of ten is
+  // 0x0A, attribute 0x60 is black on brown).
+  void InterpretLoaded(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds& lineEnds);
+
+  // The start of a load, after the window was cleared: no wrap is pending,
+  // no iCE sequence has been seen, and tunes play again.
+  void BeginLoad();
+  // While a break is set (during a load), the picture is shown before each
+  // piece of a tune plays, and a key press ends every tune until the next
+  // BeginLoad. Without one, tunes play whole.
+  void SetMusicBreak(MusicBreak* musicBreak) { music_.Player().SetBreak(musicBreak); }
+  // True when the last cell of the window was written and the wrap (the
+  // scroll, and column 1 of the last row) waits for the next character.
+  bool WrapPending() const { return wrapPending_; }
+  // The iCE state the bytes set last since BeginLoad (ESC [?33h on,
+  // ESC [?33l off), or nothing.
+  std::optional<bool> IceColoursSet() const { return iceSet_; }
 
   InterpreterState State() const { return state_; }
   // True while the interpreter is collecting the argument bytes of a repeat
@@ -93,6 +131,11 @@ class Interpreter {
   std::size_t MusicBuffered() const { return music_.Buffered(); }
 
  private:
+  template <bool kLoaded>
+  void Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds);
+  // One byte of a loaded file through the loader's rules; `at` points into
+  // the run that starts at `first`.
+  void LoadedByte(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds);
   void Perform(InterpreterAction action, std::uint8_t byte);
   void StartParameters();
   void AddDigit(std::uint8_t digit);
@@ -100,6 +143,17 @@ class Interpreter {
   void SetAttribute(std::uint8_t attr);
   // Writes a byte at the cursor, inserting a cell first in insert mode.
   void Write(std::uint8_t byte);
+  // Writes a byte through the window console, with the wrap at the
+  // window's last cell deferred to the next character.
+  void Output(std::uint8_t byte);
+  // Stores characters at the cursor (no control bytes) with that wrap.
+  void PutRun(const std::uint8_t* bytes, std::size_t count);
+  void PutRunWrapping(const std::uint8_t* bytes, std::size_t count);
+  std::size_t CellsBeforeLast() const;
+  const std::uint8_t* PlainColourChange(const std::uint8_t* p, const std::uint8_t* end);
+  void Put(std::uint8_t byte);
+  void ResolveWrap();
+  void PrivateSequence(std::uint8_t final);
   void WriteRepeated(std::uint8_t byte, int count);
   void FormFeed();
   void Tab();
@@ -131,6 +185,10 @@ class Interpreter {
   int savedCol_ = 0;
   int savedRow_ = 0;
   bool insert_ = false;
+  bool wrapPending_ = false;
+  std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none
+  bool intermediates_ = false;
+  std::optional<bool> iceSet_;
   BlockCommand block_ = BlockCommand::None;
   int remaining_ = 0;
   int screenCols_ = 80;

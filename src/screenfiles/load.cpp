@@ -1,7 +1,9 @@
 #include "screenfiles/load.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <optional>
 
 #include "core/colour_schemes.h"
 #include "core/editor.h"
@@ -16,15 +18,13 @@ namespace canvaro::screenfiles {
 
 namespace {
 
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kBackquote = 0x60;
-constexpr std::uint8_t kEsc = 0x1B;
 
 // The edit window is cleared in this attribute before a file is read.
 constexpr std::uint8_t kLoadClearAttr = 0x03;
 
 constexpr char kLoadPrompt[] = "FileName: ";
-constexpr int kLoadNameLength = 55;
+// Names as long as the platform allows; the field scrolls sideways.
+constexpr int kLoadNameLength = static_cast<int>(environment::kMaxText);
 constexpr char kLoadMaskTail[] = "*.A??";
 constexpr char kStartMaskTail[] = "*.A*";
 
@@ -45,6 +45,10 @@ constexpr char kCannotOpen[] = "Cannot Open TxtFile ";
 constexpr char kReadError[] = "Error reading File";
 constexpr char kCloseError[] = "Error closing TxtFile";
 
+// Held bytes already interpreted are dropped from the buffer once there are
+// this many of them.
+constexpr std::size_t kHeldCompactAt = 64 * 1024;
+
 void ThreeBeeps(kit::Kit& kit) { kit.Write("\a\a\a"); }
 
 void WriteLine(kit::Kit& kit, std::string_view text) {
@@ -63,24 +67,78 @@ std::string DefaultLoadMask(const std::string& currentFileName) {
   return directory + kLoadMaskTail;
 }
 
-void InterpretLoadedBytes(Interpreter& interpreter, kit::Kit& kit, const std::uint8_t* bytes, std::size_t count) {
-  const std::uint8_t* p = bytes;
-  const std::uint8_t* const end = bytes + count;
-  while (p != end) {
-    // Runs without LF and backquote go to the interpreter whole.
-    const std::uint8_t* q = p;
-    while (q != end && *q != kLf && *q != kBackquote) ++q;
-    if (q != p) interpreter.Interpret(p, static_cast<std::size_t>(q - p));
-    if (q == end) return;
-    std::uint8_t byte = *q;
-    p = q + 1;
-    if (!interpreter.CollectingArguments()) {
-      if (byte == kLf && kit.WhereY() == kit.OutHeight()) continue;  // LF on the last row
-      if (byte == kBackquote) byte = kEsc;
+void ScreenLoader::Feed(const std::uint8_t* bytes, std::size_t count) {
+  fileSize_ += count;
+  if (held_.capacity() == 0) held_.reserve(kSauceTailMax + kHeldCompactAt + kLoadBlockSize);
+  if (start_ >= kHeldCompactAt) {
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(start_));
+    start_ = 0;
+  }
+  held_.insert(held_.end(), bytes, bytes + count);
+  const std::size_t held = held_.size() - start_;
+  if (held > kSauceTailMax) InterpretHeld(held - kSauceTailMax);
+}
+
+SauceTail ScreenLoader::Finish() {
+  const std::span<const std::uint8_t> tail(held_.data() + start_, held_.size() - start_);
+  SauceTail found = FindSauce(tail, fileSize_);
+  const std::uint64_t tailStart = fileSize_ - tail.size();
+  InterpretHeld(static_cast<std::size_t>(found.dataSize - tailStart));
+  held_.clear();
+  start_ = 0;
+  return found;
+}
+
+void ScreenLoader::Flush() { InterpretHeld(held_.size() - start_); }
+
+void ScreenLoader::InterpretHeld(std::size_t count) {
+  interpreter_.InterpretLoaded(held_.data() + start_, count, lineEnds_);
+  start_ += count;
+}
+
+SauceTail LoadScreenBytes(Interpreter& interpreter, std::span<const std::uint8_t> bytes) {
+  ScreenLoader loader(interpreter);
+  for (std::size_t at = 0; at < bytes.size(); at += kLoadBlockSize)
+    loader.Feed(bytes.data() + at, std::min(kLoadBlockSize, bytes.size() - at));
+  return loader.Finish();
+}
+
+namespace {
+
+// During a load the terminal shows the picture drawn so far before each
+// piece of a tune, and a key press ends the tunes.
+class LoadMusicBreak final : public MusicBreak {
+ public:
+  explicit LoadMusicBreak(kit::Kit& kit) : kit_(kit) {}
+  void ShowPicture() override { kit_.Present(); }
+  bool KeyPressed() override { return kit_.TakeKey(); }
+
+ private:
+  kit::Kit& kit_;
+};
+
+// Reads the open file in blocks into the picture; the SAUCE metadata found
+// at its end, or nothing after a read error.
+std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
+                                           kit::Kit& kit) {
+  ScreenLoader loader(interpreter);
+  std::array<std::uint8_t, kLoadBlockSize> block;
+  for (;;) {
+    std::size_t got = 0;
+    if (!environment::ReadRetry(dos, file, block.data(), block.size(), got)) {
+      // A read error ends the load after the bytes that did arrive.
+      loader.Flush();
+      WriteLine(kit, kReadError);
+      loader.Feed(block.data(), got);
+      loader.Flush();
+      return std::nullopt;
     }
-    interpreter.InterpretByte(byte);
+    if (got == 0) return loader.Finish().record;
+    loader.Feed(block.data(), got);
   }
 }
+
+}  // namespace
 
 void LoadScreenFile(core::Editor& editor, const std::string& name) {
   assert(editor.interpreter && "the interpreter is created at program start");
@@ -96,7 +154,12 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
   kit.SetTextAttr(kLoadClearAttr);
   kit.ClrScr();
   kit.SetCursorShape(kit::CursorShape::Block);
+  Interpreter& interpreter = *editor.interpreter;
+  interpreter.BeginLoad();
+  LoadMusicBreak musicBreak(kit);
+  interpreter.SetMusicBreak(&musicBreak);
 
+  std::optional<SauceRecord> record;
   environment::TextFile file;
   environment::PrepareFile(file, name);
   if (!environment::OpenRetry(dos, file, 1)) {
@@ -104,23 +167,20 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
     WriteLine(kit, name);
   } else {
     kit.GotoXY(1, 1);
-    std::array<std::uint8_t, kLoadBlockSize> block;
-    for (;;) {
-      std::size_t got = 0;
-      const bool ok = environment::ReadRetry(dos, file, block.data(), block.size(), got);
-      if (!ok) WriteLine(kit, kReadError);
-      InterpretLoadedBytes(*editor.interpreter, kit, block.data(), got);
-      // A read error ends the load after the bytes that did arrive.
-      if (!ok || got == 0) break;
-    }
+    record = ReadIntoPicture(dos, file, interpreter, kit);
     if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
     file.handle = platform::kNoHandle;
   }
+  interpreter.SetMusicBreak(nullptr);
 
   // The attribute in force now is the file's last; it becomes the edit
   // window's own, that is the current attribute.
   const std::uint8_t left = kit.TextAttr();
   editor.SetCurrentAttribute(left);
+  // The file's record, then its iCE sequences, decide the iCE flag.
+  const bool recordIce = record && record->IceColours();
+  editor.SetIceColours(interpreter.IceColoursSet().value_or(recordIce));
+  editor.sauce = std::move(record);
   editor.SelectEditWindow();
   kit.GotoXY(1, 1);
   editor.RefreshPosition();
@@ -159,7 +219,8 @@ std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
 
 void LoadScreenCommand(core::Editor& editor) {
   std::string text = DefaultLoadMask(editor.currentFileName);
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, true, kLoadNameLength, text)) return;
+  // The name is kept as typed; names are matched ignoring case.
+  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   if (!editor.ConfirmLoadOver()) return;

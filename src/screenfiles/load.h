@@ -8,8 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "screenfiles/interpreter.h"
+#include "screenfiles/sauce.h"
 
 namespace canvaro::core {
 class Editor;
@@ -19,8 +24,6 @@ class Kit;
 }
 
 namespace canvaro::screenfiles {
-
-class Interpreter;
 
 // A screen file is read in blocks of this many bytes.
 inline constexpr std::size_t kLoadBlockSize = 512;
@@ -32,16 +35,45 @@ bool HasWildcard(std::string_view name);
 // name, with a separator after it when it is not empty, then "*.A??".
 std::string DefaultLoadMask(const std::string& currentFileName);
 
-// Hands bytes of a loaded file to the interpreter the way the loader does:
-// outside the argument bytes of a repeat or Avatar code, an LF with the
-// cursor on the window's last row is dropped and a backquote is read as
-// ESC. Argument bytes go to the interpreter unchanged (an attribute 0x0A is
-// bright green on black, a repeat count of ten is 0x0A, attribute 0x60 is
-// black on brown).
-void InterpretLoadedBytes(Interpreter& interpreter, kit::Kit& kit, const std::uint8_t* bytes, std::size_t count);
+// Reads a file's bytes into the picture as the loader does, in the order
+// they arrive: the interpreter executes them under the loader's rules
+// (Interpreter::InterpretLoaded), and the SAUCE metadata at the end of the
+// file (the record, its comment block and the 0x1A before them, or a lone
+// last 0x1A) is kept out of the picture. To tell the metadata apart while
+// reading every byte once, the last kSauceTailMax bytes are held back until
+// the end of the file is known.
+class ScreenLoader {
+ public:
+  explicit ScreenLoader(Interpreter& interpreter) : interpreter_(interpreter) {}
+
+  // The next bytes of the file.
+  void Feed(const std::uint8_t* bytes, std::size_t count);
+  // The end of the file: the held bytes that are picture are interpreted;
+  // returns what the end of the file held.
+  SauceTail Finish();
+  // Every byte held back is interpreted as picture (the end of the file was
+  // not reached).
+  void Flush();
+
+ private:
+  void InterpretHeld(std::size_t count);
+
+  Interpreter& interpreter_;
+  LoadedLineEnds lineEnds_;
+  std::vector<std::uint8_t> held_;
+  std::size_t start_ = 0;  // the first held byte not yet interpreted
+  std::uint64_t fileSize_ = 0;
+};
+
+// A whole file's bytes through a ScreenLoader in the loader's blocks.
+SauceTail LoadScreenBytes(Interpreter& interpreter, std::span<const std::uint8_t> bytes);
 
 // Clears the edit window and interprets the file into it; the attribute the
-// file leaves in force becomes the current attribute. An empty name, a
+// file leaves in force becomes the current attribute, its SAUCE record the
+// screen's record, and its iCE flag (the record's, then any ESC [?33h or
+// ESC [?33l in the file; off with neither) the editor's. Tunes in the file
+// play with the picture drawn so far on the terminal; a key press during
+// them ends every tune of the load. An empty name, a
 // device or a missing file gives three beeps and changes nothing. A file
 // that cannot be opened, read or closed leaves its message in the picture.
 void LoadScreenFile(core::Editor& editor, const std::string& name);

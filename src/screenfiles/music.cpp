@@ -1,5 +1,6 @@
 #include "screenfiles/music.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -89,6 +90,8 @@ constexpr int kDurationBase = 1000;
 // Dots lengthen a note by half each; more than this many add nothing, so
 // that no run of dots can stall the load for hours.
 constexpr int kMaxDots = 3;
+// While a load listens for keys, waits are split into pieces this long.
+constexpr unsigned kBreakCheckMs = 20;
 
 constexpr char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -149,7 +152,35 @@ unsigned NoteFrequency(int note) {
   return 0;
 }
 
+void MusicPlayer::Tone(unsigned hz) {
+  if (!silenced_) speaker_.ToneOn(hz);
+}
+
+void MusicPlayer::Silence() {
+  if (!silenced_) speaker_.ToneOff();
+}
+
+// A wait, in short pieces while a break listens for keys.
+void MusicPlayer::Pause(unsigned ms) {
+  if (silenced_) return;
+  if (break_ == nullptr) {
+    speaker_.Wait(ms);
+    return;
+  }
+  while (ms > 0) {
+    const unsigned piece = std::min(ms, kBreakCheckMs);
+    speaker_.Wait(piece);
+    ms -= piece;
+    if (break_->KeyPressed()) {
+      speaker_.ToneOff();
+      silenced_ = true;
+      return;
+    }
+  }
+}
+
 void MusicPlayer::PlayMusic(std::string_view tune) {
+  if (break_ != nullptr && !silenced_) break_->ShowPicture();
   std::size_t i = 0;
   while (i < tune.size()) {
     const char c = Upper(tune[i++]);
@@ -169,11 +200,11 @@ void MusicPlayer::PlayMusic(std::string_view tune) {
       const unsigned total = RoundMs(static_cast<double>(base) / tempo_ / length * 240.0);
       const unsigned sounding = RoundMs(total * 7.0 / 8.0);
       const unsigned rest = total - sounding;
-      speaker_.ToneOn(NoteFrequency(note));
-      speaker_.Wait(sounding);
+      Tone(NoteFrequency(note));
+      Pause(sounding);
       if (rest != 0) {
-        speaker_.ToneOff();
-        speaker_.Wait(rest);
+        Silence();
+        Pause(rest);
       }
     } else if (c == 'L') {
       const unsigned value = ReadNumber(tune, i);
@@ -185,15 +216,15 @@ void MusicPlayer::PlayMusic(std::string_view tune) {
       const unsigned value = ReadNumber(tune, i);
       tempo_ = (value >= 32 && value <= 255) ? static_cast<int>(value) : 120;
     } else if (c == 'P') {
-      speaker_.ToneOff();
+      Silence();
       const unsigned value = ReadNumber(tune, i);
       const unsigned length = (value >= 1 && value <= 64) ? value : static_cast<unsigned>(defaultLength_);
       const unsigned base = ReadDots(tune, i);
-      speaker_.Wait((base / static_cast<unsigned>(tempo_)) * (240 / length));
+      Pause((base / static_cast<unsigned>(tempo_)) * (240 / length));
     }
     // Anything else (space, N, S, "<", ">", a stray digit or sign) is skipped.
   }
-  speaker_.ToneOff();
+  Silence();
 }
 
 void MusicCollector::Flush() {

@@ -31,9 +31,33 @@ unsigned NoteFrequency(int note);
 // tune, also in later files.
 class MusicPlayer {
  public:
+  // What a load asks of its surroundings while its tunes play.
+  class Break {
+   public:
+    // Puts the picture drawn so far on the terminal (before each piece).
+    virtual void ShowPicture() = 0;
+    // Takes a key press if one is waiting; true when it did.
+    virtual bool KeyPressed() = 0;
+
+   protected:
+    ~Break() = default;
+  };
+
   explicit MusicPlayer(platform::Speaker& speaker) : speaker_(speaker) {}
 
-  // Plays the tune; returns when it is over. Key presses do not stop it.
+  // Sets (or with nullptr removes) the break of the load now running; the
+  // tunes sound again.
+  void SetBreak(Break* musicBreak) {
+    break_ = musicBreak;
+    silenced_ = false;
+  }
+  // True once a key press ended the music of the load now running.
+  bool Silenced() const { return silenced_; }
+
+  // Plays the tune; returns when it is over. Without a break, key presses
+  // do not stop it. With one, the picture is shown first, and a key press
+  // during a wait stops the sound at once: this tune and every later one of
+  // the load are silent (their L, O and T settings still count).
   void PlayMusic(std::string_view tune);
 
   int Octave() const { return octave_; }
@@ -41,7 +65,13 @@ class MusicPlayer {
   int Tempo() const { return tempo_; }
 
  private:
+  void Tone(unsigned hz);
+  void Silence();
+  void Pause(unsigned ms);
+
   platform::Speaker& speaker_;
+  Break* break_ = nullptr;
+  bool silenced_ = false;
   int octave_ = 3;
   int defaultLength_ = 4;
   int tempo_ = 120;

@@ -8,23 +8,28 @@
 #include "dialogs/boxes.h"
 #include "dialogs/menu.h"
 #include "environment/file_helpers.h"
+#include "platform/error_text.h"
 
 namespace canvaro::screenfiles {
 namespace {
 
 constexpr char kSavePrompt[] = "FileName: ";
-constexpr int kSaveNameLength = 55;
+// Names as long as the platform allows; the field scrolls sideways.
+constexpr int kSaveNameLength = static_cast<int>(environment::kMaxText);
 constexpr char kOverwriteHeader[] = "[ Overwrite File ]";
 
 struct ExtensionFormat {
   const char* extension;
   ScreenFormat format;
 };
+// The writer of each extension (compared ignoring case); any other
+// extension is plain text.
 constexpr ExtensionFormat kExtensionFormats[] = {
     {".AVT", ScreenFormat::Avatar},
     {".ANS", ScreenFormat::Ansi},
     {".INC", ScreenFormat::Source},
     {".PAS", ScreenFormat::Source},
+    {".UTF8ANS", ScreenFormat::Utf8Ansi},
 };
 
 // A name without extension saves the same area in these three forms.
@@ -34,34 +39,97 @@ constexpr ExtensionFormat kAllForms[] = {
     {".AVT", ScreenFormat::Avatar},
 };
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
+  return text;
+}
+
+bool HasSmallLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The text cut to `width` characters by dropping its middle, so that the
+// start of a name and its extension both stay.
+std::string ShortenMiddle(const std::string& text, std::size_t width) {
+  constexpr std::string_view kCut = "...";
+  if (text.size() <= width) return text;
+  if (width <= kCut.size()) return text.substr(0, width);
+  const std::size_t head = (width - kCut.size()) / 2;
+  const std::size_t tail = width - kCut.size() - head;
+  return text.substr(0, head) + std::string(kCut) + text.substr(text.size() - tail);
+}
+
+constexpr auto kMessageWidth = static_cast<std::size_t>(core::Editor::kTitleMessageWidth);
+constexpr std::string_view kSaved = "Saved ";
+
+std::string Fit(std::string text) {
+  if (text.size() > kMessageWidth) text.resize(kMessageWidth);
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// "Saved " and the names, made to fit: the forms of one name told once
+// ("NAME.ASC, .ANS, .AVT"), else every name shortened alike.
+std::string SavedMessage(const std::vector<std::string>& names) {
+  const std::string all = std::string(kSaved) + Joined(names);
+  if (all.size() <= kMessageWidth || names.empty()) return all;
+  std::vector<NameParts> parts;
+  for (const std::string& name : names) parts.push_back(SplitName(name));
+  const bool oneStem =
+      std::all_of(parts.begin(), parts.end(), [&](const NameParts& p) { return p.name == parts[0].name; });
+  if (names.size() > 1 && oneStem) {
+    std::string tail = parts[0].extension;
+    for (std::size_t i = 1; i < parts.size(); ++i) tail += ", " + parts[i].extension;
+    if (kSaved.size() + tail.size() < kMessageWidth)
+      return std::string(kSaved) + ShortenMiddle(parts[0].name, kMessageWidth - kSaved.size() - tail.size()) + tail;
+  }
+  const std::size_t separators = 2 * (names.size() - 1);
+  const std::size_t each = (kMessageWidth - kSaved.size() - std::min(separators, kMessageWidth - kSaved.size())) /
+                           names.size();
+  std::vector<std::string> shortened;
+  for (const std::string& name : names) shortened.push_back(ShortenMiddle(name, each));
+  return Fit(std::string(kSaved) + Joined(shortened));
+}
+
 }  // namespace
 
 NameParts SplitName(const std::string& fullName) {
   const std::size_t slash = fullName.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = fullName.find('.', nameStart);
-  const std::size_t nameEnd = dot == std::string::npos ? fullName.size() : dot;
+  const std::size_t dot = fullName.rfind('.');
+  const std::size_t nameEnd = dot == std::string::npos || dot < nameStart ? fullName.size() : dot;
   return {fullName.substr(0, nameStart), fullName.substr(nameStart, nameEnd - nameStart), fullName.substr(nameEnd)};
 }
 
+bool IsExtension(std::string_view extension, std::string_view wanted) {
+  return extension.size() == wanted.size() &&
+         std::equal(extension.begin(), extension.end(), wanted.begin(),
+                    [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
 ScreenFormat FormatForExtension(const std::string& extension) {
-  // The UTF-8 form is asked for in any case.
-  constexpr std::string_view kUtf8Ansi = ".UTF8ANS";
-  if (std::equal(extension.begin(), extension.end(), kUtf8Ansi.begin(), kUtf8Ansi.end(),
-                 [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
-    return ScreenFormat::Utf8Ansi;
   for (const ExtensionFormat& entry : kExtensionFormats)
-    if (extension == entry.extension) return entry.format;
+    if (IsExtension(extension, entry.extension)) return entry.format;
   return ScreenFormat::Text;
 }
 
 std::vector<SaveTarget> SaveTargets(const std::string& saveName) {
-  if (saveName.find('.') == std::string::npos) {
-    std::vector<SaveTarget> targets;
-    for (const ExtensionFormat& form : kAllForms) targets.push_back({saveName + form.extension, form.format});
-    return targets;
-  }
-  return {{saveName, FormatForExtension(SplitName(saveName).extension)}};
+  const NameParts parts = SplitName(saveName);
+  if (!parts.extension.empty()) return {{saveName, FormatForExtension(parts.extension)}};
+  const bool small = HasSmallLetter(parts.name);
+  std::vector<SaveTarget> targets;
+  for (const ExtensionFormat& form : kAllForms)
+    targets.push_back({saveName + (small ? Lower(form.extension) : form.extension), form.format});
+  return targets;
 }
 
 std::string OfferedSaveName(const std::string& currentFileName) {
@@ -69,10 +137,29 @@ std::string OfferedSaveName(const std::string& currentFileName) {
   return parts.directory + parts.name;
 }
 
+std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results) {
+  std::vector<std::string> names;
+  for (const std::string& file : files) names.push_back(LastPart(file));
+  const auto failed = std::find_if(results.begin(), results.end(), [](const ScreenFileResult& r) { return !r.ok(); });
+  if (failed == results.end()) return SavedMessage(names);
+
+  const std::string reason = platform::FailureText(failed->failure);
+  const bool allFailed = std::none_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); });
+  const std::string notSaved = " not saved: " + reason;
+  constexpr std::size_t kShortestName = 5;
+  if (!allFailed && notSaved.size() + kShortestName <= kMessageWidth) {
+    const std::string& name = names[static_cast<std::size_t>(failed - results.begin())];
+    return ShortenMiddle(name, kMessageWidth - notSaved.size()) + notSaved;
+  }
+  return Fit("Not saved: " + reason);
+}
+
 void SaveScreen(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
   std::string saveName = OfferedSaveName(editor.currentFileName);
-  if (!dialogs::PromptLine(kit, kSavePrompt, true, kSaveNameLength, saveName)) return;
+  // The name is kept as typed: board software on Linux looks for the names
+  // it was given.
+  if (!dialogs::PromptLine(kit, kSavePrompt, false, kSaveNameLength, saveName)) return;
   // An empty name, or one that names only a directory, names no file:
   // nothing to save (it would otherwise make the hidden files ".ASC",
   // ".ANS" and ".AVT").
@@ -90,12 +177,19 @@ void SaveScreen(core::Editor& editor) {
   if (action == 0) return;
 
   editor.HideMouse();
-  // A failing file does not stop the others; each tells its own beeps.
+  // A failing file does not stop the others; each tells its own beeps. An
+  // existing file is written under its own name, whatever case was typed.
+  std::vector<std::string> written;
+  std::vector<ScreenFileResult> results;
   for (const SaveTarget& target : targets) {
-    WriteWindowArea(kit, editor.dos, editor.EditWindow(), target.file, target.format, *area,
-                    static_cast<StartAction>(action), EditorScreenExtras(editor));
+    written.push_back(editor.dos.ResolveName(target.file));
+    results.push_back(WriteWindowArea(kit, editor.dos, editor.EditWindow(), target.file, target.format, *area,
+                                      static_cast<StartAction>(action), EditorScreenExtras(editor)));
   }
   editor.ShowMouse();
+  if (std::all_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); }))
+    editor.MarkSaved();
+  editor.ShowTitleMessage(SaveMessage(written, results));
 }
 
 }  // namespace canvaro::screenfiles

@@ -3,8 +3,10 @@
 // format from its extension, guards against overwriting, lets the user
 // mark the area and choose the start action, then writes the file, or the
 // plain-text, ANSI and Avatar files at once for a name without extension.
+// The title row then says what was written, or why it was not.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screenfiles/screen_file.h"
@@ -16,8 +18,9 @@ class Editor;
 namespace canvaro::screenfiles {
 
 // A full name split into its directory (up to and including the last "/"),
-// its name, and its extension (from the first "." after the directory to
-// the end, the dot included; empty when there is none). Nothing is cut.
+// its name, and its extension: what follows the last "." of the last path
+// part, the dot included (empty when that part has no "."). Nothing is cut.
+// The editor and the converter take a name's extension from here.
 struct NameParts {
   std::string directory;
   std::string name;
@@ -25,10 +28,12 @@ struct NameParts {
 };
 NameParts SplitName(const std::string& fullName);
 
-// The writer an extension selects (compared exactly: the prompt gives
-// capitals): .AVT Avatar, .ANS ANSI, .INC and .PAS program source,
-// .UTF8ANS (in any case) the ANSI form in UTF-8, any other (also none)
-// plain text.
+// Whether an extension is the given one, ignoring case (".Ans" is ".ANS").
+bool IsExtension(std::string_view extension, std::string_view wanted);
+
+// The writer an extension selects, ignoring case: .AVT Avatar, .ANS ANSI,
+// .INC and .PAS program source, .UTF8ANS the ANSI form in UTF-8, any other
+// (also none) plain text.
 ScreenFormat FormatForExtension(const std::string& extension);
 
 // One file the save command writes.
@@ -39,13 +44,23 @@ struct SaveTarget {
 };
 
 // The files a typed save name stands for, in the order they are written:
-// without any "." in the text, name.ASC, name.ANS and name.AVT; otherwise
-// the name as typed with the writer of its extension.
+// for a last path part without any ".", name.ASC, name.ANS and name.AVT
+// (in small letters, .asc, .ans and .avt, when that part has a small
+// letter); otherwise the name as typed with the writer of its extension.
 std::vector<SaveTarget> SaveTargets(const std::string& saveName);
 
 // The text the save prompt offers: the current file name's directory and
 // name, without its extension.
 std::string OfferedSaveName(const std::string& currentFileName);
+
+// The title row's message after a save of `files` (the names written, as
+// they are on disk) with their results: "Saved PIC.ANS" or "Saved PIC.ASC,
+// PIC.ANS, PIC.AVT", or the first failure's file and reason ("PIC.AVT not
+// saved: the disk is full"; "Not saved: no permission" when every file
+// failed). Always fits the message's 35 columns: a long name loses its
+// middle ("Saved a-long-pict...name.ANS"), the three forms of one long name
+// are told once ("Saved WELCOME1.ASC, .ANS, .AVT").
+std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results);
 
 // Command 113.
 void SaveScreen(core::Editor& editor);

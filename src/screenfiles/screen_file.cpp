@@ -93,15 +93,18 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
     // Nothing can be written to a file that never opened, and its close
     // fails as well.
     kit.Beep();
-    return {ScreenFileResult::Stage::NotCreated, err};
+    return {ScreenFileResult::Stage::NotCreated, err, file.LastFailure().dosError == err ? file.LastFailure()
+                                                                                           : platform::Failure{err}};
   }
-  // A write error is not told at once: every later write fails the same way
-  // and the commit reports it, leaving the target untouched.
-  EncodeScreenFile(format, rows, start, extras,
-                   [&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
+  // A write error is not told at once: the commit reports it, leaving the
+  // target untouched. The file is encoded whole first and written in one
+  // go: it is small, and a write per piece would cost a system call each.
+  std::string bytes;
+  EncodeScreenFile(format, rows, start, extras, [&bytes](std::string_view piece) { bytes += piece; });
+  file.Write(bytes.data(), bytes.size());
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
-    return {ScreenFileResult::Stage::NotWritten, commitError};
+    return {ScreenFileResult::Stage::NotWritten, commitError, file.LastFailure()};
   }
   return {};
 }

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "screenfiles/sauce.h"
+#include "platform/dos.h"
 #include "screenfiles/screen_rows.h"
 
 namespace canvaro::kit {
 class Kit;
 class Window;
 }  // namespace canvaro::kit
-namespace canvaro::platform {
-class Dos;
-}
 namespace canvaro::core {
 class Editor;
 struct Area;
@@ -63,7 +61,8 @@ void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartA
 struct ScreenFileResult {
   enum class Stage { Written, NotCreated, NotWritten };
   Stage stage = Stage::Written;
-  int dosError = 0;  // the DOS error of the failing step
+  int dosError = 0;           // the DOS error of the failing step
+  platform::Failure failure;  // the same with the errno behind it
   bool ok() const { return stage == Stage::Written; }
 };
 

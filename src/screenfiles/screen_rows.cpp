@@ -7,16 +7,7 @@ namespace canvaro::screenfiles {
 CellRows ReadAreaRows(const kit::Window& window, int left, int top, int right, int bottom) {
   CellRows rows;
   const int width = right - left + 1;
-  for (int row = top; row <= bottom; ++row) {
-    const std::string chars = window.ReadChars(row, left, width);
-    const std::string attrs = window.ReadAttrs(row, left, width);
-    CellRow cells(chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-      cells[i] = kit::Cell{static_cast<std::uint8_t>(chars[i]),
-                           static_cast<std::uint8_t>(i < attrs.size() ? attrs[i] : 0)};
-    }
-    rows.push_back(std::move(cells));
-  }
+  for (int row = top; row <= bottom; ++row) rows.push_back(window.ReadCells(row, left, width));
   return rows;
 }
 

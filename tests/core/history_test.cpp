@@ -318,25 +318,25 @@ TEST(History, UndoStopsAtTheOldestKeptStep) {
 TEST(UnsavedChanges, TheTitlesFollowThem) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
-  const std::string designRow = h.ScreenRowText(1);
-  // At start-up the title row is the design's.
-  EXPECT_EQ(designRow, "  Canvaro v3.00 - BBS display screen editor" + std::string(15, ' ') + "Press Alt-H for Help  ");
+  const std::string plainRow = h.ScreenRowText(1);
+  // At start-up the title row is the plain one.
+  EXPECT_EQ(plainRow, "  Canvaro v3.00 - BBS display screen editor" + std::string(15, ' ') + "Press Alt-H for Help  ");
   EXPECT_EQ(h.backend.Title(), "untitled.ans - Canvaro");
-  EXPECT_EQ(designRow.substr(44, 1), " ");
+  EXPECT_EQ(plainRow.substr(44, 1), " ");
   h.TypeAndRun("a");
   EXPECT_TRUE(h.editor.HasUnsavedChanges());
   EXPECT_EQ(h.ScreenRowText(1, 45, 45), "*");
   EXPECT_EQ(h.backend.Title(), "untitled.ans * - Canvaro");
   h.Press({kUndo});
   EXPECT_FALSE(h.editor.HasUnsavedChanges());
-  EXPECT_EQ(h.ScreenRowText(1), designRow);
+  EXPECT_EQ(h.ScreenRowText(1), plainRow);
   EXPECT_EQ(h.backend.Title(), "untitled.ans - Canvaro");
   h.Press({kRedo});
   EXPECT_EQ(h.ScreenRowText(1, 45, 45), "*");
   // A save marks the screen as saved; undoing past it is a change again.
   h.editor.MarkSaved();
   h.editor.RefreshTitles();
-  EXPECT_EQ(h.ScreenRowText(1), designRow);
+  EXPECT_EQ(h.ScreenRowText(1), plainRow);
   h.Press({kUndo});
   EXPECT_TRUE(h.editor.HasUnsavedChanges());
   EXPECT_EQ(h.backend.Title(), "untitled.ans * - Canvaro");
@@ -383,9 +383,9 @@ TEST(UnsavedChanges, ALoadOverThemAsks) {
     }
     EXPECT_EQ(h.EditRowText(1, 1, 7), "Welcome");
     EXPECT_FALSE(h.editor.HasUnsavedChanges());
-    EXPECT_EQ(h.ScreenRowText(1, 44, 78), "Editing WELCOME.ANS" + std::string(16, ' '));
+    EXPECT_EQ(h.ScreenRowText(1, 44, 78), " Editing WELCOME.ANS" + std::string(15, ' '));
     EXPECT_EQ(h.backend.Title(), "WELCOME.ANS - Canvaro");
-    // The next key brings the design's title row back.
+    // The next key brings the plain title row back.
     h.Press({key::kHome});
     EXPECT_EQ(h.ScreenRowText(1, 59, 78), "Press Alt-H for Help");
   }

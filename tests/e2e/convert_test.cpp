@@ -133,6 +133,36 @@ TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
   EXPECT_EQ(Mismatch(ReadWholeFile(dir.Path("a.dir/PIC.AVT")), EditorBytes({file}, ScreenFormat::Avatar, kWhole, StartAction::None)), "");
 }
 
+// The output's extension is what follows the last dot of its last part, in
+// any case, as in the editor's save command; a name without one gets the
+// three forms, in small letters when it has a small letter.
+TEST(Convert, OutputNamesFollowTheSaveCommandsRules) {
+  TempDir dir;
+  const std::string input = dir.Write("in.ans", "\x1b[1;33mHi");
+  std::filesystem::create_directory(dir.Path("out"));
+  struct Case {
+    std::string output;
+    std::set<std::string> files;
+    std::string start;  // the first bytes of the first file by name
+  };
+  const std::vector<Case> cases = {
+      {"x.v2.ans", {"x.v2.ans"}, "\x1b[1;33m"},
+      {"x.ans.png", {"x.ans.png"}, "\x89PNG"},
+      {"pic.Avt", {"pic.Avt"}, "\x16\x01\x0E"},
+      {"x.ans.txt", {"x.ans.txt"}, "Hi"},
+      {"pic", {"pic.asc", "pic.ans", "pic.avt"}, "\x1b[1;33m"},
+      {"PIC", {"PIC.ASC", "PIC.ANS", "PIC.AVT"}, "\x1b[1;33m"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path("out"))) std::filesystem::remove(e.path());
+    const ConvertRun run = Convert(dir, {input, dir.Path("out/" + c.output)});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+    EXPECT_EQ(EntriesOf(dir.Path("out")), c.files) << c.output;
+    const std::string first = ReadWholeFile(dir.Path("out/" + *c.files.begin()));
+    EXPECT_EQ(first.substr(0, c.start.size()), c.start) << c.output;
+  }
+}
+
 TEST(Convert, AreaStartAndSeveralInputs) {
   TempDir dir;
   const std::vector<std::string> files = ProjectScreens();
@@ -212,7 +242,7 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
   };
   const std::vector<Case> cases = {
       {"missing input", {dir.Path("none.ans"), dir.Path("X.ANS")}, "cannot read " },
-      {"a directory as input", {dir.path(), dir.Path("X.ANS")}, "not a regular file"},
+      {"a directory as input", {dir.path(), dir.Path("X.ANS")}, "is a directory"},
       {"a FIFO as input", {dir.Path("fifo.ans"), dir.Path("X.ANS")}, "not a regular file"},
       {"a mask as input", {dir.Path("*.ans"), dir.Path("X.ANS")}, "mask"},
       {"one good, one missing input", {input, dir.Path("none.ans"), dir.Path("X.ANS")}, "file not found"},
@@ -227,6 +257,46 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"FULL.ANS", "FULL.PNG", "fifo.ans"})) << c.name;
+  }
+}
+
+// What went wrong is said in words, from a screen of the test's own.
+TEST(Convert, FailuresSayWhatHappened) {
+  TempDir dir;
+  dir.Write("pic.ans", "\x1b[1;33mHi");
+  std::filesystem::create_symlink("loop2.ans", dir.Path("loop.ans"));
+  std::filesystem::create_symlink("loop.ans", dir.Path("loop2.ans"));
+  std::filesystem::create_symlink("gone/pic.ans", dir.Path("dangling.ans"));
+  dir.MakeFifo("fifo.ans");
+  const std::string input = dir.Path("pic.ans");
+  const std::string tooLong = dir.Path(std::string(300, 'n') + ".ANS");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"an output name over 255 bytes", {input, tooLong}, "cannot write " + tooLong + ": name too long"},
+      {"an output through a link loop", {input, dir.Path("loop.ans")},
+       "cannot create " + dir.Path("loop.ans") + ": too many levels of links"},
+      {"an output FIFO that nothing reads", {input, dir.Path("fifo.ans")},
+       "cannot create " + dir.Path("fifo.ans") + ": not a regular file"},
+      {"an output through a link to a missing file", {input, dir.Path("dangling.ans")},
+       "cannot create " + dir.Path("dangling.ans") + ": link to a missing file"},
+      {"an output in a missing directory", {input, dir.Path("none/X.ANS")},
+       "cannot create " + dir.Path("none/X.ANS") + ": no such directory"},
+      {"an input through a link loop", {dir.Path("loop.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("loop.ans") + ": too many levels of links"},
+      {"an input name over 255 bytes", {tooLong, dir.Path("X.ANS")}, "cannot read " + tooLong + ": name too long"},
+      {"an input link to a missing file", {dir.Path("dangling.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("dangling.ans") + ": link to a missing file"},
+  };
+  const std::set<std::string> before = EntriesOf(dir.path());
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
+    EXPECT_EQ(EntriesOf(dir.path()), before) << c.name;
   }
 }
 

@@ -99,11 +99,11 @@ TEST_F(DrawingInTerminal, DrawAFrameAndSaveThePicture) {
   p().Send(std::string(kPgUp) + kHome + kEnter + Times(kDown, 4) + Times(kRight, 15) + kEnter);
   ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
   p().Send(kEnter);
-  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
-  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(dir() + "/BOX.ASC"); })) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForText("Saved box.asc")) << p().ScreenText();
+  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(dir() + "/box.asc"); })) << p().ScreenText();
   ASSERT_TRUE(p().WaitSettled()) << p().ScreenText();
 
-  EXPECT_EQ(ReadFile(dir() + "/BOX.ASC"),
+  EXPECT_EQ(ReadFile(dir() + "/box.asc"),
             "\r\n"
             "  \xDA\xC4\xC4\xC4\xBF  \xC9\xCD\xCD\xCD\xBB\r\n"
             "  \xB3   \xB3  \xBA   \xBA\r\n"

@@ -38,20 +38,25 @@ TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
     ASSERT_TRUE(p.WaitForRowText(3, "Hi")) << p.ScreenText();
     p.Send("\x1bs");  // Alt-S
     ASSERT_TRUE(p.WaitForRowText(1, "FileName: " + dir + "/blank")) << p.ScreenText();
-    p.Send("\x19pic.ans\r");  // Ctrl-Y clears the offered name
+    p.Send("\x19pic.ans\r");  // Ctrl-Y clears the offered name; the name stays as typed
     ASSERT_TRUE(p.WaitForRowText(1, "Move to upper left corner and press enter")) << p.ScreenText();
     p.Send("\x1b[H\r");  // Home, Enter
     ASSERT_TRUE(p.WaitForRowText(1, "Move to lower right corner and press enter")) << p.ScreenText();
     p.Send("\x1b[C\r");  // Right, Enter
     ASSERT_TRUE(p.WaitForText("[ Action ]")) << p.ScreenText();
     p.Send("\r");
-    ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir + "/PIC.ANS"); })) << p.ScreenText();
+    ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir + "/pic.ans"); })) << p.ScreenText();
+    // The title row says what was written until the next key.
+    ASSERT_TRUE(p.WaitForText("Saved pic.ans")) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1).find("Press Alt-H for Help"), std::string::npos) << p.ScreenText();
+    p.Send("\x1b[D");  // Left
     ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
     EXPECT_EQ(p.RowText(3), "Hi") << "the highlight is gone";
     EXPECT_EQ(p.CellAt(1, 3).bg, 1);
   }
   // "Hi" in the start attribute 0x1E (yellow on blue), from the assumed 3.
-  EXPECT_EQ(Contents(dir + "/PIC.ANS"), "\x1b[1;33;44mHi\r\n");
+  EXPECT_EQ(Contents(dir + "/pic.ans"), "\x1b[1;33;44mHi\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/PIC.ANS"));
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

@@ -2,6 +2,7 @@
 // memory in the swap file, and the picture comes back unchanged.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -20,16 +21,25 @@ constexpr char kInterpreter[] =
     "#!/bin/sh\n"
     "if [ -f 'Canvaro.$$$' ]; then echo present > marker; else echo absent > marker; fi\n";
 
+// The editor on picture.ans in `dir`, with `interpreter` as the command
+// interpreter and no memory store, so that the shell swaps to the swap file.
+PtyOptions WithInterpreter(const TempDir& dir, const std::string& interpreter) {
+  return {.program = BinaryPath("app/canvaro"),
+          .args = {dir.Path("picture.ans")},
+          .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK=1", "COMSPEC=" + interpreter,
+                  "CANVARO_XMS_KB=absent", "CANVARO_EMS_KB=absent"},
+          .cwd = dir.path()};
+}
+
 TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   TempDir dir;
+  // A file of the user's whose name differs from the swap file's only in
+  // case is none of the shell's business.
+  dir.Write("CANVARO.$$$", "mine");
   const std::string interpreter = dir.Write("interpreter.sh", kInterpreter);
   ASSERT_EQ(chmod(interpreter.c_str(), 0755), 0);
 
-  PtyProcess p({.program = BinaryPath("app/canvaro"),
-                .args = {dir.Path("picture.ans")},
-                .env = {"NBX=" CANVARO_SOURCE_DIR "/examples/board", "TASK=1", "COMSPEC=" + interpreter,
-                        "CANVARO_XMS_KB=absent", "CANVARO_EMS_KB=absent"},
-                .cwd = dir.path()});
+  PtyProcess p(WithInterpreter(dir, interpreter));
   ASSERT_TRUE(p.WaitForText("Press Alt-H for Help")) << p.ScreenText();
   p.Send("Shell test \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93");  // with three shade characters
   ASSERT_TRUE(p.WaitForText("Shell test ")) << p.ScreenText();
@@ -46,6 +56,7 @@ TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   ASSERT_TRUE(p.WaitSettled());
   EXPECT_EQ(ReadWholeFile(dir.Path("marker")), "present\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
+  EXPECT_EQ(ReadWholeFile(dir.Path("CANVARO.$$$")), "mine");
   EXPECT_EQ(p.CellAt(12, 3).glyph, cellBefore.glyph);
   EXPECT_EQ(p.CellAt(12, 3).fg, cellBefore.fg);
   EXPECT_EQ(p.CellAt(12, 3).bg, cellBefore.bg);
@@ -61,6 +72,69 @@ TEST(ShellEndToEndTest, AltJRunsTheInterpreterAndBringsThePictureBack) {
   EXPECT_EQ(p.WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p.TerminalRestored());
 }
+
+// A command interpreter that says it runs, then waits until a termination
+// or hang-up reaches it and says which.
+constexpr char kWaitingInterpreter[] =
+    "#!/bin/sh\n"
+    "trap 'echo TERM > got; exit 0' TERM\n"
+    "trap 'echo HUP > got; exit 0' HUP\n"
+    "echo running > running\n"
+    "while :; do sleep 0.05; done\n";
+
+struct ShellSignalCase {
+  const char* name;
+  int signal;       // sent to the editor; 0: the terminal is closed instead
+  int endedBy;      // the signal the editor ends by
+  const char* got;  // what the interpreter was told
+};
+
+void PrintTo(const ShellSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellSignal : public ::testing::TestWithParam<ShellSignalCase> {};
+
+// A termination or hang-up (or the terminal closed) while the interpreter
+// runs is passed on to it and it is waited for; then the image comes back
+// from the swap file, the swap file goes, the unsaved picture is written to
+// the recovery file and the editor ends by the signal with the terminal
+// given back. A user's file named like the swap file in other letters
+// stays.
+TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
+  const ShellSignalCase& c = GetParam();
+  TempDir dir;
+  dir.Write("CANVARO.$$$", "mine");
+  const std::string interpreter = dir.Write("interpreter.sh", kWaitingInterpreter);
+  ASSERT_EQ(chmod(interpreter.c_str(), 0755), 0);
+  PtyProcess p(WithInterpreter(dir, interpreter));
+  ASSERT_TRUE(p.WaitForText("Press Alt-H for Help")) << p.ScreenText();
+  p.Send("Kept through the shell");
+  ASSERT_TRUE(p.WaitForText("Kept through the shell")) << p.ScreenText();
+  ASSERT_TRUE(p.WaitSettled());
+
+  p.Send("\x1bj");
+  ASSERT_TRUE(p.WaitUntil([&] { return std::filesystem::exists(dir.Path("running")); }, 10s)) << p.ScreenText();
+  ASSERT_TRUE(std::filesystem::exists(dir.Path("Canvaro.$$$"))) << "the picture is in the swap file";
+  if (c.signal != 0) {
+    p.SendSignal(c.signal);
+  } else {
+    p.Hangup();
+  }
+  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(c.endedBy));
+  EXPECT_EQ(ReadWholeFile(dir.Path("got")), std::string(c.got) + "\n");
+  if (c.signal != 0) {
+    EXPECT_TRUE(p.TerminalRestored());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
+  EXPECT_EQ(ReadWholeFile(dir.Path("CANVARO.$$$")), "mine");
+  ASSERT_TRUE(std::filesystem::exists(dir.Path("picture.ans.save"))) << p.ScreenText();
+  EXPECT_NE(ReadWholeFile(dir.Path("picture.ans.save")).find("Kept through the shell"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellSignal,
+                         ::testing::Values(ShellSignalCase{"SIGTERM", SIGTERM, SIGTERM, "TERM"},
+                                           ShellSignalCase{"SIGHUP", SIGHUP, SIGHUP, "HUP"},
+                                           ShellSignalCase{"ClosedTerminal", 0, SIGHUP, "HUP"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ShellEndToEndTest, AMissingBoardStopsTheStartWithTheConsoleLines) {
   TempDir dir;

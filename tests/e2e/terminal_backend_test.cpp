@@ -404,6 +404,39 @@ TEST_F(KitDemo, ShellCommandGetsTheTerminalInItsNormalMode) {
   SendAndExpect("\x1bx", "key 2D00");  // raw mode again
 }
 
+// Ctrl-C and Ctrl-\ typed while the terminal is handed over in its normal
+// mode are the child's signals, never the program's; once the terminal is
+// raw again they are keys.
+struct InterruptCase {
+  const char* name;
+  const char* key;
+  const char* keyWord;  // the event once the terminal is raw again
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class KitDemoInterrupt : public KitDemo, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(KitDemoInterrupt, TypedWhileHandedOverReachesOnlyTheChild) {
+  const InterruptCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  demo->Send("\x1bOQ");
+  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+      << demo->ScreenText();
+  demo->Send(c.key);
+  ++events;
+  ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 1: key 3C00")) << demo->ScreenText();
+  EXPECT_TRUE(demo->AltScreen());
+  EXPECT_EQ(demo->WaitExit(100ms), std::nullopt) << "the program lives on";
+  SendAndExpect(c.key, std::string("key ") + c.keyWord);
+  SendAndExpect("\x1bx", "key 2D00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KitDemoInterrupt,
+                         ::testing::Values(InterruptCase{"CtrlC", "\x03", "0003"},
+                                           InterruptCase{"CtrlBackslash", "\x1c", "001C"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // ---- The terminal given back on every way out ----
 
 struct ExitCase {

@@ -1,6 +1,9 @@
 #include "environment/board_config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -177,8 +180,10 @@ const Case kCases[] = {
      {}, {}, 100, "", "", 0, ""},
     {"longer files are accepted", {{"bbs/CONSTANT.NBX", 3000}, {"bbs/CONFIG.NBX", 7000}}, "", {{"NBX", "@/bbs"}}, {},
      {}, 0, "", "@/bbs/", 1, "@/bbs/CONFIG.NBX"},
-    {"a directory in place of CONSTANT.NBX cannot be read", {{"bbs/CONFIG.NBX", 6144}, {"bbs/CONSTANT.NBX/x", 1}}, "",
-     {{"NBX", "@/bbs"}}, {}, {}, 5, "", "", 0, ""},
+    {"a directory in place of CONSTANT.NBX is a missing one", {{"bbs/CONFIG.NBX", 6144}, {"bbs/CONSTANT.NBX/x", 1}},
+     "", {{"NBX", "@/bbs"}}, {}, {}, 1, kConstantMissing, "", 0, ""},
+    {"a directory in place of CONFIG.NBX is a missing one", {{"bbs/CONSTANT.NBX", 2016}, {"bbs/CONFIG.NBX/x", 1}},
+     "", {{"NBX", "@/bbs"}}, {}, {}, 1, kConfigMissing, "", 0, ""},
 };
 // clang-format on
 
@@ -242,6 +247,44 @@ TEST(LoadBoardConfigTest, AccessDeniedIsTriedAgainForAFewSeconds) {
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(clock.Slept(), c.sleptMs);
     EXPECT_EQ(outcome.console, "");
+  }
+}
+
+// A FIFO in a board file's place, with a writer holding it open: opened
+// without waiting and looked at on the descriptor, it is a missing board
+// file, even with a whole record waiting in it (a FIFO whose writer never
+// writes would otherwise hold the start-up up for ever).
+TEST(LoadBoardConfigTest, AFifoInPlaceOfABoardFileIsAMissingOne) {
+  struct FifoCase {
+    const char* fifo;
+    std::size_t waiting;  // bytes the writer has put in it
+    std::string console;
+  };
+  const FifoCase cases[] = {
+      {"CONFIG.NBX", 6144, kConfigMissing},
+      {"CONSTANT.NBX", 2016, kConstantMissing},
+      {"CONSTANT.NBX", 0, kConstantMissing},
+  };
+  for (const FifoCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fifo) + " with " + std::to_string(c.waiting) + " bytes waiting");
+    TempDir dir;
+    for (const auto& [name, size] : {std::pair{"CONSTANT.NBX", 2016}, std::pair{"CONFIG.NBX", 6144}}) {
+      if (std::string(name) == c.fifo) continue;
+      dir.Write(name, Record(static_cast<std::size_t>(size), std::string(name) == "CONFIG.NBX" ? 'a' : 'A'));
+    }
+    ASSERT_EQ(mkfifo(dir.Path(c.fifo).c_str(), 0600), 0);
+    // Read and write: the writer's end that never waits for a reader.
+    const int writer = open(dir.Path(c.fifo).c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string waiting(c.waiting, 'x');
+    ASSERT_EQ(write(writer, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+    BoardDos dos;
+    platform::FakeClock clock;
+    const Outcome outcome = RunCheck(dos, dir.path(), clock);
+    close(writer);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_TRUE(outcome.suspended);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -156,30 +157,75 @@ TEST(SwapStoresTest, WithoutADriverThereIsNoExtendedMemory) {
   EXPECT_TRUE(n.stores.ExpandedPresent());
 }
 
-TEST(SwapStoresTest, LeftoverSwapFileIsReplaced) {
-  enum class Leftover { ReadOnlyFile, Link };
-  for (const Leftover kind : {Leftover::ReadOnlyFile, Leftover::Link}) {
-    SCOPED_TRACE(kind == Leftover::Link ? "link" : "read-only file");
+// Only a leftover of exactly the swap file's name that is a regular file of
+// the user's is removed before the swap file is made; any other entry stays
+// as it was: a user's file whose name differs only in case, a planted link,
+// another user's file. Where the name is taken, no swap file is made.
+TEST(SwapStoresTest, OnlyTheUsersOwnLeftoverSwapFileIsReplaced) {
+  enum class Leftover { ReadOnlyFile, OtherCase, Link, OtherUsersFile };
+  struct LeftoverCase {
+    const char* name;
+    Leftover kind;
+    const char* entry;  // the entry there before the shell
+    bool reserved;      // a swap file was made
+  };
+  const LeftoverCase cases[] = {
+      {"read-only leftover of the user's", Leftover::ReadOnlyFile, "Canvaro.$$$", true},
+      {"user's file in other letters", Leftover::OtherCase, "CANVARO.$$$", true},
+      {"planted link", Leftover::Link, "Canvaro.$$$", false},
+      {"another user's file", Leftover::OtherUsersFile, "Canvaro.$$$", false},
+  };
+  for (const LeftoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind == Leftover::OtherUsersFile && geteuid() != 0) {
+      std::cout << "skipped: another user's file needs root to be made\n";
+      continue;
+    }
     SwapMachine m({}, {}, kImage);
     const std::string victim = m.dir.Write("victim", "keep me");
-    if (kind == Leftover::ReadOnlyFile) {
-      m.dir.Write("Canvaro.$$$", "left over from an interrupted run");
-      ASSERT_EQ(chmod(m.SwapFile().c_str(), 0444), 0);
+    const std::string entry = m.dir.Path(c.entry);
+    if (c.kind == Leftover::Link) {
+      ASSERT_EQ(symlink(victim.c_str(), entry.c_str()), 0);
     } else {
-      ASSERT_EQ(symlink(victim.c_str(), m.SwapFile().c_str()), 0);
+      m.dir.Write(c.entry, "left over");
+      ASSERT_EQ(chmod(entry.c_str(), 0444), 0);
+      if (c.kind == Leftover::OtherUsersFile) {
+        ASSERT_EQ(chown(entry.c_str(), 4321, 4321), 0);
+      }
     }
 
-    ASSERT_TRUE(m.stores.ReserveSwapStore(m.image.Top(), "Canvaro.$$$"));
-    EXPECT_EQ(m.stores.Reserved(), SwapStore::File);
+    ASSERT_EQ(m.stores.ReserveSwapStore(m.image.Top(), "Canvaro.$$$"), c.reserved);
     struct stat st {};
-    ASSERT_EQ(lstat(m.SwapFile().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(st.st_size, 0);
-    m.stores.ReleaseSwapStore();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m.SwapFile())));
+    if (c.reserved) {
+      EXPECT_EQ(m.stores.Reserved(), SwapStore::File);
+      ASSERT_EQ(lstat(m.SwapFile().c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      EXPECT_EQ(st.st_size, 0);
+      m.stores.ReleaseSwapStore();
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m.SwapFile())));
+    } else {
+      EXPECT_EQ(m.stores.Reserved(), SwapStore::None);
+    }
+    if (c.kind != Leftover::ReadOnlyFile) {
+      EXPECT_EQ(lstat(entry.c_str(), &st), 0) << "the entry stays";
+      if (c.kind != Leftover::Link) {
+        EXPECT_EQ(test::ReadWholeFile(entry), "left over");
+      }
+    }
     EXPECT_EQ(test::ReadWholeFile(victim), "keep me");
   }
+}
+
+// The swap file's removal takes only the swap file: a file put in its place
+// meanwhile stays.
+TEST(SwapStoresTest, ReleaseLeavesAFilePutInTheSwapFilesPlace) {
+  SwapMachine m({}, {}, kImage);
+  ASSERT_TRUE(m.stores.ReserveSwapStore(m.image.Top(), "Canvaro.$$$"));
+  ASSERT_EQ(unlink(m.SwapFile().c_str()), 0);
+  m.dir.Write("Canvaro.$$$", "someone else's");
+  m.stores.ReleaseSwapStore();
+  EXPECT_EQ(test::ReadWholeFile(m.SwapFile()), "someone else's");
 }
 
 TEST(SwapStoresTest, TheExitCleanUpGivesBackWhatIsReserved) {

@@ -232,6 +232,9 @@ TEST_F(WindowFixture, CellOperationsAreClippedToTheInterior) {
   w->WriteString(1, 4, "abcdef", 0x21);
   EXPECT_EQ(w->ReadChars(1, 1, 5), "   ab");
   EXPECT_EQ(w->ReadAttrs(1, 4, 9), "\x21\x21");
+  EXPECT_EQ(w->ReadCells(1, 3, 9), (std::vector<Cell>{w->CellAt(1, 3), {'a', 0x21}, {'b', 0x21}}));
+  EXPECT_TRUE(w->ReadCells(4, 1, 2).empty());
+  EXPECT_TRUE(w->ReadCells(1, 6, 1).empty());
   EXPECT_EQ(kit.ScreenCell(16, 6).ch, 0xBA) << "the frame is not written over";
   w->WriteString(2, -1, "xyz", 0x22);
   EXPECT_EQ(w->ReadChars(2, 1, 5), "z    ");

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -172,6 +174,116 @@ TEST_F(AtomicFileTest, FifoWithAReaderIsWrittenInPlace) {
   EXPECT_EQ(std::string(buf, 7), "through");
   close(reader);
   EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"pipe"});
+}
+
+// A replaced file's permission bits come back without setuid, setgid and
+// sticky; as root its owner and group come back too, so that converting
+// over another user's file neither makes a setuid-root file nor takes the
+// file away from its owner.
+TEST_F(AtomicFileTest, AsRootTheReplacementKeepsOwnerAndGroupButNoSpecialBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file another owner";
+  struct OwnerCase {
+    unsigned oldMode;
+    uid_t uid;
+    gid_t gid;
+    unsigned newMode;
+  };
+  const OwnerCase cases[] = {
+      {06755, 4321, 4322, 0755},  // setuid and setgid of another user
+      {01777, 4321, 0, 0777},     // sticky
+      {0640, 0, 4322, 0640},      // root's file in another group
+      {04711, 0, 0, 0711},        // root's own setuid file
+  };
+  for (const OwnerCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.oldMode));
+    const std::string target = dir.Write("tool.ans", "old");
+    ASSERT_EQ(chown(target.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.oldMode), 0);
+    AtomicFile file(dos);
+    ASSERT_EQ(file.Create(target), 0);
+    ASSERT_EQ(WriteText(file, "new"), 0);
+    ASSERT_EQ(file.Commit(), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.newMode);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(ReadWholeFile(target), "new");
+  }
+}
+
+// A user who may not give the file its group back keeps the permissions as
+// far as the new owner allows: the group gets what others had, so nobody
+// gains access. The replacing is done by a process that has given root up.
+TEST_F(AtomicFileTest, WithoutRootTheGroupGetsWhatOthersHad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kUser = 65534;
+  struct GroupCase {
+    unsigned oldMode;
+    unsigned newMode;
+  };
+  const GroupCase cases[] = {{0664, 0644}, {0660, 0600}, {06775, 0755}};
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.oldMode));
+    const std::string target = dir.Write("shared.ans", "old");
+    ASSERT_EQ(chown(target.c_str(), 0, 4322), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.oldMode), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(2);
+      Dos user;
+      AtomicFile file(user);
+      if (file.Create(target) != 0 || WriteText(file, "new") != 0) _exit(3);
+      _exit(file.Commit() == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.newMode);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(ReadWholeFile(target), "new");
+  }
+}
+
+// The new file's data reaches the disk before it takes the old one's place,
+// and the directory after.
+TEST_F(AtomicFileTest, DataReachesTheDiskBeforeTheRenameAndTheDirectoryAfter) {
+  class RecordingDos : public Dos {
+   public:
+    int TakeOverMode(Handle h, const std::string& replaced) override {
+      calls += "mode ";
+      return Dos::TakeOverMode(h, replaced);
+    }
+    int Flush(Handle h) override {
+      calls += "flush ";
+      return Dos::Flush(h);
+    }
+    int Close(Handle h) override {
+      calls += "close ";
+      return Dos::Close(h);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      calls += "rename ";
+      return Dos::Rename(from, to);
+    }
+    int FlushDirectoryOf(const std::string& name) override {
+      calls += "flush-directory";
+      return Dos::FlushDirectoryOf(name);
+    }
+    std::string calls;
+  };
+  dir.Write("pic.ans", "old");
+  RecordingDos recording;
+  AtomicFile file(recording);
+  ASSERT_EQ(file.Create(dir.Path("pic.ans")), 0);
+  ASSERT_EQ(WriteText(file, "new"), 0);
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(recording.calls, "mode flush close rename flush-directory");
 }
 
 TEST_F(AtomicFileTest, DirectoryTargetIsRefused) {

@@ -92,9 +92,9 @@ TEST_F(ColourAndCodes, EnterAControlCodeAndSaveIt) {
   EXPECT_NE(p().RowText(2).find("(  3,  1)"), std::string::npos) << p().RowText(2);
 
   // Row 1 as plain text holds the code's bytes as they are.
-  ASSERT_NO_FATAL_FAILURE(SaveWith("codes.asc", std::string(kPgUp) + kHome, kEnd, "", "CODES.ASC"));
+  ASSERT_NO_FATAL_FAILURE(SaveWith("codes.asc", std::string(kPgUp) + kHome, kEnd, "", "codes.asc"));
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
-  EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{{"CODES.ASC", "\x06" "A\r\n"}}));
+  EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{{"codes.asc", "\x06" "A\r\n"}}));
 }
 
 }  // namespace

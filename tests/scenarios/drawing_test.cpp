@@ -68,14 +68,14 @@ TEST_F(Drawing, ADoubleLineBoxFramedAndSaved) {
 
   // Rows 1..8, columns 1..15 as plain text.
   ASSERT_NO_FATAL_FAILURE(SaveWith("box.asc", std::string(kPgUp) + kHome, Repeat(kDown, 7) + Repeat(kRight, 14),
-                                   "", "BOX.ASC"));
+                                   "", "box.asc"));
   EXPECT_EQ(p().Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 
   const std::string single = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
   const std::string doubled = "\xCD\xCD\xCD\xCD\xCD";
   EXPECT_EQ(ContentsOf(dir().path()),
-            (DirectoryContents{{"BOX.ASC",
+            (DirectoryContents{{"box.asc",
                                 "\r\n"
                                 "  \xDA" + single + "\xBF\r\n"
                                 "  \xB3 \xC9" + doubled + "\xBB \xB3\r\n"

@@ -80,21 +80,21 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   // A new name, in small letters that become capitals; the whole edit
   // area; the start action.
   ASSERT_NO_FATAL_FAILURE(SaveWith("copy", std::string(keys::kPgUp) + keys::kHome,
-                                   std::string(keys::kPgDn) + keys::kEnd, c.actionKeys, "COPY.AVT"));
+                                   std::string(keys::kPgDn) + keys::kEnd, c.actionKeys, "copy.avt"));
 
   // Saving leaves the picture as it was.
   EXPECT_EQ(PictureDifferences(PictureOf(p()), picture), "");
   EXPECT_EQ(p().Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 
-  const std::string text = ReadWholeFile(Path("COPY.ASC"));
+  const std::string text = ReadWholeFile(Path("copy.asc"));
   EXPECT_EQ(FirstDifference(PictureBytes(text), PlainTextOf(ReadWholeFile(reference.Path("ref.bin")), c.start)), "");
   EXPECT_EQ(FirstDifference(text, ReadWholeFile(reference.Path("REF.ASC"))), "");
-  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.ANS")), ReadWholeFile(reference.Path("REF.ANS"))), "");
-  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("COPY.AVT")), ReadWholeFile(reference.Path("REF.AVT"))), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("copy.ans")), ReadWholeFile(reference.Path("REF.ANS"))), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile(Path("copy.avt")), ReadWholeFile(reference.Path("REF.AVT"))), "");
   const DirectoryContents written = ContentsOf(dir().path());
   EXPECT_EQ(written.size(), 3u);
-  EXPECT_TRUE(written.contains("COPY.ASC") && written.contains("COPY.ANS") && written.contains("COPY.AVT"));
+  EXPECT_TRUE(written.contains("copy.asc") && written.contains("copy.ans") && written.contains("copy.avt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OpenAndSave, ::testing::ValuesIn(kOpenAndSaveCases));
@@ -115,7 +115,7 @@ TEST_F(TypedPaths, LoadFromAndSaveIntoALowerCaseDirectory) {
   EXPECT_EQ(p().CellAt(1, 3).fg, 10);
 
   ASSERT_NO_FATAL_FAILURE(SaveWith("screens/copy", std::string(keys::kPgUp) + keys::kHome, keys::kEnd, "",
-                                   "screens/COPY.AVT"));
+                                   "screens/copy.avt"));
   EXPECT_EQ(p().Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 
@@ -125,9 +125,9 @@ TEST_F(TypedPaths, LoadFromAndSaveIntoALowerCaseDirectory) {
   EXPECT_EQ(ContentsOf(dir().path()), (DirectoryContents{
                                           {"screens/", ""},
                                           {"screens/pic.ans", "\x1b[1;32mIn screens"},
-                                          {"screens/COPY.ASC", "In screens\r\n"},
-                                          {"screens/COPY.ANS", ReadWholeFile(reference.Path("REF.ANS"))},
-                                          {"screens/COPY.AVT", ReadWholeFile(reference.Path("REF.AVT"))},
+                                          {"screens/copy.asc", "In screens\r\n"},
+                                          {"screens/copy.ans", ReadWholeFile(reference.Path("REF.ANS"))},
+                                          {"screens/copy.avt", ReadWholeFile(reference.Path("REF.AVT"))},
                                       }));
 }
 

@@ -222,7 +222,8 @@ void Scenario::SaveWith(const std::string& name, const std::string& firstCorner,
   ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
   p().Send(actionKeys + keys::kEnter);
   ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(Path(lastFile)); })) << p().ScreenText();
-  ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
+  // The title row says what was written until the next key.
+  ASSERT_TRUE(p().WaitForRowText(1, "Saved ")) << p().ScreenText();
   Settle();
 }
 

@@ -97,7 +97,7 @@ class Scenario : public ::testing::Test {
   // Alt-S: `name` typed over the offered name, the area's corners reached
   // with their keys (each then accepted with Enter), the start action
   // chosen with its keys; returns once `lastFile` is there and the title
-  // row is back.
+  // row says what was saved.
   void SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,
                 const std::string& actionKeys, const std::string& lastFile);
   // Waits until the program has drawn everything the last keys caused.

@@ -1,6 +1,7 @@
 // What the terminal does to an edit: a whole edit on a terminal of 80 x 24,
 // made too small and large again in the middle of marking an area, and a
-// SIGTERM or SIGHUP in the middle of dragging a moved area.
+// SIGTERM or SIGHUP in the middle of dragging a moved area or with unsaved
+// changes.
 
 #include <signal.h>
 
@@ -189,15 +190,30 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalInADrag : public Scenario, public ::testing::WithParamInterface<SignalCase> {};
 
-TEST_P(SignalInADrag, TerminalRestoredAndNoFileTouched) {
+// The screen's text as one line, so that a message wrapped over rows is
+// found whole.
+std::string Unwrapped(const std::string& screen) {
+  std::string text;
+  for (const char c : screen)
+    if (c != '\n') text += c;
+  return text;
+}
+
+// A termination or hang-up does not ask: the unsaved picture, as the last
+// finished command left it (the move cut short is not in it), goes to the
+// recovery file beside the screen's file, which is left as it was; the
+// terminal comes back and standard error says where the picture went.
+TEST_P(SignalInADrag, TerminalRestoredAndThePictureInTheRecoveryFile) {
   dir().Write("SCREEN.ANS", "\x1b[1;33;44mA saved screen\x1b[0m\r\nsecond row");
-  const DirectoryContents before = ContentsOf(dir().path());
+  DirectoryContents expected = ContentsOf(dir().path());
   ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
   ASSERT_EQ(p().RowText(3), "A saved screen");
 
   // Changed, not saved; then a move dragged half-way.
   p().Send(std::string(kPgDn) + "changed");
   ASSERT_TRUE(p().WaitForRowText(25, "changed")) << p().ScreenText();
+  Settle();
+  const Picture changed = PictureOf(p());
   p().Send(Alt('m'));
   ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
   p().Send(std::string(kPgUp) + kHome + kEnter + Repeat(kRight, 5) + kDown + kEnter + Repeat(kDown, 4) +
@@ -210,7 +226,45 @@ TEST_P(SignalInADrag, TerminalRestoredAndNoFileTouched) {
   EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(GetParam().signal));
   EXPECT_TRUE(p().TerminalRestored());
   EXPECT_EQ(p().ScreenText().find("Canvaro"), std::string::npos) << p().ScreenText();
-  EXPECT_EQ(ContentsOf(dir().path()), before);
+  EXPECT_NE(Unwrapped(p().ScreenText()).find("the unsaved picture was written to " + Path("SCREEN.ANS.save")),
+            std::string::npos)
+      << p().ScreenText();
+  DirectoryContents after = ContentsOf(dir().path());
+  ASSERT_EQ(after.count("SCREEN.ANS.save"), 1u);
+  after.erase("SCREEN.ANS.save");
+  EXPECT_EQ(after, expected);
+
+  // The recovery file loads back as the picture that was on the screen.
+  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS.save"}));
+  Settle();
+  EXPECT_EQ(PictureDifferences(PictureOf(p()), changed), "");
+  ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
+}
+
+// No file is ever overwritten: the next free number is taken, and without
+// unsaved changes nothing is written.
+TEST_F(Terminal, RecoveryFilesAreNumberedAndOnlyWrittenForChanges) {
+  dir().Write("SCREEN.ANS", "first");
+  dir().Write("SCREEN.ANS.save", "an older recovery");
+  dir().Write("SCREEN.ANS.save.1", "another one");
+  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+  p().SendSignal(SIGTERM);
+  EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_EQ(ContentsOf(dir().path()).size(), 3u) << "nothing changed, nothing written";
+
+  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+  p().Send(std::string(kPgDn) + "x");
+  ASSERT_TRUE(p().WaitForRowText(25, "x")) << p().ScreenText();
+  Settle();
+  p().SendSignal(SIGTERM);
+  EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(p().TerminalRestored());
+  const DirectoryContents after = ContentsOf(dir().path());
+  EXPECT_EQ(after.at("SCREEN.ANS"), "first");
+  EXPECT_EQ(after.at("SCREEN.ANS.save"), "an older recovery");
+  EXPECT_EQ(after.at("SCREEN.ANS.save.1"), "another one");
+  ASSERT_EQ(after.count("SCREEN.ANS.save.2"), 1u) << p().ScreenText();
+  EXPECT_NE(after.at("SCREEN.ANS.save.2").find("first"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInADrag,

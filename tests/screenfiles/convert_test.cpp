@@ -83,6 +83,23 @@ TEST(RunConvert, RendererGetsTheAreaAsABinaryScreenWithoutBlinking) {
   }
 }
 
+// The converter loads as the editor does: the input's SAUCE metadata is
+// not part of the picture.
+TEST(RunConvert, TheInputsSauceMetadataIsNotDrawn) {
+  TempDir dir;
+  SauceRecord record = NewSauceRecord("20260101");
+  record.comments = {"first", "second"};
+  dir.Write("IN.ANS", "HI\r\n" + record.Serialize());
+  const ConvertRun run = RunWith({dir.Path("IN.ANS"), dir.Path("OUT.BIN")}, {"9.9", {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string cells = ReadWholeFile(dir.Path("OUT.BIN"));
+  std::string chars;
+  for (std::size_t i = 0; i < cells.size(); i += 2) chars.push_back(cells[i]);
+  ASSERT_EQ(chars.size(), 80u * 23u);
+  EXPECT_EQ(chars.substr(0, 2), "HI");
+  EXPECT_EQ(chars.find_first_not_of(' ', 2), std::string::npos);
+}
+
 TEST(RunConvert, PictureThatCannotBeDrawnLeavesNoFile) {
   TempDir dir;
   const std::string input = dir.Write("IN.ANS", "hello");
@@ -169,9 +186,7 @@ TEST(RunConvert, TheUtf8FormToAFileOrToStandardOutput) {
   }
 }
 
-// Needs the loader to keep a SAUCE record out of the picture and give it
-// to the screen.
-TEST(RunConvert, DISABLED_TheInputsRecordIsWrittenBackUnlessLeftOut) {
+TEST(RunConvert, TheInputsRecordIsWrittenBackUnlessLeftOut) {
   TempDir dir;
   SauceRecord record = NewSauceRecord("19970101");
   record.SetTitle("Kept");
@@ -194,8 +209,7 @@ TEST(RunConvert, DISABLED_TheInputsRecordIsWrittenBackUnlessLeftOut) {
   EXPECT_EQ(out.out, "\x1b[36mHi\x1b[0m\r\n");
 }
 
-// Needs the loader to take iCE colours from ESC [?33h and from a record.
-TEST(RunConvert, DISABLED_AnIceScreenStaysIce) {
+TEST(RunConvert, AnIceScreenStaysIce) {
   TempDir dir;
   SauceRecord record = NewSauceRecord("19970101");
   record.SetIceColours(true);

@@ -29,9 +29,7 @@ std::vector<std::uint8_t> ReadCorpus(const std::string& name) {
 void Load(EditScreen& screen, const std::string& name) {
   const std::vector<std::uint8_t> bytes = ReadCorpus(name);
   ASSERT_FALSE(bytes.empty()) << name;
-  for (std::size_t at = 0; at < bytes.size(); at += kLoadBlockSize)
-    InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data() + at,
-                         std::min(kLoadBlockSize, bytes.size() - at));
+  LoadScreenBytes(screen.interpreter, bytes);
 }
 
 // Cells from (col, row) on, one per character, all in one attribute.
@@ -47,37 +45,35 @@ struct CorpusCase {
   int col, row;        // the cursor after the last byte
   std::uint8_t attr;   // the text attribute after the last byte
   std::vector<Cells> cells;
+  InterpreterState state = InterpreterState::Text;  // after the last byte
 };
 
 // How the expectations follow from the bytes:
 //
 // bs-alove.ans, bs-ansilove.ans, n-silove.ans: no line reaches column 80, so
-// nothing scrolls until the 0x1A and the 128-byte SAUCE record at the end,
-// written from column 1 of row 23 after the last CR LF (the LF dropped).
-// The 80th of those bytes lands in column 80 and scrolls the window once:
-// row 22 then starts "\x1aSAUCE00ansilove", row 1 holds the file's second
-// line, and the rest of the record starts row 23, where the date field
-// begins in column 4. The attribute is the last SGR's: ESC [30m (0x00) in
-// the first two, ESC [1;31m (0x0C) in n-silove. In n-silove the record's
-// size field holds 0x1B 0x19: ESC then the repeat code writes the ESC as a
-// character (column 12) and repeats 0x00 zero times, swallowing two bytes.
+// nothing scrolls; the 0x1A and the 128-byte SAUCE record at the end are
+// metadata and are not drawn, so the picture's last line stays on row 23,
+// where the cursor is left in column 1 by the last CR LF (the LF dropped).
+// The attribute is the last SGR's: ESC [30m (0x00) in the first two,
+// ESC [1;31m (0x0C) in n-silove.
 //
 // cl-al02.ans: line 14 runs 960 columns without a line break and wraps
-// from row 14 through three scrolls, so row 1 shows line 4. Lines 15..17
-// are then written over row 23; the file ends ESC [0m and 0x1A.
+// from row 14; its 800th character fills row 23, the 801st scrolls, the
+// 880th fills row 23 again, the 881st scrolls, and the 960th leaves the
+// wrap pending, which the CR drops: two scrolls, so row 1 shows line 3.
+// Row 22 holds the line's columns 801..880; lines 15..17 are written over
+// row 23. The file ends ESC [0m and a lone 0x1A, which is not drawn.
 //
 // cl-al05.ans: 0x16 is the Avatar command byte, so the file's 0x16
 // characters act: 0x16 0x16 is an unknown command and vanishes, 0x16
 // followed by ESC swallows the ESC and leaves "[0m" and the like as text.
-// The last line ends 0x16 CR: the CR starts the fill-area command, whose
-// arguments are the LF (attribute 0x0A), 0x1A (character) and "SA" (83
-// lines, 65 columns); the fill from column 76 of row 23 is then written
-// over by "UCE00Ansilove - September 207...", in attribute 0x0A, which
-// scrolls twice. In the record's information field 0x19 0x00 0x00 repeats
-// nothing.
+// The last line ends 0x16 CR LF: the CR starts the fill-area command and
+// the LF is its attribute argument; the rest of its arguments would be the
+// 0x1A and the SAUCE record, which are metadata, so the load ends with the
+// command still collecting them (the next load would finish it).
 //
 // Members01.ans: no line reaches column 80 and nothing scrolls; the file
-// ends ESC [0m and 0x1A.
+// ends ESC [0m and a lone 0x1A, which is not drawn.
 //
 // Members01.avt: line 50 writes spaces past column 80 on row 23, which
 // scrolls once, so row 1 shows the file's second line. It ends with
@@ -89,61 +85,59 @@ struct CorpusCase {
 //
 // wild1.avt: 23 lines fill the window exactly and two CR LFs follow.
 const CorpusCase kCorpusCases[] = {
-    {"ansilove/bs-alove.ans", 50, 23, 0x00,
+    {"ansilove/bs-alove.ans", 1, 23, 0x00,
      {{1, 1, " ", 0x03},
-      {44, 4, "\xdc", 0x0D},
-      {45, 4, "\xdc", 0x05},
-      {41, 5, "\xdc", 0x0D},
-      {42, 5, "\xdf", 0x5D},
-      {43, 5, "\xdf\xdf", 0x0D},
-      {45, 5, "\xb2\xb0", 0x5D},
-      {1, 22, "\x1aSAUCE00ansilove", 0x00},
-      {4, 23, "20171019", 0x00},
-      {80, 23, " ", 0x00}}},
-    {"ansilove/bs-ansilove.ans", 50, 23, 0x00,
+      {44, 5, "\xdc", 0x0D},
+      {45, 5, "\xdc", 0x05},
+      {41, 6, "\xdc", 0x0D},
+      {42, 6, "\xdf", 0x5D},
+      {43, 6, "\xdf\xdf", 0x0D},
+      {45, 6, "\xb2\xb0", 0x5D},
+      {3, 23, "\xb0\xb0\xb2" "1", 0x00},
+      {7, 23, "\xdb\xdb\xdc\xdc\xdc\xdc\xdb\xb2\xb2\xdd", 0x08},
+      {80, 23, " ", 0x03}}},
+    {"ansilove/bs-ansilove.ans", 1, 23, 0x00,
      {{1, 1, " ", 0x03},
-      {17, 1, "\xb0  \xb1\xb1", 0x08},
-      {51, 1, "ansi", 0x08},
-      {59, 1, "\xde", 0x07},
-      {60, 1, "\xb2\xdf\xb0", 0x5F},
-      {1, 22, "\x1aSAUCE00ansilove", 0x00},
-      {4, 23, "20170720", 0x00}}},
-    {"ansilove/cl-al02.ans", 2, 23, 0x07,
-     {{40, 1, "\xb1", 0x7E},
-      {41, 1, " ", 0x07},
-      {42, 1, "\xb2", 0x4C},
-      {1, 23, "\x1a", 0x07},
-      {3, 23, "for", 0x07},
-      {35, 23, " \xfe A", 0x00},
+      {17, 2, "\xb0  \xb1\xb1", 0x08},
+      {51, 2, "ansi", 0x08},
+      {59, 2, "\xde", 0x07},
+      {60, 2, "\xb2\xdf\xb0", 0x5F},
+      {1, 23, "  ", 0x07},
+      {3, 23, "\xb0\xb0", 0x00},
+      {5, 23, " ", 0x03}}},
+    {"ansilove/cl-al02.ans", 1, 23, 0x07,
+     {{40, 1, "\xb2", 0x7E},
+      {41, 1, "\xdf\xdf\xb2\xb2", 0x0E},
+      {1, 22, std::string(80, '\xdb'), 0x05},
+      {1, 23, "  for", 0x07},
+      {35, 23, " \xfe A N S i \xfe", 0x00},
       {52, 23, "http", 0x07},
       {56, 23, "://", 0x08},
-      {59, 23, "cleaner", 0x07}}},
-    {"ansilove/cl-al05.ans", 39, 23, 0x0A,
-     {{34, 21, "[0m ", 0x08},
-      {38, 21, "[37m ", 0x0B},
-      {43, 21, "[0m", 0x08},
-      {47, 21, "[1;30m ", 0x0B},
-      {54, 21, "[1;30m [0m [37m ", 0x03},
-      {76, 21, "UCE00", 0x0A},
-      {1, 22, "Ansilove - September 207", 0x0A},
-      {76, 22, "20170", 0x0A},
-      {1, 23, "921+\x1a\x00\x00\x01\x01P\x00"s, 0x0A},
-      {16, 23, "\x12IBM VGA", 0x0A}}},
-    {"ansilove/n-silove.ans", 47, 23, 0x0C,
-     {{31, 1, "\xde", 0x0F},
-      {32, 1, "\xdb\xdb", 0x7F},
-      {34, 1, "\xdb", 0x7E},
-      {35, 1, " ", 0x78},
-      {67, 1, "\xdc", 0x08},
-      {68, 1, "\xdc\xdc\xb2\xdf", 0x07},
-      {72, 1, "\xdf", 0x08},
-      {1, 22, "\x1aSAUCE00ansilove", 0x0C},
-      {4, 23, "20181209\x1b", 0x0C},
-      {25, 23, "IBM VGA", 0x0C}}},
-    {"icy/Members01.ans", 2, 23, 0x07,
+      {59, 23, "cl", 0x07}}},
+    {"ansilove/cl-al05.ans", 76, 23, 0x05,
+     {{72, 21, "\xdb", 0x05},
+      {74, 21, "\xfe ", 0x0D},
+      {6, 22, "\xdf\xfe", 0x03},
+      {34, 23, "[0m", 0x08},
+      {38, 23, "[37m", 0x0B},
+      {43, 23, "[0m", 0x08}},
+     InterpreterState::AvatarBlock},
+    {"ansilove/n-silove.ans", 1, 23, 0x0C,
+     {{31, 2, "\xde", 0x0F},
+      {32, 2, "\xdb\xdb", 0x7F},
+      {34, 2, "\xdb", 0x7E},
+      {35, 2, " ", 0x78},
+      {67, 2, "\xdc", 0x08},
+      {68, 2, "\xdc\xdc\xb2\xdf", 0x07},
+      {72, 2, "\xdf", 0x08},
+      {4, 23, "\xdf", 0x04},
+      {12, 23, "\xb0\xb1", 0x0C},
+      {14, 23, "\xdf\xde\xdf\xdc\xdf\xdd", 0x04}}},
+    {"icy/Members01.ans", 1, 23, 0x07,
      {{1, 1, "19% of coloring by deesink[aeron]", 0x0F},
       {1, 2, "89% of coloring and shading by ceelow[aeron]", 0x0F},
-      {1, 23, "\x1a", 0x07}}},
+      {1, 23, "\xdf\xdf\xdf", 0x02},
+      {4, 23, "\xb1\xb1\xb1\xb1", 0x2A}}},
     {"icy/Members01.avt", 1, 23, 0x0A,
      {{1, 1, "89% of coloring and shading by ceelow[aeron]", 0x0F},
       {1, 2, "font letters by smurf!aeron                  ", 0x0F},
@@ -196,7 +190,7 @@ TEST_P(CorpusTest, ChosenCellsCursorAndAttribute) {
   EXPECT_EQ(screen.Col(), c.col) << c.file;
   EXPECT_EQ(screen.Line(), c.row) << c.file;
   EXPECT_EQ(int{screen.kit.TextAttr()}, int{c.attr}) << c.file;
-  EXPECT_EQ(screen.interpreter.State(), InterpreterState::Text) << c.file;
+  EXPECT_EQ(screen.interpreter.State(), c.state) << c.file;
   EXPECT_TRUE(screen.OutsideUntouched()) << c.file;
 }
 
@@ -231,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, testing::ValuesIn(kCorpusCases), Co
 //    (the .avt's row 21), which therefore differs.
 // 4. Row 23 of both, and the .avt's row 22, hold every later line written
 //    over the last row, and the two encodings put different cells there.
-// 5. The .ans ends ESC [0m 0x1A: cursor (2, 23) and attribute 0x07. The
-//    .avt ends with attribute 0x0A and CR LF: cursor (1, 23).
+// 5. The .ans ends ESC [0m and a lone 0x1A, which is not drawn: cursor
+//    (1, 23) and attribute 0x07. The .avt ends with attribute 0x0A and CR LF: cursor (1, 23).
 TEST(CorpusTest, MembersAnsiAndAvatarShowTheSamePicture) {
   CANVARO_SKIP_WITHOUT_CORPUS();
   EditScreen ans, avt;
@@ -254,7 +248,7 @@ TEST(CorpusTest, MembersAnsiAndAvatarShowTheSamePicture) {
   }
   EXPECT_EQ(ans.Row(1), "19% of coloring by deesink[aeron]");
   EXPECT_NE(ans.Row(22), avt.Row(21));
-  EXPECT_EQ(ans.Col(), 2);
+  EXPECT_EQ(ans.Col(), 1);
   EXPECT_EQ(avt.Col(), 1);
   EXPECT_EQ(ans.kit.TextAttr(), 0x07);
   EXPECT_EQ(avt.kit.TextAttr(), 0x0A);
@@ -268,7 +262,7 @@ TEST(ExampleScreens, WelcomeFillsTheEditAreaWithoutScrolling) {
   std::ifstream in(std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(bytes.empty());
-  InterpretLoadedBytes(screen.interpreter, screen.kit, bytes.data(), bytes.size());
+  LoadScreenBytes(screen.interpreter, bytes);
   EXPECT_EQ(screen.At(1, 1), (kit::Cell{0xB0, 0x13}));  // the backdrop's shading
   EXPECT_EQ(screen.At(80, 1), (kit::Cell{' ', 0x13}));  // painted by ESC [K
   EXPECT_EQ(screen.At(8, 2), (kit::Cell{0xC9, 0x1F}));  // the box's corner

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,14 @@ using test::EditScreen;
 using test::Visible;
 
 const std::string k79Spaces(79, ' ');
+const std::string k78Spaces(78, ' ');
+
+// All 23 window rows: the given ones, every other one empty.
+std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> given) {
+  std::vector<std::string> rows(23);
+  for (const auto& [row, text] : given) rows[static_cast<std::size_t>(row - 1)] = text;
+  return rows;
+}
 
 struct TransitionCase {
   const char* name;
@@ -46,8 +57,23 @@ const TransitionCase kTransitionCases[] = {
     {"0x19 repeats a character", "\x19" "A\x05", {"AAAAA"}, 6, 1},
     {"0x19 with count 0 writes nothing", "\x19" "A\x00"s, {""}, 1, 1},
     {"a repeated LF moves down", "\x19\n\x03", {""}, 1, 4},
-    {"last column of the last row scrolls the window up",
-     "TOP\x1b[23;80HZ", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", k79Spaces + "Z", ""}, 1, 23},
+    // The wrap at the window's last cell waits for the next character.
+    {"the last cell of the window leaves the wrap pending", "TOP\x1b[23;80HZ", Rows({{1, "TOP"}, {23, k79Spaces + "Z"}}), 80, 23},
+    {"the next character scrolls and goes to column 1", "TOP\x1b[23;80HZY", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
+    {"a full last row stays in place", "TOP\x1b[23;1H" + std::string(80, 'x'), Rows({{1, "TOP"}, {23, std::string(80, 'x')}}),
+     80, 23},
+    {"a full last row and one more character scroll once", "TOP\x1b[23;1H" + std::string(81, 'x'),
+     Rows({{22, std::string(80, 'x')}, {23, "x"}}), 2, 23},
+    {"a repeat past the last cell scrolls once", "TOP\x1b[23;79H\x19" "Q\x03", Rows({{22, k78Spaces + "QQ"}, {23, "Q"}}), 2, 23},
+    {"column 80 of another row wraps at once", "\x1b[22;80HZ", Rows({{22, k79Spaces + "Z"}}), 1, 23},
+    {"CR drops the pending wrap", "TOP\x1b[23;80HZ\rY", Rows({{1, "TOP"}, {23, "Y" + k78Spaces + "Z"}}), 2, 23},
+    {"LF drops the pending wrap and scrolls", "TOP\x1b[23;80HZ\nY", Rows({{22, k79Spaces + "Z"}, {23, k79Spaces + "Y"}}), 80, 23},
+    {"BS drops the pending wrap", "TOP\x1b[23;80HZ\x08Y", Rows({{1, "TOP"}, {23, k78Spaces + "YZ"}}), 80, 23},
+    {"a cursor move drops the pending wrap", "TOP\x1b[23;80HZ\x1b[2;1HY", Rows({{1, "TOP"}, {2, "Y"}, {23, k79Spaces + "Z"}}), 2, 2},
+    {"a clear to the end of the row drops the pending wrap", "TOP\x1b[23;80HZ\x1b[KY", Rows({{1, "TOP"}, {23, k79Spaces + "Y"}}),
+     80, 23},
+    {"BEL keeps the wrap pending", "TOP\x1b[23;80HZ\x07Y", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
+    {"a colour change keeps the wrap pending", "TOP\x1b[23;80HZ\x1b[1mY", Rows({{22, k79Spaces + "Z"}, {23, "Y"}}), 2, 23},
     // Escape
     {"ESC ESC writes the first ESC", "\x1b\x1b[1mA", {"\x1b" "A"}, 3, 1},
     {"ESC and another byte write both", "\x1bX", {"\x1bX"}, 3, 1},
@@ -57,23 +83,31 @@ const TransitionCase kTransitionCases[] = {
     {"ESC 0x16 writes ESC and reads an Avatar command", "\x1b\x16\x08\x02\x05", {"\x1b"}, 5, 2},
     // Parameters
     {"ESC inside a sequence writes ESC [", "\x1b[12\x1b[3CX", {"\x1b[   X"}, 7, 1},
-    {"an unknown byte drops the sequence", "\x1b[?7h", {"7h"}, 3, 1},
+    {"an unknown byte drops the sequence", "\x1b[5?7h", {"7h"}, 3, 1},
+    {"a private sequence does nothing", "\x1b[?7hX", {"X"}, 2, 1},
+    {"private markers = > < do nothing", "\x1b[=5h\x1b[>1;2c\x1b[<0uX", {"X"}, 2, 1},
+    {"a sequence with intermediate bytes does nothing", "\x1b[1 qA\x1b[2!pB", {"AB"}, 3, 1},
+    {"a private sequence runs to its final byte", "\x1b[?1;2;3 ?=>*~X", {"X"}, 2, 1},
+    {"a control byte ends a private sequence and is dropped", "\x1b[?25\x01X", {"X"}, 2, 1},
+    {"ESC inside a private sequence writes ESC [", "\x1b[?25\x1bX", {"\x1b[\x1bX"}, 5, 1},
     {"H with the row only", "\x1b[12H", {""}, 1, 12},
-    {"H outside the window does nothing", "\x1b[30;10H", {""}, 1, 1},
+    {"H below the window stops on the last row", "\x1b[30;10H", {""}, 10, 23},
+    {"H right of the window stops in the last column", "\x1b[5;99H", {""}, 80, 5},
     {"H with row and column", "\x1b[3;5H", {""}, 5, 3},
     {"f as H", "\x1b[4;6f", {""}, 6, 4},
     {"H with zeros goes home", "\x1b[5;5H\x1b[0;0H", {""}, 1, 1},
-    {"A past row 1 does not move", "\x1b[3;1H\x1b[5A", {""}, 1, 3},
+    {"A past row 1 stops on row 1", "\x1b[3;4H\x1b[5A", {""}, 4, 1},
     {"A moves up", "\x1b[3;1H\x1b[2A", {""}, 1, 1},
     {"A defaults to 1", "\x1b[3;1H\x1b[A", {""}, 1, 2},
-    {"B beyond the last row does not move", "\x1b[99B", {""}, 1, 1},
+    {"B beyond the last row stops on it", "\x1b[1;7H\x1b[99B", {""}, 7, 23},
     {"B defaults to 1", "\x1b[B", {""}, 1, 2},
     {"B to the last row", "\x1b[22B", {""}, 1, 23},
-    {"B one past the last row", "\x1b[23B", {""}, 1, 1},
+    {"B one past the last row", "\x1b[23B", {""}, 1, 23},
     {"C to the last column", "\x1b[79C", {""}, 80, 1},
-    {"C past the last column", "\x1b[80C", {""}, 1, 1},
+    {"C past the last column stops in it", "\x1b[80C", {""}, 80, 1},
     {"D moves left", "\x1b[1;5H\x1b[3D", {""}, 2, 1},
-    {"D past column 1 does not move", "\x1b[1;5H\x1b[5D", {""}, 5, 1},
+    {"D past column 1 stops in it", "\x1b[1;5H\x1b[5D", {""}, 1, 1},
+    {"255D goes to column 1", "\x1b[4;60H\x1b[255D", {""}, 1, 4},
     {"parameters count modulo 256", "\x1b[300C", {""}, 45, 1},
     {"a parameter of 256 is 0 and defaults to 1", "\x1b[256C", {""}, 2, 1},
     {"s and u save and restore the position", "\x1b[3;5H\x1b[s\x1b[10;10H\x1b[u", {""}, 5, 3},
@@ -192,6 +226,22 @@ const AttributeCase kAttributeCases[] = {
     {"parameters are applied in order", "\x1b[1;0m", 0x07, 0x07},
     {"the tenth parameter applies", "\x1b[0;0;0;0;0;0;0;0;0;1m", 0x0F, 0x0F},
     {"digits past the tenth parameter add to it", "\x1b[0;0;0;0;0;0;0;0;0;1;4m", 0x07, 0x07},
+    // Extended colours: the 16 VGA colours, the nibble replaced whole.
+    {"48;5;15 is a bright white background, bit 7 included", "\x1b[0m\x1b[48;5;15m", 0xF7, 0xF7},
+    {"38;5;9 is bright red", "\x1b[0m\x1b[38;5;9m", 0x0C, 0x0C},
+    {"38;5;4 is ANSI blue, PC blue", "\x1b[0m\x1b[38;5;4m", 0x01, 0x01},
+    {"a palette colour replaces the intensity bit", "\x1b[0;1;31m\x1b[38;5;4m", 0x01, 0x01},
+    {"38;5;196 of the cube is nearest to red", "\x1b[0m\x1b[38;5;196m", 0x04, 0x04},
+    {"38;5;231 of the cube is white", "\x1b[0m\x1b[38;5;231m", 0x0F, 0x0F},
+    {"38;5;244 of the grey ramp is light grey", "\x1b[0;44m\x1b[38;5;244m", 0x17, 0x17},
+    {"38;2 truecolour to the nearest VGA colour", "\x1b[0m\x1b[38;2;250;240;90m", 0x0E, 0x0E},
+    {"48;2 truecolour background", "\x1b[0m\x1b[48;2;0;170;170m", 0x37, 0x37},
+    {"a tie goes to the lower colour number", "\x1b[0;44m\x1b[38;2;0;0;85m", 0x10, 0x10},
+    {"a palette colour and a plain parameter after it", "\x1b[0;38;5;12;44m", 0x19, 0x19},
+    {"38 with neither form is ignored", "\x1b[0;38;1m", 0x0F, 0x0F},
+    {"an extended colour cut short at the end is ignored", "\x1b[0;48;5m", 0x07, 0x07},
+    {"an extended colour cut short by the ten-parameter limit is ignored",
+     "\x1b[0;1;1;1;1;1;1;38;2;255;255;255m", 0x0F, 0x0F},
     {"0x16 0x01 sets both attributes", "\x16\x01\x0a", 0x0A, 0x0A},
     {"0x16 0x02 sets blink", "\x16\x01\x1e\x16\x02", 0x9E, 0x9E},
     {"0x16 0x0C sets the text attribute only", "\x16\x0c\x1e\x00\x00"s, 0x03, 0x1E},
@@ -274,7 +324,10 @@ TEST(InterpreterTest, ArgumentStates) {
   const Case cases[] = {
       {"", InterpreterState::Text, false},
       {"\x1b", InterpreterState::Escape, false},
-      {"\x1b[", InterpreterState::Parameters, false},
+      {"\x1b[", InterpreterState::SequenceStart, false},
+      {"\x1b[1", InterpreterState::Parameters, false},
+      {"\x1b[?", InterpreterState::SkipSequence, false},
+      {"\x1b[1 ", InterpreterState::SkipSequence, false},
       {"\x19", InterpreterState::RepeatChar, true},
       {"\x19" "A", InterpreterState::RepeatCount, true},
       {"\x16", InterpreterState::AvatarCommand, true},
@@ -387,14 +440,118 @@ TEST(InterpreterTest, RandomBytes) {
   }
 }
 
+// ESC [?33h and ESC [?33l set and clear iCE colours; other private or
+// intermediate sequences leave them alone.
+TEST(InterpreterTest, IceColourSequences) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<bool> set;
+  };
+  const Case cases[] = {
+      {"none", "AB", std::nullopt},
+      {"ESC [?33h", "\x1b[?33h", true},
+      {"ESC [?33l after ESC [?33h", "\x1b[?33h\x1b[?33l", false},
+      {"33 among other modes", "\x1b[?7;33;25h", true},
+      {"without the marker", "\x1b[33h", std::nullopt},
+      {"another marker", "\x1b[>33h", std::nullopt},
+      {"with an intermediate byte", "\x1b[?33 h", std::nullopt},
+      {"another mode", "\x1b[?25h", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EditScreen screen;
+    screen.Feed(c.bytes);
+    EXPECT_EQ(screen.interpreter.IceColoursSet(), c.set) << c.name;
+    EXPECT_EQ(screen.kit.IceColours(), c.set.value_or(false)) << c.name;
+  }
+  EditScreen screen;
+  screen.Feed("\x1b[?33h");
+  screen.interpreter.BeginLoad();
+  EXPECT_EQ(screen.interpreter.IceColoursSet(), std::nullopt);
+}
+
+// What a load's break sees while tunes play: the picture so far before
+// each piece, and a key that silences the rest.
+class ScriptedBreak final : public MusicBreak {
+ public:
+  ScriptedBreak(EditScreen& screen, int keyAtCheck) : screen_(screen), keyAtCheck_(keyAtCheck) {}
+  void ShowPicture() override { shown.push_back(screen_.Row(1)); }
+  bool KeyPressed() override { return ++checks == keyAtCheck_; }
+  std::vector<std::string> shown;
+  int checks = 0;
+
+ private:
+  EditScreen& screen_;
+  int keyAtCheck_;
+};
+
+TEST(InterpreterTest, TunesWithABreakShowThePictureAndStopAtAKey) {
+  using Event = platform::RecordingSpeaker::Event;
+  using Kind = Event::Kind;
+  // Two tunes of one quarter note each (438 ms of tone, 62 of silence).
+  const std::string bytes = "AB\x1b[MC\x0e" "CD\x1b[MT120O3L4C\x0e" "EF";
+  {
+    EditScreen screen;
+    ScriptedBreak listening(screen, 0);  // never a key
+    screen.interpreter.SetMusicBreak(&listening);
+    screen.Feed(bytes);
+    EXPECT_EQ(listening.shown, (std::vector<std::string>{"AB", "ABCD"}));
+    EXPECT_EQ(screen.Row(1), "ABCDEF");
+    unsigned waited = 0;
+    for (const Event& e : screen.speaker.events)
+      if (e.kind == Kind::Wait) waited += e.value;
+    EXPECT_EQ(waited, 1000u);  // the waits come in pieces, none lost
+  }
+  {
+    EditScreen screen;
+    ScriptedBreak listening(screen, 3);  // a key at the third piece of a wait
+    screen.interpreter.SetMusicBreak(&listening);
+    screen.Feed(bytes);
+    EXPECT_EQ(listening.shown, (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(listening.checks, 3);
+    EXPECT_EQ(screen.Row(1), "ABCDEF");  // the screen still loads whole
+    const std::vector<Event> expected = {
+        {Kind::ToneOn, 262}, {Kind::Wait, 20}, {Kind::Wait, 20}, {Kind::Wait, 20}, {Kind::ToneOff, 0}};
+    EXPECT_EQ(screen.speaker.events, expected);
+    // A new load's break plays again.
+    screen.interpreter.SetMusicBreak(nullptr);
+    screen.Feed("\x1b[MC\x0e");
+    EXPECT_EQ(screen.speaker.events.size(), expected.size() + 5);  // tone, wait, off, wait, off
+  }
+}
+
+// The same under the loader's rules: a whole run, and one byte per run.
+TEST(InterpreterTest, RandomBytesUnderTheLoadersRules) {
+  std::mt19937 random(20261224);
+  const std::string codes = "\x1b[;0123456789ABCDHJKLMPfmsu@?h \x16\x19\x01\x08\x0a\x0b\x0c\x0d\x0e\x09\x07`x";
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(static_cast<std::size_t>(random() % 4000), '\0');
+    for (char& c : bytes)
+      c = (round % 2 == 0) ? static_cast<char>(random() % 256) : codes[random() % codes.size()];
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EditScreen run, single;
+    LoadedLineEnds runEnds, singleEnds;
+    run.interpreter.InterpretLoaded(data, bytes.size(), runEnds);
+    for (std::size_t i = 0; i < bytes.size(); ++i) single.interpreter.InterpretLoaded(data + i, 1, singleEnds);
+    ASSERT_TRUE(run.OutsideUntouched()) << "round " << round;
+    for (int row = 1; row <= 23; ++row)
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.At(col, row), single.At(col, row)) << "round " << round;
+    ASSERT_EQ(run.Col(), single.Col()) << "round " << round;
+    ASSERT_EQ(run.Line(), single.Line()) << "round " << round;
+    ASSERT_EQ(run.kit.TextAttr(), single.kit.TextAttr()) << "round " << round;
+    ASSERT_EQ(run.interpreter.State(), single.interpreter.State()) << "round " << round;
+    ASSERT_EQ(run.interpreter.WrapPending(), single.interpreter.WrapPending()) << "round " << round;
+  }
+}
+
 // Parameters past 255 wrap; past the tenth, digits add to the tenth.
 TEST(InterpreterTest, ParametersPast255AndPastTen) {
   EditScreen screen;
   screen.Feed("\x1b[261;266H");  // 261 is 5, 266 is 10
   EXPECT_EQ(screen.Col(), 10);
   EXPECT_EQ(screen.Line(), 5);
-  screen.Feed("\x1b[99999999999999999999C");  // 255: past the last column, no move
-  EXPECT_EQ(screen.Col(), 10);
+  screen.Feed("\x1b[99999999999999999999C");  // 255: stops in the last column
+  EXPECT_EQ(screen.Col(), 80);
   // Parameters 1..9 are 1 (bright); parameter 10 takes every later digit,
   // "1" fifteen times more and "44", and ends as 232, which SGR ignores.
   screen.Feed("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;44m");

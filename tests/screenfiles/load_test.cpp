@@ -18,6 +18,7 @@
 
 #include "core/editor.h"
 #include "screenfiles/interpreter.h"
+#include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {
@@ -71,6 +72,35 @@ TEST(OpenStartScreen, LoadsTheNamedFile) {
   EXPECT_EQ(h.editor.currentFileName, h.PathOf("pic.ans"));
   EXPECT_EQ(h.CursorCol(), 1);
   EXPECT_EQ(h.CursorRow(), 1);
+}
+
+// The start screen and the load command read SAUCE metadata the same way.
+TEST(OpenStartScreen, AndTheLoadCommandKeepSauceOutOfThePicture) {
+  SauceRecord record = NewSauceRecord("20260101");
+  record.SetTitle("Start");
+  record.SetIceColours(true);
+  record.comments = {"a comment"};
+  const std::string file = "HELLO" + record.Serialize();
+  {
+    EditorHarness h;
+    WriteFile(h.PathOf("pic.ans"), file);
+    h.dos.SetArgs({h.PathOf("pic.ans")});
+    ASSERT_FALSE(h.Start().has_value());
+    EXPECT_EQ(h.EditRowText(1, 1, 6), "HELLO ");
+    ASSERT_TRUE(h.editor.sauce.has_value());
+    EXPECT_EQ(h.editor.sauce->Title(), "Start");
+    EXPECT_TRUE(h.editor.IceColours());
+  }
+  Loaded t;
+  WriteFile(t.h.PathOf("welcome.ans"), file);
+  t.h.Key(kAltL);
+  for (int i = 0; i < 5; ++i) t.h.Key(key::kBackspace);
+  t.h.Type("welcome.ans\r");
+  t.h.Run();
+  EXPECT_EQ(t.Row(1), "HELLO");
+  EXPECT_EQ(t.Row(2), "");
+  ASSERT_TRUE(t.h.editor.sauce.has_value());
+  EXPECT_EQ(t.h.editor.sauce->comments.size(), 1u);
 }
 
 TEST(OpenStartScreen, FirstFileEndingInBlueBackgroundLeaves0x13) {
@@ -154,16 +184,186 @@ TEST(LoadScreenFile, LinesPastRow23AreWrittenOverRow23) {
   EXPECT_EQ(t.Row(23), "L30");
 }
 
-TEST(LoadScreenFile, An80CharacterLineOnRow23ScrollsThePicture) {
+// A full row 23 leaves the wrap pending: what follows decides whether the
+// picture scrolls.
+TEST(LoadScreenFile, AFullRow23StaysInPlaceUntilACharacterFollows) {
+  struct Case {
+    const char* name;
+    std::string after;  // after the 80 W of row 23
+    std::string row1, row22, row23;
+  };
+  const std::string w80(80, 'W');
+  const Case cases[] = {
+      {"the file ends", "", "L1", "L22", w80},
+      {"CR LF and text: the CR drops the wrap, the LF is dropped", "\r\nEND", "L1", "L22", "END" + w80.substr(3)},
+      {"a cursor move drops the wrap", "\x1b[1;1HX", "X1", "L22", w80},
+      {"a character scrolls first", "END", "L2", w80, "END"},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    std::string file;
+    for (int line = 1; line <= 22; ++line) file += "L" + std::to_string(line) + "\r\n";
+    file += w80 + c.after;
+    WriteFile(t.h.PathOf("wide.asc"), file);
+    t.Load(t.h.PathOf("wide.asc"));
+    EXPECT_EQ(t.Row(1), c.row1) << c.name;
+    EXPECT_EQ(t.Row(22), c.row22) << c.name;
+    EXPECT_EQ(t.Row(23), c.row23) << c.name;
+  }
+}
+
+// A file whose first line end is a bare LF is read with CR LF line ends;
+// one whose first line end is CR LF, or that has no LF, as it stands.
+TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 1
+  };
+  std::string lfOnly, padded;
+  for (int line = 1; line <= 30; ++line) lfOnly += "L" + std::to_string(line) + "\n";
+  // 170 empty colour changes fill the first block up to its last byte, a
+  // CR; the LF opens the next block.
+  for (int i = 0; i < 170; ++i) padded += "\x1b[m";
+  padded += "A\r\nB\nC";
+  const Case cases[] = {
+      {"bare LFs are CR LF", "A\nB\nC", {"A", "B", "C"}},
+      {"a CR LF first keeps later bare LFs as they are", "A\r\nB\nC", {"A", "B", " C"}},
+      {"a bare LF first makes a later CR LF no different", "A\nB\r\nC", {"A", "B", "C"}},
+      {"on row 23 the LF part is dropped and the CR kept", lfOnly, {"L1", "L2"}},
+      {"an LF that is an argument byte is no line end", "\x19x\nA\r\nB\nC", {"xxxxxxxxxxA", "B", " C"}},
+      {"a CR and LF in two blocks are one CR LF", padded, {"A", "B", " C"}},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    WriteFile(t.h.PathOf("lines.asc"), c.bytes);
+    t.Load(t.h.PathOf("lines.asc"));
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(t.Row(static_cast<int>(i) + 1), c.rows[i]) << c.name << ", row " << i + 1;
+  }
   Loaded t;
-  std::string file;
-  for (int line = 1; line <= 22; ++line) file += "L" + std::to_string(line) + "\r\n";
-  file += std::string(80, 'W') + "\r\nEND";
-  WriteFile(t.h.PathOf("wide.asc"), file);
-  t.Load(t.h.PathOf("wide.asc"));
-  EXPECT_EQ(t.Row(1), "L2");
-  EXPECT_EQ(t.Row(22), std::string(80, 'W'));
-  EXPECT_EQ(t.Row(23), "END");
+  WriteFile(t.h.PathOf("long.asc"), lfOnly);
+  t.Load(t.h.PathOf("long.asc"));
+  EXPECT_EQ(t.Row(22), "L22");
+  EXPECT_EQ(t.Row(23), "L30");
+}
+
+// The SAUCE record at the end of a file, its comment block and the 0x1A
+// before them are kept out of the picture and become the screen's record.
+TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
+  SauceRecord record = NewSauceRecord("20260101");
+  record.SetTitle("Harbour at night");
+  record.SetAuthor("Mara");
+  record.comments = {"first comment", "second comment"};
+  record.SetFileSize(13);
+  const std::string sauce = record.Serialize();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 1; every later one is empty
+    bool hasRecord;
+    std::size_t comments;
+  };
+  const Case cases[] = {
+      {"a record with two comment lines", "HELLO\r\nWORLD\r\n" + sauce, {"HELLO", "WORLD"}, true, 2},
+      {"a comment count without its block: the record stands alone",
+       "HELLO\r\nWORLD\r\n\x1a" + sauce.substr(sauce.size() - kSauceRecordSize), {"HELLO", "WORLD"}, true, 0},
+      {"a lone last 0x1A", "HELLO\x1a", {"HELLO"}, false, 0},
+      {"a 0x1A elsewhere is a character", "A\x1a" "B", {"A\x1a" "B"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    Loaded t;
+    WriteFile(t.h.PathOf("sauce.ans"), c.bytes);
+    t.Load(t.h.PathOf("sauce.ans"));
+    for (std::size_t i = 0; i < 23; ++i)
+      EXPECT_EQ(t.Row(static_cast<int>(i) + 1), i < c.rows.size() ? c.rows[i] : "") << c.name << ", row " << i + 1;
+    ASSERT_EQ(t.h.editor.sauce.has_value(), c.hasRecord) << c.name;
+    if (c.hasRecord) {
+      EXPECT_EQ(t.h.editor.sauce->Title(), "Harbour at night");
+      EXPECT_EQ(t.h.editor.sauce->Author(), "Mara");
+      ASSERT_EQ(t.h.editor.sauce->comments.size(), c.comments);
+      if (c.comments == 2) {
+        EXPECT_EQ(t.h.editor.sauce->comments[1].substr(0, 14), "second comment");
+      }
+    }
+  }
+
+  // A record whose file size is larger than the bytes before it is data;
+  // a load without a record leaves the screen without one.
+  Loaded t;
+  WriteFile(t.h.PathOf("with.ans"), "HELLO\r\nWORLD\r\n" + sauce);
+  t.Load(t.h.PathOf("with.ans"));
+  ASSERT_TRUE(t.h.editor.sauce.has_value());
+  SauceRecord tooBig = record;
+  tooBig.SetFileSize(5000);
+  WriteFile(t.h.PathOf("big.ans"), "HI" + tooBig.Serialize());
+  t.Load(t.h.PathOf("big.ans"));
+  EXPECT_EQ(t.Row(1).substr(0, 8), "HI\x1a" "COMNT");
+  EXPECT_FALSE(t.h.editor.sauce.has_value());
+}
+// Each load sets the iCE flag from its file: the record's flag, then any
+// ESC [?33h or ESC [?33l; off with neither.
+TEST(LoadScreenFile, EachLoadSetsTheIceFlagFromItsFile) {
+  SauceRecord ice = NewSauceRecord("20260101");
+  ice.SetIceColours(true);
+  SauceRecord plain = NewSauceRecord("20260101");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ice;
+  };
+  const Case cases[] = {
+      {"a record with the flag", "\x1b[0;5;44mICE" + ice.Serialize(), true},
+      {"neither", "PLAIN", false},
+      {"ESC [?33h", "\x1b[?33hICE", true},
+      {"a record without the flag, then ESC [?33h", "\x1b[?33hICE" + plain.Serialize(), true},
+      {"a record with the flag, then ESC [?33l", "\x1b[?33lPLAIN" + ice.Serialize(), false},
+      {"ESC [?33h, then ESC [?33l", "\x1b[?33hPLAIN\x1b[?33l", false},
+  };
+  Loaded t;  // one editor: the flag of one load does not carry into the next
+  for (const Case& c : cases) {
+    WriteFile(t.h.PathOf("ice.ans"), c.bytes);
+    t.Load(t.h.PathOf("ice.ans"));
+    EXPECT_EQ(t.h.editor.IceColours(), c.ice) << c.name;
+    EXPECT_EQ(t.h.kit.IceColours(), c.ice) << c.name;
+    EXPECT_EQ(t.h.kit.ScreenCell(78, 2).ch, c.ice ? 'i' : ' ') << c.name;
+    EXPECT_NE(t.Row(1).find(c.ice ? "ICE" : "PLAIN"), std::string::npos) << c.name;
+  }
+}
+
+// A tune plays with the picture drawn so far on the terminal; a key press
+// during it ends every tune of the load, and the rest still loads.
+TEST(LoadScreenFile, TunesPlayOverThePictureSoFarAndAKeyEndsThem) {
+  using Kind = platform::RecordingSpeaker::Event::Kind;
+  const std::string file = "BEFORE\x1b[MC\x0e" "AFTER\x1b[MD\x0e" "END";
+  {
+    Loaded t;
+    WriteFile(t.h.PathOf("tune.ans"), file);
+    const int presents = t.h.backend.Presents();
+    t.Load(t.h.PathOf("tune.ans"));
+    EXPECT_EQ(t.h.backend.Presents(), presents + 2);
+    EXPECT_EQ(t.Row(1), "BEFOREAFTEREND");
+    int tones = 0;
+    for (const auto& e : t.h.speaker.events) tones += e.kind == Kind::ToneOn;
+    EXPECT_EQ(tones, 2);
+  }
+  {
+    Loaded t;
+    WriteFile(t.h.PathOf("tune.ans"), file);
+    t.h.backend.PushText("q");
+    t.h.speaker.events.clear();
+    t.Load(t.h.PathOf("tune.ans"));
+    EXPECT_EQ(t.h.backend.Pending(), 0u);  // the key was taken
+    // The picture shown when the first tune began: the text before it.
+    const std::string shown = PresentedRow(t.h, 3);
+    EXPECT_EQ(shown.substr(0, 7), "BEFORE ");
+    EXPECT_EQ(t.Row(1), "BEFOREAFTEREND");
+    ASSERT_FALSE(t.h.speaker.events.empty());
+    EXPECT_EQ(t.h.speaker.events.front().kind, Kind::ToneOn);
+    int tones = 0;
+    for (const auto& e : t.h.speaker.events) tones += e.kind == Kind::ToneOn;
+    EXPECT_EQ(tones, 1);
+  }
 }
 
 TEST(LoadScreenFile, ABackquoteActsAsEsc) {
@@ -369,12 +569,12 @@ TEST(LoadScreenCommand, TypedNameIsLoadedAndBecomesTheCurrentFileName) {
   t.h.editor.currentFileName = t.h.PathOf("old.ans");
   t.h.Key(kAltL);
   // The prompt offers "<dir>/*.A??": take the mask off and type a name;
-  // typed letters become capitals, and the name is found ignoring case.
+  // typed letters stay as typed, and the name is found ignoring case.
   for (int i = 0; i < 5; ++i) t.h.Key(key::kBackspace);
-  t.h.Type("welcome.ans\r");
+  t.h.Type("Welcome.Ans\r");
   t.h.Run();
   EXPECT_EQ(t.Row(1), "HI");
-  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("WELCOME.ANS"));
+  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("Welcome.Ans"));
 }
 
 TEST(LoadScreenCommand, PromptOffersTheDirectoryOfTheCurrentFile) {

@@ -78,14 +78,6 @@ std::string FirstDifference(ScreenFormat format, bool ice, const Grid& expected,
   return "";
 }
 
-// Whether the written last row reaches column 80: the loader must then
-// hold the wrap at the last cell instead of scrolling the picture.
-bool LastRowReachesColumn80(const Grid& g, ScreenFormat format, bool ice) {
-  const kit::Cell last = g[kRows - 1][kCols - 1];
-  if (format == ScreenFormat::Text) return last.ch != ' ';
-  return last.ch != ' ' || (last.attr & ShownByASpace(ice)) != 0;
-}
-
 struct Format {
   ScreenFormat format;
   const char* name;
@@ -94,22 +86,13 @@ constexpr Format kFormats[] = {
     {ScreenFormat::Ansi, "PIC.ANS"}, {ScreenFormat::Avatar, "PIC.AVT"}, {ScreenFormat::Text, "PIC.ASC"}};
 constexpr StartAction kStarts[] = {StartAction::None, StartAction::Home, StartAction::ClearScreen};
 
-// Which round trips a run takes: all of them, or only those that need
-// nothing of the loader beyond its wrap after column 80 of rows 1..22 (no
-// full last row, no record at the end, no iCE switch in the file).
-enum class Cases { All, WithoutLoaderHeldWrapOrMetadata };
-
 // Saves the picture of `first` in every format and start action and loads
 // each file into a fresh editor. Returns how many round trips were made.
-int ExpectRoundTrips(EditorHarness& first, const std::string& what, Cases cases) {
+int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
   const Grid picture = EditArea(first);
   const bool ice = first.editor.IceColours();
-  const bool metadata = ice || first.editor.sauce.has_value();
   int made = 0;
   for (const Format& f : kFormats) {
-    if (cases == Cases::WithoutLoaderHeldWrapOrMetadata &&
-        (metadata || LastRowReachesColumn80(picture, f.format, ice)))
-      continue;
     for (const StartAction start : kStarts) {
       const std::string saved = first.PathOf(f.name);
       EXPECT_TRUE(WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
@@ -175,7 +158,7 @@ TEST(RoundTrip, OwnPicturesComeBack) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     PutFixture(first, f);
-    EXPECT_EQ(ExpectRoundTrips(first, f.name, Cases::All), 9) << f.name;
+    EXPECT_EQ(ExpectRoundTrips(first, f.name), 9) << f.name;
   }
 }
 
@@ -187,13 +170,13 @@ TEST(RoundTrip, CorpusScreensComeBack) {
     ASSERT_FALSE(first.Start());
     LoadScreenFile(first.editor, file);
     if (HoldsBytesTheLoaderActsOn(EditArea(first))) continue;
-    made += ExpectRoundTrips(first, file, Cases::WithoutLoaderHeldWrapOrMetadata);
+    made += ExpectRoundTrips(first, file);
   }
   EXPECT_GT(made, 0);
 }
 
-// These need the loader to hold the wrap at (80, 23) and to keep a SAUCE
-// record and ESC [?33h out of the picture.
+// A full last row, which the loader holds at (80, 23), and a SAUCE record
+// and ESC [?33h, which it keeps out of the picture.
 const Fixture kFixturesForTheHeldWrap[] = {
     {"a full last row", [](int col, int) { return kit::Cell{static_cast<std::uint8_t>('0' + col % 10), 0x2E}; }},
     {"a coloured space in column 80 of row 23",
@@ -203,20 +186,14 @@ const Fixture kFixturesForTheHeldWrap[] = {
      true},
 };
 
-TEST(RoundTrip, DISABLED_FullLastRowsRecordsAndIceColoursComeBack) {
+TEST(RoundTrip, FullLastRowsRecordsAndIceColoursComeBack) {
   for (const Fixture& f : kFixturesForTheHeldWrap) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     PutFixture(first, f);
     first.editor.sauce = NewSauceRecord("20261224");
     first.editor.sauce->comments = {"one", "two"};
-    EXPECT_EQ(ExpectRoundTrips(first, f.name, Cases::All), 9) << f.name;
-  }
-  for (const std::string& file : test::AllScreens()) {
-    EditorHarness first;
-    ASSERT_FALSE(first.Start());
-    LoadScreenFile(first.editor, file);
-    if (!HoldsBytesTheLoaderActsOn(EditArea(first))) ExpectRoundTrips(first, file, Cases::All);
+    EXPECT_EQ(ExpectRoundTrips(first, f.name), 9) << f.name;
   }
 }
 

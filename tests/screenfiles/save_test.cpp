@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+
 #include <map>
 #include <optional>
 #include <memory>
@@ -39,7 +42,7 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"/scr/WELCOME.ANS", "/scr/WELCOME"},
       {"/bbs/*.A*", "/bbs/*"},
       {"/scr/pic", "/scr/pic"},
-      {"/scr.d/pic.tar.ans", "/scr.d/pic"},
+      {"/scr.d/pic.tar.ans", "/scr.d/pic.tar"},
       {"", ""},
       {"/scr/", "/scr/"},
   };
@@ -63,11 +66,21 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"PIC.", {{"PIC.", T}}},
       // The whole extension counts: no DOS cut to three letters.
       {"PIC.ANSI", {{"PIC.ANSI", T}}},
-      {"PIC.X.ANS", {{"PIC.X.ANS", T}}},
-      // A dot anywhere means an extension, even in the directory.
-      {"/DIR.X/PIC", {{"/DIR.X/PIC", T}}},
-      // Compared exactly: the prompt gives capitals.
-      {"pic.ans", {{"pic.ans", T}}},
+      // The extension follows the last dot of the last path part, in any case.
+      {"PIC.X.ANS", {{"PIC.X.ANS", ScreenFormat::Ansi}}},
+      {"x.v2.ans", {{"x.v2.ans", ScreenFormat::Ansi}}},
+      {"x.ans.png", {{"x.ans.png", T}}},
+      {"pic.Avt", {{"pic.Avt", ScreenFormat::Avatar}}},
+      {"pic.pas", {{"pic.pas", ScreenFormat::Source}}},
+      // A dot in the directory is no extension.
+      {"/DIR.X/PIC",
+       {{"/DIR.X/PIC.ASC", T}, {"/DIR.X/PIC.ANS", ScreenFormat::Ansi}, {"/DIR.X/PIC.AVT", ScreenFormat::Avatar}}},
+      // The three forms in small letters when the name has a small letter;
+      // the directory does not count.
+      {"pic", {{"pic.asc", T}, {"pic.ans", ScreenFormat::Ansi}, {"pic.avt", ScreenFormat::Avatar}}},
+      {"Pic2", {{"Pic2.asc", T}, {"Pic2.ans", ScreenFormat::Ansi}, {"Pic2.avt", ScreenFormat::Avatar}}},
+      {"/home/me/PIC_2", {{"/home/me/PIC_2.ASC", T}, {"/home/me/PIC_2.ANS", ScreenFormat::Ansi},
+                          {"/home/me/PIC_2.AVT", ScreenFormat::Avatar}}},
       // The UTF-8 form in any case.
       {"PIC.UTF8ANS", {{"PIC.UTF8ANS", ScreenFormat::Utf8Ansi}}},
       {"/SCR/pic.Utf8Ans", {{"/SCR/pic.Utf8Ans", ScreenFormat::Utf8Ansi}}},
@@ -77,8 +90,53 @@ TEST(SaveNames, SplitOfferAndTargets) {
 
   const NameParts parts = SplitName("/a.b/c/NAME.EXT.MORE");
   EXPECT_EQ(parts.directory, "/a.b/c/");
-  EXPECT_EQ(parts.name, "NAME");
-  EXPECT_EQ(parts.extension, ".EXT.MORE");
+  EXPECT_EQ(parts.name, "NAME.EXT");
+  EXPECT_EQ(parts.extension, ".MORE");
+}
+
+ScreenFileResult Written() { return {}; }
+ScreenFileResult Failed(int dosError, int systemError, bool dangling = false) {
+  return {ScreenFileResult::Stage::NotCreated, dosError, {dosError, systemError, dangling}};
+}
+
+TEST(SaveMessages, WhatWasWrittenOrWhyNotInThirtyFiveColumns) {
+  namespace e = platform::dos_error;
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<ScreenFileResult> results;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"/scr/WELCOME.ANS"}, {Written()}, "Saved WELCOME.ANS"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Written(), Written(), Written()}, "Saved PIC.ASC, PIC.ANS, PIC.AVT"},
+      // A longer name's three forms are told once.
+      {{"/s/WELCOME1.asc", "/s/WELCOME1.ans", "/s/WELCOME1.avt"}, {Written(), Written(), Written()},
+       "Saved WELCOME1.asc, .ans, .avt"},
+      // A name too long for the row loses its middle, never its extension.
+      {{"a-very-long-picture-name-for-the-board.ans"}, {Written()}, "Saved a-very-long-p...the-board.ans"},
+      {{"a-very-long-picture-name.asc", "a-very-long-picture-name.ans", "a-very-long-picture-name.avt"},
+       {Written(), Written(), Written()}, "Saved a-ver...-name.asc, .ans, .avt"},
+      // Failures say why, in words.
+      {{"/no/PIC.ANS"}, {Failed(e::kPathNotFound, ENOENT)}, "Not saved: no such directory"},
+      {{"/ro/PIC.ANS"}, {Failed(e::kAccessDenied, EACCES)}, "Not saved: no permission"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Written(), Written(), Failed(e::kWriteFault, ENOSPC)},
+       "PIC.AVT not saved: the disk is full"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"},
+       {Failed(e::kPathNotFound, ENOENT), Failed(e::kPathNotFound, ENOENT), Failed(e::kPathNotFound, ENOENT)},
+       "Not saved: no such directory"},
+      {{"PIC.ANS"}, {Failed(e::kGeneralFailure, ENAMETOOLONG)}, "Not saved: name too long"},
+      {{"PIC.ANS"}, {Failed(e::kGeneralFailure, ELOOP)}, "Not saved: too many levels of links"},
+      {{"PIC.ANS"}, {Failed(e::kFileNotFound, ENOENT, true)}, "Not saved: link to a missing file"},
+      {{"PIC.ANS"}, {Failed(e::kWriteFault, 0)}, "Not saved: write fault"},
+      // The reason first: a file name goes when the row has no room for it.
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Failed(e::kGeneralFailure, ELOOP), Written(), Written()},
+       "Not saved: too many levels of links"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = SaveMessage(c.files, c.results);
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), 35u) << message;
+  }
 }
 
 // Records the files put in place, in order.
@@ -161,20 +219,27 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
   std::filesystem::create_directory(h.PathOf("DIR.X"));
   std::filesystem::create_directory(h.PathOf("SUB"));
   const std::vector<SaveCase> cases = {
-      {"no extension writes all three forms in order", {}, Typed("pic"), {}, kMarkHi, kNone,
+      {"no extension writes all three forms in order", {}, Typed("PIC"), {}, kMarkHi, kNone,
        {{"PIC.ASC", kAsc}, {"PIC.ANS", kAns}, {"PIC.AVT", kAvt}}, {"PIC.ASC", "PIC.ANS", "PIC.AVT"}},
-      {"typed letters become capitals; .ANS is ANSI", {}, Typed("pic.ans"), {}, kMarkHi, kNone,
-       {{"PIC.ANS", kAns}}, {"PIC.ANS"}},
+      {"a name with small letters keeps them, and gets small extensions", {}, Typed("pic"), {}, kMarkHi, kNone,
+       {{"pic.asc", kAsc}, {"pic.ans", kAns}, {"pic.avt", kAvt}}, {"pic.asc", "pic.ans", "pic.avt"}},
+      {"typed letters stay as typed; .ans is ANSI", {}, Typed("pic.ans"), {}, kMarkHi, kNone,
+       {{"pic.ans", kAns}}, {"pic.ans"}},
+      {"the extension is matched ignoring case", {}, Typed("Pic.aVt"), {}, kMarkHi, kNone, {{"Pic.aVt", kAvt}},
+       {"Pic.aVt"}},
+      {"the extension follows the last dot", {}, Typed("x.v2.ans"), {}, kMarkHi, kNone, {{"x.v2.ans", kAns}},
+       {"x.v2.ans"}},
       {".AVT is Avatar", {}, Typed("PIC.AVT"), {}, kMarkHi, kNone, {{"PIC.AVT", kAvt}}, {"PIC.AVT"}},
       {".PAS is program source", {}, Typed("PIC.PAS"), {}, kMarkHi, kNone, {{"PIC.PAS", kPas}}, {"PIC.PAS"}},
       {".INC is program source", {}, Typed("PIC.INC"), {}, kMarkHi, kNone, {{"PIC.INC", kPas}}, {"PIC.INC"}},
       {".TXT is plain text", {}, Typed("PIC.TXT"), {}, kMarkHi, kNone, {{"PIC.TXT", kAsc}}, {"PIC.TXT"}},
       {".UTF8ANS is the ANSI form in UTF-8", {}, Typed("pic.utf8ans"), {}, kMarkHi, kNone,
-       {{"PIC.UTF8ANS", kUtf8}}, {"PIC.UTF8ANS"}},
+       {{"pic.utf8ans", kUtf8}}, {"pic.utf8ans"}},
       {"the whole extension counts: .ANSI is plain text", {}, Typed("PIC.ANSI"), {}, kMarkHi, kNone,
        {{"PIC.ANSI", kAsc}}, {"PIC.ANSI"}},
-      {"a dot in the directory is an extension", {}, Typed("DIR.X/PIC"), {}, kMarkHi, kNone,
-       {{"DIR.X/PIC", kAsc}}, {"PIC"}},
+      {"a dot in the directory is no extension", {}, Typed("DIR.X/PIC"), {}, kMarkHi, kNone,
+       {{"DIR.X/PIC.ASC", kAsc}, {"DIR.X/PIC.ANS", kAns}, {"DIR.X/PIC.AVT", kAvt}}, {"PIC.ASC", "PIC.ANS", "PIC.AVT"}},
+      {"a name ending in a dot is plain text", {}, Typed("PIC."), {}, kMarkHi, kNone, {{"PIC.", kAsc}}, {"PIC."}},
       {"Home begins the file with the cursor home", {}, Typed("PIC.ANS"), {}, kMarkHi, {key::kDown, key::kEnter},
        {{"PIC.ANS", "\x1b[H" + kAns}}, {"PIC.ANS"}},
       {"Clear Screen", {}, Typed("PIC.AVT"), {}, kMarkHi, {key::kDown, key::kDown, key::kEnter},
@@ -270,6 +335,67 @@ TEST_F(SaveFixture, TheScreensRecordAndIceColoursGoIntoEachForm) {
       EXPECT_EQ(tail.record->comments.size(), 2u);
     }
   }
+}
+
+// The title row's columns 44..78 as shown.
+std::string TitleMessage(const EditorHarness& h) {
+  std::string shown;
+  for (int col = 44; col <= 78; ++col) shown += static_cast<char>(h.backend.PresentedCell(col, 1).ch);
+  return shown;
+}
+
+TEST_F(SaveFixture, TitleRowSaysWhatWasWrittenOrWhyNot) {
+  std::filesystem::create_directory(h.PathOf("ro"));
+  std::filesystem::permissions(h.PathOf("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = geteuid() == 0;
+  struct Case {
+    std::string typed;
+    std::string message;
+    int beeps;
+  };
+  const std::vector<Case> cases = {
+      {"pic.ans", "Saved pic.ans", 0},
+      {"pic", "Saved pic.asc, pic.ans, pic.avt", 0},
+      {"none/pic.ans", "Not saved: no such directory", 3},
+      {"ro/pic.ans", root ? "Saved pic.ans" : "Not saved: no permission", root ? 0 : 3},
+      // Three names of 257 bytes: each is created beside its place, then cannot
+      // take it.
+      {std::string(253, 'n'), "Not saved: name too long", 3},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
+    const int beepsBefore = h.Beeps();
+    h.SetCursor(1, 1);
+    h.Keys({kAltS, kCtrlY});
+    for (kit::KeyWord k : Typed(c.typed)) h.Key(k);
+    for (kit::KeyWord k : kMarkHi) h.Key(k);
+    for (kit::KeyWord k : kNone) h.Key(k);
+    h.Run();
+    EXPECT_EQ(TitleMessage(h), " " + c.message + std::string(34 - c.message.size(), ' ')) << c.typed;
+    EXPECT_EQ(h.Beeps() - beepsBefore, c.beeps) << c.typed;
+    EXPECT_FALSE(h.editor.HasUnsavedChanges()) << c.typed;
+    // The next key brings the title row back.
+    h.Key(key::kRight);
+    h.Run();
+    EXPECT_EQ(TitleMessage(h).find("Saved"), std::string::npos) << c.typed;
+  }
+  std::filesystem::permissions(h.PathOf("ro"), std::filesystem::perms::owner_all);
+}
+
+// A long offered path leaves room for typing: the name may grow to 255
+// characters, and the field scrolls sideways.
+TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
+  const std::string longDir = std::string(70, 'd');
+  std::filesystem::create_directory(h.PathOf(longDir));
+  h.editor.currentFileName = h.PathOf(longDir + "/PIC.ANS");
+  h.SetCursor(1, 1);
+  h.Key(kAltS);  // offers <dir>/dddd.../PIC
+  for (kit::KeyWord k : Typed("TURE_OF_THE_WEEK.ANS")) h.Key(k);
+  for (kit::KeyWord k : kMarkHi) h.Key(k);
+  for (kit::KeyWord k : kNone) h.Key(k);
+  h.Run();
+  EXPECT_EQ(h.Beeps(), 0);
+  EXPECT_EQ(ReadWholeFile(h.PathOf(longDir + "/PICTURE_OF_THE_WEEK.ANS")), kAns);
 }
 
 TEST_F(SaveFixture, OffersTheCurrentNameWithoutExtension) {

@@ -200,6 +200,12 @@ void PtyProcess::SendSignal(int signal) {
   if (pid_ > 0 && !status_) kill(pid_, signal);
 }
 
+void PtyProcess::Hangup() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+}
+
 void PtyProcess::Resize(int cols, int rows) {
   cols_ = cols;
   rows_ = rows;

@@ -88,6 +88,10 @@ class PtyProcess {
   void SendSignal(int signal);
   // New terminal size: the program gets SIGWINCH.
   void Resize(int cols, int rows);
+  // Closes the terminal, as a closed window or a dropped connection does:
+  // the program gets SIGHUP and its terminal reads end. Nothing more is
+  // read from it afterwards.
+  void Hangup();
 
   // ---- Waiting (each reads the output meanwhile) ----
   bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);

@@ -1,0 +1,74 @@
+#include "platform/error_text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace canvaro::platform {
+namespace {
+
+struct ReasonText {
+  int number;
+  const char* text;
+};
+
+// The errno values a file operation meets, in the words the messages use.
+constexpr ReasonText kSystemReasons[] = {
+    {ENOENT, "file not found"},
+    {ENOTDIR, "not a directory"},
+    {ENAMETOOLONG, "name too long"},
+    {ELOOP, "too many levels of links"},
+    {EACCES, "no permission"},
+    {EPERM, "not permitted"},
+    {EROFS, "read-only file system"},
+    {EISDIR, "is a directory"},
+    {ENXIO, "not a regular file"},  // a FIFO or socket nothing reads, a device not there
+    {ENOSPC, "the disk is full"},
+    {EDQUOT, "disk quota exceeded"},
+    {EFBIG, "file too large"},
+    {EIO, "input/output error"},
+    {EMFILE, "too many open files"},
+    {ENFILE, "too many open files"},
+    {ENOMEM, "not enough memory"},
+    {EEXIST, "file exists"},
+    {EXDEV, "on another file system"},
+    {EBUSY, "file is busy"},
+    {ETXTBSY, "file is busy"},
+};
+
+// The DOS errors reported without an errno behind them.
+constexpr ReasonText kDosReasons[] = {
+    {dos_error::kFileNotFound, "file not found"},
+    {dos_error::kPathNotFound, "path not found"},
+    {dos_error::kTooManyOpenFiles, "too many open files"},
+    {dos_error::kAccessDenied, "access denied"},
+    {dos_error::kInvalidHandle, "invalid handle"},
+    {dos_error::kNotEnoughMemory, "not enough memory"},
+    {dos_error::kWriteFault, "write fault"},
+    {dos_error::kFileExists, "file exists"},
+};
+
+const char* Find(const ReasonText* begin, const ReasonText* end, int number) {
+  for (const ReasonText* entry = begin; entry != end; ++entry)
+    if (entry->number == number) return entry->text;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string FailureText(const Failure& failure) {
+  if (failure.systemError != 0) {
+    if (failure.systemError == ENOENT && failure.danglingLink) return "link to a missing file";
+    if (failure.systemError == ENOENT && failure.dosError == dos_error::kPathNotFound) return "no such directory";
+    if (const char* text = Find(std::begin(kSystemReasons), std::end(kSystemReasons), failure.systemError))
+      return text;
+    // Anything else in the system's own words, as a phrase.
+    std::string text = std::strerror(failure.systemError);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+  }
+  if (const char* text = Find(std::begin(kDosReasons), std::end(kDosReasons), failure.dosError)) return text;
+  return "DOS error " + std::to_string(failure.dosError);
+}
+
+}  // namespace canvaro::platform

@@ -1,0 +1,17 @@
+#pragma once
+// Failures in words, for the messages the user reads (the converter's
+// standard error, the save command's title row): what the system said went
+// wrong ("name too long", "no permission", "the disk is full"), short
+// enough to stand in one line after a file name.
+
+#include <string>
+
+#include "platform/dos.h"
+
+namespace canvaro::platform {
+
+// The reason for a failure: from its errno when it has one, else from the
+// DOS error ("DOS error N" only for a number without words).
+std::string FailureText(const Failure& failure);
+
+}  // namespace canvaro::platform
