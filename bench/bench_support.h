@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "platform/speaker.h"
+#include "support/corpus.h"
 
 namespace canvaro::bench {
 
-// The .ans and .avt files of the shared corpus, sorted by path.
+// The .ans and .avt files of the shared corpus, sorted by path; none
+// without the corpus.
 inline std::vector<std::filesystem::path> CorpusFiles() {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(CANVARO_CORPUS_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  for (const std::string& file : test::CorpusScreens()) files.emplace_back(file);
   return files;
 }
 

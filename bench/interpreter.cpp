@@ -227,6 +227,10 @@ class EditorProcess {
 
 void BM_LoadToTerminal(benchmark::State& state) {
   std::vector<fs::path> files = CorpusFiles();
+  if (files.empty()) {
+    state.SkipWithError(test::CorpusMissing().c_str());
+    return;
+  }
   const auto largest = std::max_element(files.begin(), files.end(),
                                         [](const fs::path& a, const fs::path& b) { return fs::file_size(a) < fs::file_size(b); });
   EditorProcess editor(*largest);

@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "scratch_dir.h"
+#include "support/corpus.h"
 #include "support/pty_harness.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::string Fault(const PtyProcess& p, const std::string& what) { return what + 
 std::variant<double, Failure> EditingSession(const std::string& dir) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro");
-  options.args = {CANVARO_CORPUS_DIR "/icy/Members01.ans"};
+  options.args = {canvaro::test::CorpusFile("icy/Members01.ans")};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
   options.cwd = dir;
   PtyProcess p(options);
@@ -137,6 +138,10 @@ std::variant<double, Failure> KitDemoSession() {
 void BM_EditingSessionPeak(benchmark::State& state) {
   if (!std::filesystem::exists(BinaryPath("app/canvaro")) || !std::filesystem::exists(BinaryPath("app/kit-demo"))) {
     state.SkipWithError("app/canvaro and app/kit-demo are not built");
+    return;
+  }
+  if (!canvaro::test::CorpusDir()) {
+    state.SkipWithError(canvaro::test::CorpusMissing().c_str());
     return;
   }
   double editor = 0, reference = 0;

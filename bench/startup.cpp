@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "support/corpus.h"
 #include "support/pty_harness.h"
 
 namespace {
@@ -115,7 +116,11 @@ void MeasureStart(benchmark::State& state, const std::string& file) {
 
 // The largest screen of the corpus.
 void BM_StartWithCorpusScreen(benchmark::State& state) {
-  MeasureStart(state, CANVARO_CORPUS_DIR "/icy/Members01.ans");
+  if (!canvaro::test::CorpusDir()) {
+    state.SkipWithError(canvaro::test::CorpusMissing().c_str());
+    return;
+  }
+  MeasureStart(state, canvaro::test::CorpusFile("icy/Members01.ans"));
 }
 BENCHMARK(BM_StartWithCorpusScreen)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 

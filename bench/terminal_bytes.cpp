@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/corpus.h"
+
 namespace {
 
 // The editor beside the sample board, in a pseudo-terminal of 80 x `rows`
@@ -210,7 +212,11 @@ BENCHMARK(BM_UndoOfOneCell)->Iterations(100)->Unit(benchmark::kMillisecond);
 // The reference itself: full repaints of a blank edit area (0) and of the
 // largest corpus screen (1).
 void BM_FullRepaint(benchmark::State& state) {
-  EditorProcess editor(state.range(0) != 0 ? CANVARO_CORPUS_DIR "/icy/Members01.ans" : "");
+  if (state.range(0) != 0 && !canvaro::test::CorpusDir()) {
+    state.SkipWithError(canvaro::test::CorpusMissing().c_str());
+    return;
+  }
+  EditorProcess editor(state.range(0) != 0 ? canvaro::test::CorpusFile("icy/Members01.ans") : "");
   if (!editor.Running()) {
     state.SkipWithError("app/canvaro is not built");
     return;

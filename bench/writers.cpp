@@ -90,6 +90,10 @@ constexpr FormatName kFormats[] = {
 
 void BM_Encode(benchmark::State& state, screenfiles::ScreenFormat format) {
   const screenfiles::CellRows& rows = BusiestArea();
+  if (rows.empty()) {
+    state.SkipWithError(test::CorpusMissing().c_str());
+    return;
+  }
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string out = screenfiles::EncodeScreen(format, rows, screenfiles::StartAction::ClearScreen);
@@ -101,6 +105,10 @@ void BM_Encode(benchmark::State& state, screenfiles::ScreenFormat format) {
 
 void BM_WriteFile(benchmark::State& state, screenfiles::ScreenFormat format, const char* extension) {
   const screenfiles::CellRows& rows = BusiestArea();
+  if (rows.empty()) {
+    state.SkipWithError(test::CorpusMissing().c_str());
+    return;
+  }
   kit::HeadlessBackend backend{true, false};
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};

@@ -1,8 +1,10 @@
 #pragma once
 // Shared pieces of the fuzz targets: a checked condition that stops the run
 // with a message (libFuzzer then keeps the input that broke it), a private
-// directory for the files a target writes and reads back, and a whole
-// editor on the headless kit.
+// directory in memory for the files a target writes and reads back, and a
+// whole editor on the headless kit. A target builds these once per process
+// and sets back, before every input, whatever the input could have changed,
+// so that an input gives the same result whatever ran before it.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include "core/application.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
+#include "kit/window.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
@@ -30,17 +36,29 @@ inline void Require(bool condition, const char* what) {
   std::abort();
 }
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// Where the scratch directories go: /dev/shm when it is a memory file
+// system (tmpfs), so that the files a target writes and reads back per
+// input never wait for a disk; else the system's temporary directory.
+// CANVARO_FUZZ_TMP names another place.
+inline std::filesystem::path ScratchBase() {
+  if (const char* chosen = std::getenv("CANVARO_FUZZ_TMP"); chosen != nullptr && *chosen != '\0') return chosen;
+  struct statfs fs {};
+  if (statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// A fresh directory that only its owner may enter, removed with everything
+// in it when the object goes.
 class ScratchDir {
  public:
   ScratchDir() {
     std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    const std::filesystem::path base = ScratchBase();
     for (;;) {
       path_ = base / ("canvaro-fuzz-" + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   }
   ~ScratchDir() {
     std::error_code ignored;
@@ -81,6 +99,16 @@ class HeadlessEditor {
     editor.Startup();
   }
 
+  // Sets back what a screen, saved or loaded, leaves behind beyond the
+  // picture: the screen's SAUCE record, iCE colours, the beeps and tones
+  // counted so far.
+  void ResetScreenState() {
+    editor.sauce.reset();
+    editor.SetIceColours(false);
+    backend.ResetBeeps();
+    speaker.events.clear();
+  }
+
   kit::HeadlessBackend backend{/*colour=*/true, /*mouse=*/false};
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
@@ -88,5 +116,22 @@ class HeadlessEditor {
   platform::RecordingSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
 };
+
+// True when the window is shown and no window shown after it overlaps it
+// (frame or shadow): its interior's cells are then the screen's own.
+inline bool Uncovered(const kit::Kit& kit, const kit::Window& window) {
+  if (!window.IsShown()) return false;
+  bool above = false;
+  for (const kit::Window* other : kit.ShownWindows()) {
+    if (other == &window) {
+      above = true;
+      continue;
+    }
+    if (above && other->OuterLeft() <= window.Right() && other->OuterRight() >= window.Left() &&
+        other->OuterTop() <= window.Bottom() && other->OuterBottom() >= window.Top())
+      return false;
+  }
+  return above;
+}
 
 }  // namespace canvaro::fuzz

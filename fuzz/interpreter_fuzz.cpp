@@ -1,6 +1,8 @@
-// Fuzz target for the screen interpreter and the loader's byte rules. Each
-// input goes to a fresh kit with the edit window (80 x 23 on screen rows
-// 3..25) under a status-line window: the first byte chooses how the rest is
+// Fuzz target for the screen interpreter and the loader's byte rules. The
+// kit with the edit window (80 x 23 on screen rows 3..25) under a
+// status-line window is built once per process; before each input the
+// edit window is cleared in attribute 3 with the cursor at (1, 1) and a
+// fresh interpreter record starts. The first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
 // with its LF, backquote and SAUCE rules). After every input the cursor must lie
 // inside the window (on its last cell while a wrap is pending) and no cell
@@ -38,27 +40,48 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The kit and its two windows, for the whole process.
+class Screen {
+ public:
+  Screen() {
+    const kit::WindowOptions plain{.framed = false, .clearWhenShown = true, .keepContents = true};
+    status = kit::Window::Create(kit, 1, 1, 80, 2, core::kDialogColours, plain);
+    edit = kit::Window::Create(kit, 1, kTop, 80, 25, core::kDialogColours, plain);
+    status->Show();
+    status->WriteString(1, 1, "status line", 0x1F);
+    edit->Show();
+    for (int row = 1; row < kTop; ++row)
+      for (int col = 1; col <= 80; ++col) outside[row - 1][col - 1] = kit.ScreenCell(col, row);
+  }
+
+  // The edit window selected and cleared in attribute 3, the cursor at
+  // (1, 1), the kit's other settings as after a start. The rows above the
+  // window need no reset: an input that changes them stops the run.
+  void Reset() {
+    edit->Select();
+    kit.SetTextAttr(0x03);
+    kit.ClrScr();
+    kit.SetIceColours(false);
+    kit.SetCursorShape(kit::CursorShape::Normal);
+    backend.ResetBeeps();
+  }
+
+  kit::HeadlessBackend backend;
+  platform::FakeClock clock;
+  kit::Kit kit{backend, clock};
+  QuietSpeaker speaker;
+  std::unique_ptr<kit::Window> status, edit;
+  kit::Cell outside[kTop - 1][80];
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  kit::HeadlessBackend backend;
-  platform::FakeClock clock;
-  kit::Kit kit(backend, clock);
-  QuietSpeaker speaker;
-  screenfiles::Interpreter interpreter(kit, speaker);
-  const kit::WindowOptions plain{.framed = false, .clearWhenShown = true, .keepContents = true};
-  auto status = kit::Window::Create(kit, 1, 1, 80, 2, core::kDialogColours, plain);
-  auto edit = kit::Window::Create(kit, 1, kTop, 80, 25, core::kDialogColours, plain);
-  status->Show();
-  status->WriteString(1, 1, "status line", 0x1F);
-  edit->Show();
-  kit.SetTextAttr(0x03);
-  kit.ClrScr();
-
-  kit::Cell outside[kTop - 1][80];
-  for (int row = 1; row < kTop; ++row)
-    for (int col = 1; col <= 80; ++col) outside[row - 1][col - 1] = kit.ScreenCell(col, row);
+  static Screen screen;
+  screen.Reset();
+  kit::Kit& kit = screen.kit;
+  screenfiles::Interpreter interpreter(kit, screen.speaker);
 
   const std::uint8_t mode = data[0] % 3;
   const std::uint8_t* bytes = data + 1;
@@ -79,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(kit.WhereY() >= 1 && kit.WhereY() <= 23);
   // A pending wrap waits on the window's last cell only.
   Check(!interpreter.WrapPending() || (kit.WhereX() == 80 && kit.WhereY() == 23));
-  Check(kit.OutputWindow() == edit.get());
+  Check(kit.OutputWindow() == screen.edit.get());
   for (int row = 1; row < kTop; ++row)
-    for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == outside[row - 1][col - 1]);
+    for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == screen.outside[row - 1][col - 1]);
   return 0;
 }

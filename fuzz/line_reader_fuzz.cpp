@@ -1,4 +1,5 @@
-// The line reader and the user code file: any bytes as Codes.NBX.
+// The line reader and the user code file: any bytes as Codes.NBX, a file
+// of a private directory in memory.
 //
 // The reader must end, hand out lines of at most 255 bytes without CR, LF
 // or SUB, and lose nothing: the lines put together again, with a CR after
@@ -40,8 +41,9 @@ std::string HandedOut(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace canvaro;
-  const std::string name = fuzz::Scratch().Write("Codes.NBX", data, size);
-  platform::Dos dos;
+  static const std::string name = fuzz::Scratch().PathOf("Codes.NBX");
+  fuzz::Scratch().Write("Codes.NBX", data, size);
+  static platform::Dos dos;
 
   environment::LineReader reader(dos);
   Require(reader.Open(name), "an existing file opens");

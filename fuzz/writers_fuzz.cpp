@@ -216,8 +216,10 @@ const char* FormatName(screenfiles::ScreenFormat format) {
 }
 
 // One editor writes the pictures and one loads the files, for the whole
-// run: every load clears the edit area, and a new interpreter record for
-// each load makes it the first load after a start.
+// run, with their files in a private directory in memory: every load
+// clears the edit area, a new interpreter record for each load makes it the
+// first load after a start, and what else a screen leaves behind is set
+// back before each input.
 canvaro::fuzz::HeadlessEditor& Writer() {
   static canvaro::fuzz::HeadlessEditor writer(canvaro::fuzz::Scratch().PathOf("none.ans"));
   return writer;
@@ -245,11 +247,13 @@ void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const s
   // A 0x1A as the very last byte of a file is its end-of-file mark, not a
   // character: the one cell that cannot come back.
   if (LastByte(file) == 0x1A) return;
+  // The edit window's cells are read straight off the screen.
+  Require(canvaro::fuzz::Uncovered(loaded.kit, window), "nothing covers the edit window after a load");
 
   const ExpectedScreen expected = Expect(format, picture);
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
-      const Cell got = window.CellAt(row, col);
+      const Cell got = loaded.kit.ScreenCell(window.Left() + col - 1, window.Top() + row - 1);
       const Cell want = expected.At(col, row);
       if (got != want)
         std::fprintf(stderr, "%s: column %d, row %d: loaded %02X/%02X, expected %02X/%02X\n", FormatName(format),
@@ -287,6 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const canvaro::fuzz::ScratchDir& scratch = canvaro::fuzz::Scratch();
 
   canvaro::fuzz::HeadlessEditor& source = Writer();
+  source.ResetScreenState();
+  Loader().ResetScreenState();
   canvaro::kit::Window& window = source.editor.EditWindow();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x)

@@ -9,7 +9,8 @@ build=${CANVARO_BUILD_DIR:-"$root/build"}
 
 # A fresh machine first gets the Debian packages the build needs.
 if ! command -v cmake >/dev/null 2>&1 || ! command -v ninja >/dev/null 2>&1 ||
-  ! pkg-config --exists ncursesw vterm alsa gtest benchmark 2>/dev/null; then
+  ! pkg-config --exists ncursesw vterm alsa gtest benchmark 2>/dev/null ||
+  [ ! -e /usr/include/ansilove.h ]; then
   bash "$root/scripts/install-deps.sh"
 fi
 

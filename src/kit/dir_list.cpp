@@ -47,6 +47,9 @@ bool NameBefore(const std::string& a, const std::string& b) {
 std::unique_ptr<DirList> DirList::Create(Kit& kit, platform::Dos& dos, const PickListConfig& config) {
   if (!kit.AllowCreation()) return nullptr;
   PickListConfig listConfig = config;
+  // Names of any length: a blank between columns and a mark on a name cut
+  // short, so that one name never runs into the next.
+  listConfig.separateColumns = true;
   listConfig.itemCount = 0;
   listConfig.itemText = nullptr;
   listConfig.initialItem = 1;
@@ -69,10 +72,15 @@ DirList::~DirList() = default;
 
 std::size_t DirList::EntryCount() const { return entries_.size(); }
 
+// A directory's name cut short keeps its "/" after the mark, so that it
+// still shows as a directory.
 std::string DirList::ItemText(int item) const {
   if (item < 1 || item > static_cast<int>(entries_.size())) return "";
   const Entry& entry = entries_[static_cast<std::size_t>(item - 1)];
-  return entry.directory ? entry.name + "/" : entry.name;
+  if (!entry.directory) return entry.name;
+  const std::size_t width = static_cast<std::size_t>(list_->TextWidth());
+  if (entry.name.size() + 1 <= width || width < 3) return entry.name + "/";
+  return entry.name.substr(0, width - 2) + kCutMark + "/";
 }
 
 // The directory part is taken as written, not upper-cased: names on this

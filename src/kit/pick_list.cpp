@@ -100,9 +100,18 @@ void PickList::EnsureVisible() {
   firstRow_ = std::clamp(firstRow_, 0, maxFirst);
 }
 
+int PickList::TextWidth() const {
+  return config_.separateColumns && columns_ > 1 ? std::max(config_.itemWidth - 1, 1) : config_.itemWidth;
+}
+
 std::string PickList::ItemCell(int item) const {
   std::string text = config_.itemText ? config_.itemText(item) : std::string();
-  text.resize(static_cast<std::size_t>(config_.itemWidth), ' ');
+  const std::size_t width = static_cast<std::size_t>(TextWidth());
+  if (config_.separateColumns && text.size() > width) {
+    text.resize(width - 1);
+    text.push_back(kCutMark);
+  }
+  text.resize(width, ' ');
   return text;
 }
 

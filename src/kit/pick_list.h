@@ -17,6 +17,9 @@ namespace canvaro::kit {
 
 class Kit;
 
+// The last cell of an item text that was cut short to fit its item: ►.
+inline constexpr char kCutMark = '\x10';
+
 struct PickListConfig {
   int left = 1, top = 1, right = 1, bottom = 1;  // interior, screen coordinates
   const ColourSet* colours = nullptr;
@@ -31,6 +34,11 @@ struct PickListConfig {
   bool scrollBar = false;
   std::uint8_t slider = 0xB2, track = 0xB0;
   bool mouse = false;  // accept mouse commands (when a mouse is present)
+  // For texts of any length (names): with more than one column, every item
+  // leaves its last cell blank, never highlighted, so that one blank at
+  // least stands between the columns; a text longer than an item shows is
+  // cut and its last shown cell is kCutMark.
+  bool separateColumns = false;
 };
 
 class PickList {
@@ -60,6 +68,9 @@ class PickList {
 
   Window& window() { return *window_; }
   int Columns() const { return columns_; }
+  // The cells of an item that show its text (the item width, less the
+  // blank between columns).
+  int TextWidth() const;
 
  private:
   PickList(Kit& kit, const PickListConfig& config, std::unique_ptr<Window> window);

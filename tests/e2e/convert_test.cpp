@@ -34,7 +34,8 @@ namespace canvaro::screenfiles {
 namespace {
 
 using test::ReadWholeFile;
-using test::CorpusScreens;
+using test::AllScreens;
+using test::ProjectScreens;
 using test::TempDir;
 
 struct ConvertRun {
@@ -100,7 +101,7 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
                                    {"low.ans", ScreenFormat::Ansi},   {"low.bin", ScreenFormat::Binary},
                                    {"OUT.TXT", ScreenFormat::Text},   {"OUT.UTF8ANS", ScreenFormat::Utf8Ansi},
                                    {"low.utf8ans", ScreenFormat::Utf8Ansi}};
-  const std::vector<std::string> files = CorpusScreens();
+  const std::vector<std::string> files = AllScreens();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
     for (const Form& form : forms) {
@@ -123,7 +124,7 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
 
 TEST(Convert, NameWithoutExtensionWritesThreeFiles) {
   TempDir dir;
-  const std::string file = CorpusScreens().front();
+  const std::string file = ProjectScreens().front();
   std::filesystem::create_directory(dir.Path("a.dir"));
   const ConvertRun run = Convert(dir, {file, dir.Path("a.dir/PIC")});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -165,7 +166,7 @@ TEST(Convert, OutputNamesFollowTheSaveCommandsRules) {
 
 TEST(Convert, AreaStartAndSeveralInputs) {
   TempDir dir;
-  const std::vector<std::string> files = CorpusScreens();
+  const std::vector<std::string> files = ProjectScreens();
   ASSERT_GE(files.size(), 2u);
   struct Case {
     const char* name;
@@ -202,7 +203,7 @@ TEST(Convert, HelpAndWrongUsage) {
   const ConvertRun help = Convert(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: canvaro-convert [options] INPUT... OUTPUT"), std::string::npos) << help.out;
-  const std::string input = CorpusScreens().front();
+  const std::string input = ProjectScreens().front();
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -231,7 +232,7 @@ TEST(Convert, HelpAndWrongUsage) {
 
 TEST(Convert, UnreadableInputAndUnwritableOutput) {
   TempDir dir;
-  const std::string input = CorpusScreens().front();
+  const std::string input = ProjectScreens().front();
   std::filesystem::create_symlink("/dev/full", dir.Path("FULL.ANS"));
   std::filesystem::create_symlink("/dev/full", dir.Path("FULL.PNG"));
   dir.MakeFifo("fifo.ans");
@@ -332,7 +333,7 @@ TEST(Convert, FullDiskLeavesTheOldOutput) {
     TempDir dir;
     std::ofstream(disk.Path(name), std::ios::binary) << "old picture";
     disk.Fill();
-    const ConvertRun run = Convert(dir, {"--start", "clear", CorpusScreens().front(), disk.Path(name)});
+    const ConvertRun run = Convert(dir, {"--start", "clear", ProjectScreens().front(), disk.Path(name)});
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << name << ": " << run.err;
     EXPECT_EQ(ReadWholeFile(disk.Path(name)), "old picture") << name;
@@ -372,7 +373,7 @@ std::optional<std::uint32_t> SolidColour(kit::Cell cell) {
 
 TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
   TempDir dir;
-  for (const std::string& file : CorpusScreens()) {
+  for (const std::string& file : AllScreens()) {
     const ConvertRun run = Convert(dir, {file, dir.Path("PIC.PNG")});
     ASSERT_EQ(run.status, 0) << file << ": " << run.err;
     const std::optional<test::Pixels> picture = test::ReadPng(dir.Path("PIC.PNG"));

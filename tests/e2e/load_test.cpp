@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/corpus.h"
 #include "support/pty_harness.h"
 
 namespace canvaro::test {
@@ -44,7 +45,8 @@ class LoadInTerminal : public ::testing::Test {
 // wild1.avt: row 1 is 69 spaces in grey, then "·" dark grey, "·" grey,
 // "Ansi" bright white; row 23 its 23rd line, bright white blocks.
 TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
-  auto p = OpenEditor(dir_, std::string(CANVARO_CORPUS_DIR) + "/icy/wild1.avt");
+  CANVARO_SKIP_WITHOUT_CORPUS();
+  auto p = OpenEditor(dir_, test::CorpusFile("icy/wild1.avt"));
   ASSERT_TRUE(p->WaitForRowText(3, "Ansi")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   EXPECT_EQ(p->RowText(3), std::string(69, ' ') + "\u00B7\u00B7Ansi\u00B7\u00B7");
@@ -61,6 +63,27 @@ TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
   EXPECT_EQ(p->CursorRow(), 3);
   EXPECT_EQ(p->CellAt(13, 2).fg, 15);
   EXPECT_EQ(p->CellAt(13, 2).bg, 0);
+  p->Send("\x1bx");
+  p->Send("y");
+  EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));
+}
+
+// The project's Avatar fixture (tests/fixtures/avatar_repeats.avt; the
+// screen-file tests say what each line holds): row 1 "Ten" and ten full
+// blocks in bright green, row 2 a full row of "=", row 23 "End" in bright
+// white over the later lines.
+TEST_F(LoadInTerminal, AnAvatarFixtureWithRepeatsFromTheCommandLine) {
+  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/avatar_repeats.avt");
+  ASSERT_TRUE(p->WaitForRowText(25, "End 26")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
+  EXPECT_EQ(p->RowText(3), "Ten"
+                               "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588");
+  EXPECT_EQ(p->CellAt(4, 3).fg, 10);
+  EXPECT_EQ(p->CellAt(13, 3).fg, 10);
+  EXPECT_EQ(p->RowText(4), std::string(80, '='));
+  EXPECT_EQ(p->RowText(25), "End 26" + std::string(26, '.'));
+  EXPECT_EQ(p->CellAt(1, 25).fg, 15);
+  EXPECT_EQ(p->CellAt(4, 25).fg, 11);
   p->Send("\x1bx");
   p->Send("y");
   EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));

@@ -227,5 +227,65 @@ TEST_F(DirListFixture, CreationFailsWhenTheKitRefuses) {
   EXPECT_NE(DirList::Create(kit, dos, FinderConfig()), nullptr);
 }
 
+// The finder's three columns of 25 cells: each item shows 24 cells of its
+// name, then a blank that is never highlighted; a name cut short ends in
+// the mark 0x10 (a directory's keeps its "/" after it).
+struct ColumnCase {
+  const char* name;
+  std::vector<std::string> files;  // made in an empty directory
+  std::vector<std::string> dirs;
+  std::string row1;  // the first row's 75 cells, the parent "../" last
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class DirListColumns : public ::testing::TestWithParam<ColumnCase> {};
+
+std::string Cell25(const std::string& text) { return text + std::string(25 - text.size(), ' '); }
+
+TEST_P(DirListColumns, ABlankBetweenColumnsAndAMarkOnANameCutShort) {
+  const ColumnCase& c = GetParam();
+  HeadlessBackend backend;
+  platform::FakeClock clock;
+  Kit kit{backend, clock};
+  platform::Dos dos;
+  test::TempDir tmp;
+  for (const std::string& f : c.files) tmp.Write(f, "x");
+  for (const std::string& d : c.dirs) tmp.MakeDir(d);
+  PickListConfig config = FinderConfig();
+  config.itemWidth = 25;
+  auto list = DirList::Create(kit, dos, config);
+  ASSERT_NE(list, nullptr);
+  list->SetMask(tmp.path() + "/*.*", 0x3F);
+  ASSERT_TRUE(list->Read());
+  list->list().Draw();
+  const Window& w = list->list().window();
+  EXPECT_EQ(w.ReadChars(1, 1, 75), c.row1);
+  // The first item is highlighted up to its blank.
+  const std::uint8_t text = kWidgetColours[kTextColour].colour;
+  const std::uint8_t highlight = kWidgetColours[kSelItemColour].colour;
+  EXPECT_EQ(w.ReadAttrs(1, 1, 25), std::string(24, static_cast<char>(highlight)) + static_cast<char>(text));
+  EXPECT_EQ(w.ReadAttrs(1, 26, 25), std::string(25, static_cast<char>(text)));
+}
+
+const std::string k24(24, 'n');  // a name that just fits
+const std::string k30(30, 'l');  // one that does not
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirListColumns,
+    ::testing::Values(
+        ColumnCase{"short names", {"a.ans", "b.ans"}, {}, Cell25("a.ans") + Cell25("b.ans") + Cell25("../")},
+        ColumnCase{"a name of 24 fits whole", {k24}, {}, Cell25(k24) + Cell25("../") + Cell25("")},
+        ColumnCase{"a name of 25 is cut", {k24 + "x"}, {}, Cell25(std::string(23, 'n') + "\x10") + Cell25("../") + Cell25("")},
+        ColumnCase{"long names side by side",
+                   {k30 + "1", k30 + "2"},
+                   {},
+                   Cell25(std::string(23, 'l') + "\x10") + Cell25(std::string(23, 'l') + "\x10") + Cell25("../")},
+        ColumnCase{"a directory of 23 fits with its slash", {}, {std::string(23, 'd')},
+                   Cell25(std::string(23, 'd') + "/") + Cell25("../") + Cell25("")},
+        ColumnCase{"a directory cut short keeps its slash", {"a.ans"}, {k30},
+                   Cell25("a.ans") + Cell25(std::string(22, 'l') + "\x10/") + Cell25("../")}),
+    widget_test::CaseName{});
+
 }  // namespace
 }  // namespace canvaro::kit

@@ -7,14 +7,16 @@
 
 #include "scenarios/scenario.h"
 #include "screenfiles/sauce.h"
+#include "support/corpus.h"
 
 namespace canvaro::test {
 namespace {
 
 struct OpenAndSaveCase {
-  const char* screen;      // under the corpus directory
+  const char* screen;      // under the corpus directory, or the project's
   const char* actionKeys;  // in the action menu, before Enter
   const char* start;       // canvaro-convert's name of that start action
+  bool own = false;        // one of the project's screens, not the corpus's
 };
 
 void PrintTo(const OpenAndSaveCase& c, std::ostream* os) { *os << c.screen << " with start " << c.start; }
@@ -25,6 +27,7 @@ constexpr OpenAndSaveCase kOpenAndSaveCases[] = {
     {"icy/parrot2.avt", "\x1b[B\x1b[B", "clear"},
     {"ansilove/bs-alove.ans", "\x1b[B\x1b[B", "clear"},
     {"ansilove/cl-al02.ans", "", "none"},
+    {"tests/fixtures/avatar_repeats.avt", keys::kDown, "home", true},
 };
 
 // The plain text of a binary screen of 80 x 23 cells, worked out here: a
@@ -52,7 +55,8 @@ class OpenAndSave : public Scenario, public ::testing::WithParamInterface<OpenAn
 
 TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   const OpenAndSaveCase& c = GetParam();
-  const std::string screen = std::string(CANVARO_CORPUS_DIR) + "/" + c.screen;
+  if (!c.own) CANVARO_SKIP_WITHOUT_CORPUS();
+  const std::string screen = c.own ? std::string(CANVARO_SOURCE_DIR) + "/" + c.screen : CorpusFile(c.screen);
   const TempDir reference;
   // canvaro-convert takes every name but the last as an input: the binary
   // screen and the three files come from two runs.

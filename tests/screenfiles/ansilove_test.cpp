@@ -87,7 +87,7 @@ int ComparableRows(const EditorHarness& h, std::string& why) {
 TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
   if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
   int compared = 0;
-  for (const std::string& file : test::CorpusScreens()) {
+  for (const std::string& file : test::AllScreens()) {
     EditorHarness h;
     ASSERT_FALSE(h.Start());
     LoadScreenFile(h.editor, file);
@@ -118,7 +118,8 @@ TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
 // the edit area's row-23 rule wrote over row 23, so rows 1..21 are compared.
 TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
   if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
-  const std::string original = std::string(CANVARO_CORPUS_DIR) + "/icy/Members01.ans";
+  CANVARO_SKIP_WITHOUT_CORPUS();
+  const std::string original = test::CorpusFile("icy/Members01.ans");
   EditorHarness h;
   ASSERT_FALSE(h.Start());
   LoadScreenFile(h.editor, original);

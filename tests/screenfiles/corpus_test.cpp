@@ -11,6 +11,7 @@
 
 #include "edit_screen.h"
 #include "screenfiles/load.h"
+#include "support/corpus.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -20,7 +21,7 @@ using test::EditScreen;
 using test::Visible;
 
 std::vector<std::uint8_t> ReadCorpus(const std::string& name) {
-  std::ifstream in(std::string(CANVARO_CORPUS_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(test::CorpusFile(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -171,6 +172,7 @@ const CorpusCase kCorpusCases[] = {
 class CorpusTest : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusTest, ChosenCellsCursorAndAttribute) {
+  CANVARO_SKIP_WITHOUT_CORPUS();
   const CorpusCase& c = GetParam();
   EditScreen screen;
   Load(screen, c.file);
@@ -226,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, testing::ValuesIn(kCorpusCases), Co
 // 5. The .ans ends ESC [0m and a lone 0x1A, which is not drawn: cursor
 //    (1, 23) and attribute 0x07. The .avt ends with attribute 0x0A and CR LF: cursor (1, 23).
 TEST(CorpusTest, MembersAnsiAndAvatarShowTheSamePicture) {
+  CANVARO_SKIP_WITHOUT_CORPUS();
   EditScreen ans, avt;
   Load(ans, "icy/Members01.ans");
   Load(avt, "icy/Members01.avt");

@@ -163,8 +163,7 @@ TEST(RoundTrip, OwnPicturesComeBack) {
 }
 
 TEST(RoundTrip, CorpusScreensComeBack) {
-  const std::vector<std::string> files = test::CorpusScreens();
-  if (files.empty()) GTEST_SKIP() << "no corpus screens in " << CANVARO_CORPUS_DIR;
+  const std::vector<std::string> files = test::AllScreens();
   int made = 0;
   for (const std::string& file : files) {
     EditorHarness first;

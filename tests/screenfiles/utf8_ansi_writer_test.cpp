@@ -154,9 +154,7 @@ TEST(EncodeUtf8AnsiScreen, ATerminalShowsThePicture) {
 }
 
 TEST(EncodeUtf8AnsiScreen, ATerminalShowsTheCorpusScreens) {
-  const std::vector<std::string> files = test::CorpusScreens();
-  if (files.empty()) GTEST_SKIP() << "no corpus screens in " << CANVARO_CORPUS_DIR;
-  for (const std::string& file : files) {
+  for (const std::string& file : test::AllScreens()) {
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
     LoadScreenFile(h.editor, file);

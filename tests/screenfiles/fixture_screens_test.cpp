@@ -1,0 +1,93 @@
+// The project's own screen files (tests/fixtures), loaded from disk as the
+// editor loads them, so that what the real screens of the corpus show is
+// tested in a clone without it.
+//
+// avatar_repeats.avt is an Avatar screen of 27 lines: a form feed, then
+//   line 1: attribute 0x0A (the byte LF as an argument), "Ten" and a repeat
+//           of 0xDB with the count 0x0A (ten, not a line feed);
+//   line 2: attribute 0x1E and a repeat of 85 "=", which fills row 2 and
+//           wraps five of them onto row 3;
+//   lines 3..25: attribute 0x0B, "Row NN" and a repeat of NN dots for NN =
+//           4..26, so that the counts run through CR (13) and SUB (26);
+//           lines past row 23 are written over row 23, each from column 1;
+//   line 26: attribute 0x0F and "End", over the start of row 23.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "screenfiles/load.h"
+#include "support/editor_harness.h"
+
+namespace canvaro::screenfiles {
+namespace {
+
+// Cells from (col, row) on, one per character, all in one attribute.
+struct Cells {
+  int col, row;
+  std::string chars;
+  std::uint8_t attr;
+};
+
+struct FixtureCase {
+  const char* file;    // under tests/fixtures
+  std::uint8_t attr;   // the current attribute after the load
+  std::vector<Cells> cells;
+};
+
+const FixtureCase kFixtureCases[] = {
+    {"avatar_repeats.avt",
+     0x0F,
+     {
+         {1, 1, "Ten" + std::string(10, '\xdb'), 0x0A},
+         {14, 1, " ", 0x03},
+         {1, 2, std::string(80, '='), 0x1E},
+         {1, 3, "=====", 0x1E},
+         {6, 3, " ", 0x03},
+         {1, 4, "Row 04....", 0x0B},
+         {1, 10, "Row 10" + std::string(10, '.'), 0x0B},
+         {17, 10, " ", 0x03},
+         {1, 13, "Row 13" + std::string(13, '.'), 0x0B},
+         {1, 22, "Row 22" + std::string(22, '.'), 0x0B},
+         {1, 23, "End", 0x0F},
+         {4, 23, " 26" + std::string(26, '.'), 0x0B},
+         {33, 23, " ", 0x03},
+     }},
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+class FixtureScreen : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureScreen, ChosenCellsAndTheCurrentAttribute) {
+  const FixtureCase& c = GetParam();
+  test::EditorHarness h;
+  ASSERT_FALSE(h.Start());
+  LoadScreenFile(h.editor, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + c.file);
+  for (const Cells& cells : c.cells) {
+    std::string expectedAttrs(cells.chars.size(), static_cast<char>(cells.attr));
+    const int right = cells.col + static_cast<int>(cells.chars.size()) - 1;
+    EXPECT_EQ(h.EditRowText(cells.row, cells.col, right), cells.chars) << c.file << " at " << cells.col << "," << cells.row;
+    EXPECT_EQ(h.EditRowAttrs(cells.row, cells.col, right), expectedAttrs)
+        << c.file << " at " << cells.col << "," << cells.row;
+  }
+  EXPECT_EQ(h.CursorCol(), 1) << c.file;
+  EXPECT_EQ(h.CursorRow(), 1) << c.file;
+  EXPECT_EQ(int{h.editor.CurrentAttribute()}, int{c.attr}) << c.file;
+}
+
+std::string FixtureName(const testing::TestParamInfo<FixtureCase>& info) {
+  std::string name;
+  for (const char* p = info.param.file; *p != '\0'; ++p)
+    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureScreen, testing::ValuesIn(kFixtureCases), FixtureName);
+
+}  // namespace
+}  // namespace canvaro::screenfiles
