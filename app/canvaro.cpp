@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/application.h"
+#include "shell/application.h"
 #include "kit/terminal_backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
   // Every report goes out after the terminal is back in its normal state.
   try {
-    return core::RunCanvaro(*terminal, dos, clock, *speaker);
+    return shell::RunCanvaro(*terminal, dos, clock, *speaker);
   } catch (const platform::TerminationRequest& request) {
     terminal->Restore();
     if (!request.note.empty()) Report(request.note);

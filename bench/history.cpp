@@ -12,7 +12,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "core/application.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 #include "core/command_codes.h"
 #include "core/editor.h"
 #include "core/history.h"
@@ -33,10 +34,11 @@ struct HeadlessEditor {
   platform::Dos dos;
   bench::QuietSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
+  shell::CommandShell shell{editor};
   HeadlessEditor() {
     dos.SetArgs({"/nonexistent-canvaro-bench/blank.ans"});
-    core::StartUnits(editor);
-    editor.Startup();
+    shell::StartUnits(editor);
+    shell.Startup();
   }
 };
 
@@ -51,8 +53,8 @@ void BM_TypedCharacterStep(benchmark::State& state) {
   for (auto _ : state) {
     h.editor.SelectEditWindow();
     h.kit.GotoXY(1 + n % 80, 1 + n / 80 % 23);
-    h.editor.DispatchCommand(core::command::kTypedChar, exitFlag, static_cast<kit::KeyWord>('a' + n % 26));
-    h.editor.DispatchCommand(core::command::kHome, exitFlag, 0);
+    h.shell.DispatchCommand(core::command::kTypedChar, exitFlag, static_cast<kit::KeyWord>('a' + n % 26));
+    h.shell.DispatchCommand(core::command::kHome, exitFlag, 0);
     ++n;
   }
   const std::size_t steps = h.editor.Steps().UndoCount();
@@ -87,10 +89,10 @@ BENCHMARK(BM_Step)->ArgName("whole_area")->Arg(0)->Arg(1)->Iterations(1000);
 void BM_UndoRedoOneCell(benchmark::State& state) {
   HeadlessEditor h;
   bool exitFlag = false;
-  h.editor.DispatchCommand(core::command::kTypedChar, exitFlag, 'x');
+  h.shell.DispatchCommand(core::command::kTypedChar, exitFlag, 'x');
   bool undo = true;
   for (auto _ : state) {
-    h.editor.DispatchCommand(undo ? core::command::kUndo : core::command::kRedo, exitFlag, 0);
+    h.shell.DispatchCommand(undo ? core::command::kUndo : core::command::kRedo, exitFlag, 0);
     undo = !undo;
   }
   if (h.backend.Beeps() != 0) state.SkipWithError("nothing to undo or redo");

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/application.h"
+#include "commands/area_file.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -41,8 +43,8 @@ using bench::QuietSpeaker;
 struct HeadlessEditor {
   explicit HeadlessEditor(const std::string& file) {
     dos.SetArgs({file});
-    core::StartUnits(editor);
-    editor.Startup();
+    shell::StartUnits(editor);
+    shell.Startup();
   }
   kit::HeadlessBackend backend{true, false};
   platform::FakeClock clock;
@@ -50,6 +52,7 @@ struct HeadlessEditor {
   platform::Dos dos;
   QuietSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
+  shell::CommandShell shell{editor};
 };
 
 std::string ScratchDir() {
@@ -118,7 +121,7 @@ void BM_Convert(benchmark::State& state, const std::string& file) {
   const std::string dir = ScratchDir();
   for (auto _ : state) {
     HeadlessEditor h(file);
-    if (!screenfiles::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), dir + "/OUT.ANS",
+    if (!commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), dir + "/OUT.ANS",
                                       screenfiles::ScreenFormat::Ansi, core::Area{1, 1, 80, 23},
                                       screenfiles::StartAction::None).ok())
       state.SkipWithError("the file could not be written");

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/application.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -77,8 +78,8 @@ class HeadlessEditor {
  public:
   explicit HeadlessEditor(const std::string& startName) {
     dos.SetArgs({startName});
-    core::StartUnits(editor);
-    editor.Startup();
+    shell::StartUnits(editor);
+    shell.Startup();
   }
 
   kit::HeadlessBackend backend{/*colour=*/true, /*mouse=*/false};
@@ -87,6 +88,7 @@ class HeadlessEditor {
   platform::Dos dos;
   platform::RecordingSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
+  shell::CommandShell shell{editor};
 };
 
 }  // namespace canvaro::fuzz

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/load.h"
 #include "core/editor.h"
 #include "fuzz_support.h"
 #include "kit/cell.h"
@@ -236,9 +237,9 @@ int LastByte(const std::string& file) {
 
 void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file) {
   canvaro::fuzz::HeadlessEditor& loaded = Loader();
-  core::StartUnits(loaded.editor);
+  shell::StartUnits(loaded.editor);
   loaded.speaker.events.clear();
-  screenfiles::LoadScreenFile(loaded.editor, file);
+  commands::LoadScreenFile(loaded.editor, file);
   const canvaro::kit::Window& window = loaded.editor.EditWindow();
   Require(window.CursorCol() == 1 && window.CursorRow() == 1, "the load ends at column 1, row 1");
   if (picture.raw) return;

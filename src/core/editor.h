@@ -79,34 +79,43 @@ class Editor {
   platform::Clock& clock;
   platform::Speaker& speaker;
 
-  // ---- Start-up, loop, shutdown ----
-  // The main sequence up to the edit loop: clears the screen, remembers the
-  // start attribute and cursor shape, builds the character sets, opens the
-  // edit window (binding the keys) and the status line, sets the block
-  // cursor, opens the start screen and shows the colour. Throws
-  // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
-  // be created.
-  void Startup();
-  // The part of it that makes the edit area ready for a load: everything
-  // but the user code file and the start screen (the converter's start).
-  void OpenEditArea();
-  // Runs commands until the exit flag is set. Returns normally only then.
-  void EditLoop();
+  // ---- The edit area ----
+  // Makes the screen ready for the edit area: clears it in the output
+  // attribute, remembers that attribute and the cursor shape to give back
+  // at exit, builds the character sets and resets the editor-wide state.
+  void PrepareScreen();
+  // Opens the edit window, blank. Throws platform::ProgramExit (15, after
+  // four beeps) when it cannot be created.
+  void OpenEditWindow();
+  // A fresh command processor for the edit window's keys, typing control
+  // characters; the command shell binds its keys.
+  kit::CommandProcessor& NewCommands();
+  // Opens the status line (exit code 16 when it cannot be created).
+  void OpenStatusLine();
   // Takes the windows down and restores the start cursor shape and
-  // attribute. Returns the exit code (0).
-  int Shutdown();
+  // attribute.
+  void CloseEditArea();
 
-  // Performs one command code (the key word is used by command 1). A
-  // command that changes the screen becomes a step of the history.
-  void DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
+  // ---- Commands as steps of the history ----
+  // A command is under way (one chosen in the fast menu is part of it).
+  bool InCommand() const;
+  // Before a command: the screen as it stands begins a step.
+  void BeginCommand();
+  // After a command: the step ends with the screen as it stands; a typed
+  // character joins the typing step before it.
+  void EndCommand(bool typedChar);
+  // The command under way loaded a file over the picture.
+  bool CommandLoadedFile() const { return loadedFile_; }
+  // The load under way replaces the picture: the file counts as saved from
+  // the end of the command, and the title row names it then.
+  void MarkLoading();
+  // The picture as it stands becomes the finished picture (before each
+  // command of the edit loop).
+  void KeepFinishedPicture();
 
   // ---- Undo and redo ----
   History& Steps() { return *history_; }
   const History& Steps() const { return *history_; }
-  // Before a load replaces the picture: with unsaved changes, asks whether
-  // to go on (only Y or y does). True when the load goes on; the file then
-  // counts as saved from the end of the command, and the title row names it.
-  bool ConfirmLoadOver();
 
   // ---- Windows ----
   kit::Window& EditWindow() { return *editWindow_; }
@@ -199,12 +208,7 @@ class Editor {
   environment::SwapStores* swap = nullptr;
 
  private:
-  void OpenEditWindow();
-  void OpenStatusLine();
-  void BindKeys();
-  void KeyWhileTooSmall(kit::KeyWord key);
   void WriteAtCursor(std::string_view text);
-  void PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);

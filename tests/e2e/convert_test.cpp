@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
+#include "commands/load.h"
 #include "core/editor.h"
 #include "platform/temp_dir.h"
 #include "screenfiles/corpus_files.h"
@@ -68,10 +70,10 @@ std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat for
                         StartAction start) {
   test::EditorHarness h;
   EXPECT_FALSE(h.Start());
-  for (const std::string& input : inputs) LoadScreenFile(h.editor, input);
+  for (const std::string& input : inputs) commands::LoadScreenFile(h.editor, input);
   const CellRows rows = ReadAreaRows(h.editor.EditWindow(), area.left, area.top, area.right, area.bottom);
   std::string bytes;
-  EncodeScreenFile(format, rows, start, EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
+  EncodeScreenFile(format, rows, start, commands::EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
   return bytes;
 }
 
@@ -357,7 +359,7 @@ TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
     ASSERT_EQ(picture->height, 368) << file;
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
-    LoadScreenFile(h.editor, file);
+    commands::LoadScreenFile(h.editor, file);
     int solid = 0;
     for (int row = 1; row <= 23; ++row) {
       for (int col = 1; col <= 80; ++col) {

@@ -1,4 +1,4 @@
-#include "environment/shell_command.h"
+#include "commands/shell_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -130,7 +130,7 @@ TEST_F(ShellCommandTest, ThePictureComesBackUnchanged) {
     EXPECT_EQ(harness.Beeps() - beepsBefore, c.beeps);
     EXPECT_EQ(ChildRuns(), c.childRuns);
     EXPECT_EQ(stores.Reserved(), SwapStore::None);
-    EXPECT_FALSE(std::filesystem::exists(harness.PathOf(kShellSwapFile)));
+    EXPECT_FALSE(std::filesystem::exists(harness.PathOf(commands::kShellSwapFile)));
     dos.env["COMSPEC"] = dos.env["SAVED"];
     dos.removable = false;
   }

@@ -2,6 +2,7 @@
 // start screen, the load command with its prompt and pick list, the loader's
 // rules for LF, backquote and argument bytes, and bad input.
 
+#include "commands/load.h"
 #include "screenfiles/load.h"
 
 #include <fcntl.h>
@@ -51,7 +52,7 @@ struct Loaded {
     EXPECT_FALSE(h.Start().has_value());
     h.backend.ResetBeeps();
   }
-  void Load(const std::string& name) { LoadScreenFile(h.editor, name); }
+  void Load(const std::string& name) { commands::LoadScreenFile(h.editor, name); }
   std::string Row(int row) const {
     std::string text = h.EditRowText(row);
     return text.erase(text.find_last_not_of(' ') + 1);
@@ -583,10 +584,10 @@ TEST(LoadScreenCommand, PromptOffersTheDirectoryOfTheCurrentFile) {
   t.h.Key(kAltL);
   t.h.Run();  // the keys run out in the prompt
   EXPECT_EQ(PresentedRow(t.h, 1).substr(0, 20), "FileName: /scr/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/scr/WELCOME.ANS"), "/scr/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/"), "/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/work/*.A*"), "/work/*.A??");
-  EXPECT_EQ(DefaultLoadMask(""), "*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/scr/WELCOME.ANS"), "/scr/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/"), "/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/work/*.A*"), "/work/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask(""), "*.A??");
 }
 
 TEST(LoadScreenCommand, EscAtThePromptDoesNothing) {
@@ -648,7 +649,7 @@ TEST(LoadScreenCommand, EscInThePickListLoadsNothingAndKeepsTheName) {
 TEST(FindScreenFile, AListThatCannotBeCreatedBeepsThreeTimes) {
   Loaded t;
   t.h.kit.FailCreationAfter(0);
-  EXPECT_EQ(FindScreenFile(t.h.editor, t.h.PathOf("*.*")), "");
+  EXPECT_EQ(commands::FindScreenFile(t.h.editor, t.h.PathOf("*.*")), "");
   EXPECT_EQ(t.h.Beeps(), 3);
 }
 

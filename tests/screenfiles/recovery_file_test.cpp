@@ -1,4 +1,4 @@
-#include "screenfiles/recovery_file.h"
+#include "commands/recovery_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
       ASSERT_EQ(symlink(victim.c_str(), h.PathOf("PIC.ANS.save").c_str()), 0);
     }
 
-    const RecoveryResult result = WriteRecoveryFile(h.editor);
+    const commands::RecoveryResult result = commands::WriteRecoveryFile(h.editor);
     ASSERT_TRUE(result.file.has_value()) << result.dosError;
     EXPECT_EQ(*result.file, Expand(c.expected, h.dir, here.path()));
     const std::string bytes = ReadWholeFile(*result.file);
@@ -68,7 +68,7 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
     EXPECT_FALSE(bytes.starts_with("\x1b[2J")) << "start action None";
     for (const std::string& name : c.taken) EXPECT_EQ(ReadWholeFile(h.PathOf(name)), "older");
     EXPECT_EQ(ReadWholeFile(victim), "not mine");
-    EXPECT_EQ(RecoveryNote(result), "canvaro: the unsaved picture was written to " + *result.file);
+    EXPECT_EQ(commands::RecoveryNote(result), "canvaro: the unsaved picture was written to " + *result.file);
   }
 }
 

@@ -18,7 +18,7 @@
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "platform/temp_dir.h"
-#include "screenfiles/save.h"
+#include "commands/save.h"
 #include "support/editor_harness.h"
 #include "writer_rows.h"
 
@@ -46,12 +46,12 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"", ""},
       {"/scr/", "/scr/"},
   };
-  for (const Case& c : offers) EXPECT_EQ(OfferedSaveName(c.current), c.offered) << c.current;
+  for (const Case& c : offers) EXPECT_EQ(commands::OfferedSaveName(c.current), c.offered) << c.current;
 
   const auto T = ScreenFormat::Text;
   struct TargetCase {
     std::string typed;
-    std::vector<SaveTarget> targets;
+    std::vector<commands::SaveTarget> targets;
   };
   const std::vector<TargetCase> cases = {
       {"PIC", {{"PIC.ASC", T}, {"PIC.ANS", ScreenFormat::Ansi}, {"PIC.AVT", ScreenFormat::Avatar}}},
@@ -86,9 +86,9 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"/SCR/pic.Utf8Ans", {{"/SCR/pic.Utf8Ans", ScreenFormat::Utf8Ansi}}},
       {"PIC.UTF8", {{"PIC.UTF8", T}}},
   };
-  for (const TargetCase& c : cases) EXPECT_EQ(SaveTargets(c.typed), c.targets) << c.typed;
+  for (const TargetCase& c : cases) EXPECT_EQ(commands::SaveTargets(c.typed), c.targets) << c.typed;
 
-  const NameParts parts = SplitName("/a.b/c/NAME.EXT.MORE");
+  const commands::NameParts parts = commands::SplitName("/a.b/c/NAME.EXT.MORE");
   EXPECT_EQ(parts.directory, "/a.b/c/");
   EXPECT_EQ(parts.name, "NAME.EXT");
   EXPECT_EQ(parts.extension, ".MORE");
@@ -133,7 +133,7 @@ TEST(SaveMessages, WhatWasWrittenOrWhyNotInThirtyFiveColumns) {
        "Not saved: too many levels of links"},
   };
   for (const Case& c : cases) {
-    const std::string message = SaveMessage(c.files, c.results);
+    const std::string message = commands::SaveMessage(c.files, c.results);
     EXPECT_EQ(message, c.message);
     EXPECT_LE(message.size(), 35u) << message;
   }

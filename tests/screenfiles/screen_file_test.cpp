@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "platform/temp_dir.h"
-#include "screenfiles/save.h"
+#include "commands/save.h"
 #include "screenfiles/screen_file.h"
 #include "scratch_mount.h"
 #include "support/editor_harness.h"
@@ -111,7 +112,7 @@ TEST_F(Failures, TheOldFileStaysAndTheBeepsTell) {
     WriteFile(target, "old picture");
     dos->fail = c.fail;
     h.backend.ResetBeeps();
-    WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+    commands::WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
     EXPECT_EQ(h.Beeps(), c.beeps) << c.name;
     EXPECT_EQ(ReadWholeFile(target), "old picture") << c.name;
     EXPECT_EQ(EntriesOf(h.dir), std::set<std::string>{"OLD.ANS"}) << c.name << ": nothing left beside it";
@@ -122,7 +123,7 @@ TEST_F(Failures, ReadOnlyTargetIsNotReplaced) {
   const std::string target = h.PathOf("LOCKED.ANS");
   WriteFile(target, "old picture");
   chmod(target.c_str(), 0444);
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
   EXPECT_EQ(h.Beeps(), 3);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
 }
@@ -131,14 +132,14 @@ TEST_F(Failures, ReplacedFileKeepsItsPermissions) {
   const std::string target = h.PathOf("KEEP.ANS");
   WriteFile(target, "old picture");
   chmod(target.c_str(), 0640);
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
   EXPECT_EQ(h.Beeps(), 0);
   EXPECT_EQ(ReadWholeFile(target), kAns);
   EXPECT_EQ(ModeOf(target), 0640u);
 }
 
 TEST_F(Failures, MaskCannotBeCreated) {
-  WriteAnsiScreen(h.editor, h.PathOf("*.ANS"), kHi, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, h.PathOf("*.ANS"), kHi, StartAction::None);
   EXPECT_EQ(h.Beeps(), 3);
   EXPECT_TRUE(EntriesOf(h.dir).empty());
 }
@@ -148,7 +149,7 @@ TEST_F(Failures, FullDeviceWrittenInPlace) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string link = h.PathOf("FULL.ANS");
   std::filesystem::create_symlink("/dev/full", link);
-  WriteAnsiScreen(h.editor, link, kHi, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, link, kHi, StartAction::None);
   EXPECT_EQ(h.Beeps(), 1);
   EXPECT_EQ(EntriesOf(h.dir), std::set<std::string>{"FULL.ANS"});
 }
@@ -163,7 +164,7 @@ TEST_F(Failures, FullDiskKeepsTheOldFile) {
   for (int row = 1; row <= core::kEditRows; ++row)
     for (int col = 1; col <= core::kEditCols; ++col)
       h.SetEditCell(col, row, {static_cast<std::uint8_t>('A' + col % 26), static_cast<std::uint8_t>(col + row)});
-  WriteAnsiScreen(h.editor, target, core::Area{1, 1, 80, 23}, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, target, core::Area{1, 1, 80, 23}, StartAction::None);
   EXPECT_EQ(h.Beeps(), 1);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
   EXPECT_EQ(EntriesOf(disk.path()), (std::set<std::string>{"OLD.ANS", "filler"}));
@@ -175,8 +176,8 @@ TEST_F(Failures, ReadOnlyDiskKeepsTheOldFile) {
   const std::string target = disk.Path("OLD.ANS");
   WriteFile(target, "old picture");
   ASSERT_TRUE(disk.MakeReadOnly());
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
-  WriteAvatarScreen(h.editor, disk.Path("NEW.AVT"), kHi, StartAction::None);
+  commands::WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+  commands::WriteAvatarScreen(h.editor, disk.Path("NEW.AVT"), kHi, StartAction::None);
   EXPECT_EQ(h.Beeps(), 6);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
   EXPECT_EQ(EntriesOf(disk.path()), std::set<std::string>{"OLD.ANS"});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corpus_files.h"
+#include "commands/load.h"
 #include "kit/cp437.h"
 #include "screenfiles/ansi_writer.h"
 #include "screenfiles/load.h"
@@ -159,7 +160,7 @@ TEST(EncodeUtf8AnsiScreen, ATerminalShowsTheCorpusScreens) {
   for (const std::string& file : files) {
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
-    LoadScreenFile(h.editor, file);
+    commands::LoadScreenFile(h.editor, file);
     const CellRows rows = ReadAreaRows(h.editor.EditWindow(), 1, 1, 80, 23);
     Terminal term;
     term.Feed(EncodeScreen(ScreenFormat::Utf8Ansi, rows, StartAction::None, EncodeOptions{h.editor.IceColours()}));

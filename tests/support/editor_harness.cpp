@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/application.h"
+#include "shell/application.h"
 #include "support/test_support.h"
 
 namespace canvaro::test {
@@ -33,7 +33,8 @@ EditorHarness::EditorHarness(EditorHarnessOptions options)
       kit(backend, clock),
       ownedDos(OwnDos(options, dir)),
       dos(*ownedDos),
-      editor(kit, dos, clock, speaker) {}
+      editor(kit, dos, clock, speaker),
+      shell(editor) {}
 
 EditorHarness::~EditorHarness() {
   std::error_code ignored;
@@ -41,14 +42,14 @@ EditorHarness::~EditorHarness() {
 }
 
 void EditorHarness::StartUnits() {
-  core::StartUnits(editor);
+  shell::StartUnits(editor);
   unitsStarted_ = true;
 }
 
 std::optional<int> EditorHarness::Start() {
   try {
     if (!unitsStarted_) StartUnits();
-    editor.Startup();
+    shell.Startup();
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
   }
@@ -57,7 +58,7 @@ std::optional<int> EditorHarness::Start() {
 
 RunResult EditorHarness::Run() {
   try {
-    editor.EditLoop();
+    shell.EditLoop();
   } catch (const kit::HeadlessInputExhausted&) {
     // The edit loop may have been left in the middle of a command: put the
     // edit window back as the current window, as the loop would.
@@ -69,7 +70,7 @@ RunResult EditorHarness::Run() {
   return RunResult{RunEnd::Exited, 0};
 }
 
-int EditorHarness::Shutdown() { return editor.Shutdown(); }
+int EditorHarness::Shutdown() { return shell.Shutdown(); }
 
 RunResult EditorHarness::Press(std::initializer_list<kit::KeyWord> keys) {
   Keys(keys);

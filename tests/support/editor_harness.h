@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
+#include "shell/command_shell.h"
 
 namespace canvaro::test {
 
@@ -61,6 +62,7 @@ class EditorHarness {
   platform::Dos& dos;
   platform::RecordingSpeaker speaker;
   core::Editor editor;
+  shell::CommandShell shell;
 
   // The units' start-up (the screen interpreter's reset and the like);
   // Start runs it when a test has not.

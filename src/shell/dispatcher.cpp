@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "areas/area_commands.h"
+#include "commands/load.h"
+#include "commands/save.h"
+#include "commands/shell_command.h"
 #include "core/attributes.h"
 #include "core/colour_schemes.h"
 #include "core/command_codes.h"
@@ -19,12 +22,18 @@
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
 #include "dialogs/screen_record.h"
-#include "environment/shell_command.h"
 #include "kit/key_bindings.h"
-#include "screenfiles/load.h"
-#include "screenfiles/save.h"
+#include "shell/command_shell.h"
 
-namespace canvaro::core {
+namespace canvaro::shell {
+
+using core::Area;
+using core::CursorMove;
+using core::Direction;
+using core::DrawStep;
+using core::kEditTopRow;
+using core::Editor;
+namespace command = core::command;
 
 namespace {
 
@@ -165,190 +174,178 @@ void ChooseCharSet(Editor& editor, int set) {
 
 }  // namespace
 
-void Editor::BindKeys() {
-  commands_ = std::make_unique<kit::CommandProcessor>(kit);
-  commands_->SetControlCharsTyped(true);
+void CommandShell::BindKeys() {
+  kit::Kit& kit = editor_.kit;
+  kit::CommandProcessor& commands = editor_.NewCommands();
   if (kit.MousePresent()) {
-    kit.SetMousePointer(kMousePointerChar, kit.PickAttr(kDialogColours[kit::kMouseColour]));
-    ShowMouse();
-    commands_->SetMouseButtonsAreKeys(true);
-    commands_->Bind(key::kMouseRight, command::kFastMenu);
-    commands_->Bind(key::kMouseLeft, command::kMouseClick);
+    kit.SetMousePointer(core::kMousePointerChar, kit.PickAttr(core::kDialogColours[kit::kMouseColour]));
+    editor_.ShowMouse();
+    commands.SetMouseButtonsAreKeys(true);
+    commands.Bind(key::kMouseRight, command::kFastMenu);
+    commands.Bind(key::kMouseLeft, command::kMouseClick);
   }
-  kit::BindAll(*commands_, kKeyTable);
+  kit::BindAll(commands, kKeyTable);
 }
 
-void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
+void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   // A command chosen in the fast menu is part of the menu's command.
-  if (history_->InCommand()) {
+  if (editor_.InCommand()) {
     PerformCommand(code, exitFlag, key);
     return;
   }
-  eraseLastCell_ = std::exchange(lastCellStored_, false);
-  loadedFile_ = false;
-  history_->Begin(CaptureScreen(*this));
+  editor_.BeginCommand();
   try {
     PerformCommand(code, exitFlag, key);
   } catch (...) {
-    history_->End(CaptureScreen(*this), false);
+    editor_.EndCommand(false);
     throw;
   }
-  history_->End(CaptureScreen(*this), code == command::kTypedChar);
-  if (loadedFile_) ShowTitleMessage("Editing " + LastPathPart(currentFileName));
-  RefreshTitles();
+  editor_.EndCommand(code == command::kTypedChar);
+  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.currentFileName));
+  editor_.RefreshTitles();
 }
 
-bool Editor::ConfirmLoadOver() {
-  if (HasUnsavedChanges() &&
-      !dialogs::AskUnsaved(kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)"))
-    return false;
-  // The screen about to be read is what the file holds.
-  MarkSaved();
-  loadedFile_ = true;
-  return true;
-}
-
-void Editor::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
+void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
       const char ch = static_cast<char>(kit::KeyChar(key));
-      PutText(std::string_view(&ch, 1));
+      editor_.PutText(std::string_view(&ch, 1));
       break;
     }
     case command::kEnter:
-      MoveCursor(CursorMove::NextRow);
+      editor_.MoveCursor(CursorMove::NextRow);
       break;
     case command::kMouseClick:
-      MoveToClick(*this);
+      MoveToClick(editor_);
       break;
     case command::kHome:
-      MoveCursor(CursorMove::RowStart);
+      editor_.MoveCursor(CursorMove::RowStart);
       break;
     case command::kEnd:
-      MoveCursor(CursorMove::RowEnd);
+      editor_.MoveCursor(CursorMove::RowEnd);
       break;
     case command::kLeft:
-      DrawAndMove(*this, Direction::Left, CursorMove::Left);
+      DrawAndMove(editor_, Direction::Left, CursorMove::Left);
       break;
     case command::kRight:
-      DrawAndMove(*this, Direction::Right, CursorMove::Right);
+      DrawAndMove(editor_, Direction::Right, CursorMove::Right);
       break;
     case command::kUp:
-      DrawAndMove(*this, Direction::Up, CursorMove::Up);
+      DrawAndMove(editor_, Direction::Up, CursorMove::Up);
       break;
     case command::kDown:
-      DrawAndMove(*this, Direction::Down, CursorMove::Down);
+      DrawAndMove(editor_, Direction::Down, CursorMove::Down);
       break;
     case command::kPgUp:
-      MoveCursor(CursorMove::Top);
+      editor_.MoveCursor(CursorMove::Top);
       break;
     case command::kPgDn:
-      MoveCursor(CursorMove::Bottom);
+      editor_.MoveCursor(CursorMove::Bottom);
       break;
     case command::kBackspace:
-      Backspace();
+      editor_.Backspace();
       break;
     case command::kDeleteChar:
-      DeleteChar();
+      editor_.DeleteChar();
       break;
     case command::kTypingMode:
-      SwitchTypingMode();
+      editor_.SwitchTypingMode();
       break;
     case command::kHelp:
-      ShowHelp(*this);
+      core::ShowHelp(editor_);
       break;
     case command::kTab:
-      MoveCursor(CursorMove::NextTab);
+      editor_.MoveCursor(CursorMove::NextTab);
       break;
     case command::kShiftTab:
-      MoveCursor(CursorMove::PreviousTab);
+      editor_.MoveCursor(CursorMove::PreviousTab);
       break;
     case command::kExit:
-      AskExit(*this, exitFlag);
+      AskExit(editor_, exitFlag);
       break;
     case command::kColourUnderCursor:
-      TakeAttributeUnderCursor();
+      editor_.TakeAttributeUnderCursor();
       break;
     case command::kSwitchBlink:
-      SetCurrentAttribute(SwitchBlink(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::SwitchBlink(editor_.CurrentAttribute()));
       break;
     case command::kReverse:
-      SetCurrentAttribute(ReverseAttribute(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::ReverseAttribute(editor_.CurrentAttribute()));
       break;
     case command::kSwitchIntensity:
-      SetCurrentAttribute(SwitchIntensity(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::SwitchIntensity(editor_.CurrentAttribute()));
       break;
     case command::kInsertLine:
-      InsertLine();
+      editor_.InsertLine();
       break;
     case command::kDeleteLine:
-      DeleteLine();
+      editor_.DeleteLine();
       break;
 
     case command::kClearArea:
-      areas::ClearArea(*this);
+      areas::ClearArea(editor_);
       break;
     case command::kFillArea:
-      areas::FillArea(*this);
+      areas::FillArea(editor_);
       break;
     case command::kMoveArea:
-      areas::MoveArea(*this);
+      areas::MoveArea(editor_);
       break;
     case command::kCopyArea:
-      areas::CopyArea(*this);
+      areas::CopyArea(editor_);
       break;
     case command::kFrameArea:
-      areas::FrameArea(*this);
+      areas::FrameArea(editor_);
       break;
     case command::kDoubleImage:
-      areas::DoubleImage(*this);
+      areas::DoubleImage(editor_);
       break;
     case command::kFastMenu:
-      if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
+      if (const std::uint8_t chosen = dialogs::FastMenu(editor_.kit); chosen != command::kNone)
         DispatchCommand(chosen, exitFlag, key);
       break;
     case command::kUndo:
-      if (!history_->Undo(*this)) kit.Beep();
+      if (!editor_.Steps().Undo(editor_)) editor_.kit.Beep();
       break;
     case command::kRedo:
-      if (!history_->Redo(*this)) kit.Beep();
+      if (!editor_.Steps().Redo(editor_)) editor_.kit.Beep();
       break;
     case command::kScreenRecord:
-      dialogs::ScreenRecordDialog(*this);
+      dialogs::ScreenRecordDialog(editor_);
       break;
     case command::kPickColour:  // the picker opens at screen column 25, row 6
-      SetCurrentAttribute(dialogs::PickColour(kit, 25, 6, CurrentAttribute(), "[ Pick Colour ]"));
+      editor_.SetCurrentAttribute(dialogs::PickColour(editor_.kit, 25, 6, editor_.CurrentAttribute(), "[ Pick Colour ]"));
       break;
     case command::kControlCode:
-      if (const std::string picked = dialogs::PickControlCode(*this); !picked.empty()) PutText(picked);
+      if (const std::string picked = dialogs::PickControlCode(editor_); !picked.empty()) editor_.PutText(picked);
       break;
     case command::kCharSetMenu:
-      dialogs::CharSetMenu(kit, charSets, charSet);
-      RefreshCharSet();
+      dialogs::CharSetMenu(editor_.kit, editor_.charSets, editor_.charSet);
+      editor_.RefreshCharSet();
       break;
     case command::kDrawingMenu:
-      dialogs::DrawingModeMenu(kit, charSets, lineStyle);
-      RefreshLineStyle();
+      dialogs::DrawingModeMenu(editor_.kit, editor_.charSets, editor_.lineStyle);
+      editor_.RefreshLineStyle();
       break;
 
     case command::kShell:
-      environment::ShellCommand(*this);
+      commands::ShellCommand(editor_);
       break;
 
     case command::kSave:
-      screenfiles::SaveScreen(*this);
+      commands::SaveScreen(editor_);
       break;
     case command::kLoad:
-      screenfiles::LoadScreenCommand(*this);
+      commands::LoadScreenCommand(editor_);
       break;
 
     default:
       if (code >= command::kSetCharFirst && code <= command::kSetCharLast)
-        EnterSetChar(*this, code - command::kSetCharFirst + 1);
+        EnterSetChar(editor_, code - command::kSetCharFirst + 1);
       else if (code >= command::kChooseSetFirst && code <= command::kChooseSetLast)
-        ChooseCharSet(*this, code - command::kChooseSetFirst + 1);
+        ChooseCharSet(editor_, code - command::kChooseSetFirst + 1);
       break;  // any other code does nothing
   }
 }
 
-}  // namespace canvaro::core
+}  // namespace canvaro::shell

@@ -1,11 +1,11 @@
-#include "screenfiles/recovery_file.h"
+#include "commands/recovery_file.h"
 
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
 
 namespace {
 
@@ -55,10 +55,11 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
   // (a move half dragged) is not in it.
   std::vector<kit::Cell> cells = editor.FinishedPicture();
   if (cells.empty()) cells = editor.PictureCells();
-  CellRows rows;
+  screenfiles::CellRows rows;
   for (auto row = cells.begin(); row + core::kEditCols <= cells.end(); row += core::kEditCols)
     rows.emplace_back(row, row + core::kEditCols);
-  const std::string bytes = EncodeScreen(ScreenFormat::Ansi, rows, StartAction::None);
+  const std::string bytes =
+      screenfiles::EncodeScreen(screenfiles::ScreenFormat::Ansi, rows, screenfiles::StartAction::None);
 
   const std::string full =
       editor.currentFileName.empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.currentFileName);
@@ -80,4 +81,4 @@ std::string RecoveryNote(const RecoveryResult& result) {
          ")";
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

@@ -1,4 +1,4 @@
-#include "screenfiles/convert.h"
+#include "converter/convert.h"
 
 #include <optional>
 #include <ostream>
@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
+#include "commands/area_file.h"
+#include "commands/load.h"
+#include "commands/save.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -17,10 +19,14 @@
 #include "platform/error_text.h"
 #include "platform/speaker.h"
 #include "screenfiles/load.h"
-#include "screenfiles/save.h"
 #include "screenfiles/screen_file.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::converter {
+
+using namespace screenfiles;
+using namespace commands;
 namespace {
 
 constexpr char kUsage[] =
@@ -238,15 +244,16 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   // Each input is loaded as the editor's load command does, in order. The
   // load reads the file once and tells a failure only in the picture; the
   // failure is taken from the DOS calls it made.
-  core::StartUnits(editor);
-  editor.OpenEditArea();
+  shell::StartUnits(editor);
+  shell::CommandShell shell(editor);
+  shell.OpenEditArea();
   for (const std::string& input : options.inputs) {
     editor.currentFileName = dos.FullPath(input);
     dos.ClearFailure();
     LoadScreenFile(editor, editor.currentFileName);
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
       err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
-      editor.Shutdown();
+      shell.Shutdown();
       return kConvertFailure;
     }
   }
@@ -283,7 +290,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       status = kConvertFailure;
     }
   }
-  editor.Shutdown();
+  shell.Shutdown();
   return status;
 }
 
@@ -334,4 +341,4 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::converter

@@ -1,4 +1,4 @@
-#include "environment/shell_command.h"
+#include "commands/shell_command.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 #include "environment/shell.h"
 #include "kit/kit.h"
 
-namespace canvaro::environment {
+namespace canvaro::commands {
 
 void ShellCommand(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
@@ -21,7 +21,7 @@ void ShellCommand(core::Editor& editor) {
   kit.backend().Suspend();
 
   const std::uint16_t result =
-      editor.swap != nullptr ? SwapExec(*editor.swap, "", true, {}, kShellSwapFile) : kNoSwapStore;
+      editor.swap != nullptr ? environment::SwapExec(*editor.swap, "", true, {}, kShellSwapFile) : environment::kNoSwapStore;
 
   kit.backend().Resume();
   if (result != 0) kit.Beep();
@@ -31,4 +31,4 @@ void ShellCommand(core::Editor& editor) {
   editor.ShowMouse();
 }
 
-}  // namespace canvaro::environment
+}  // namespace canvaro::commands

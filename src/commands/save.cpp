@@ -1,16 +1,17 @@
-#include "screenfiles/save.h"
+#include "commands/save.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "areas/mark_area.h"
+#include "commands/area_file.h"
 #include "core/editor.h"
 #include "dialogs/boxes.h"
 #include "dialogs/menu.h"
 #include "environment/file_helpers.h"
 #include "platform/error_text.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
 namespace {
 
 constexpr char kSavePrompt[] = "FileName: ";
@@ -192,4 +193,4 @@ void SaveScreen(core::Editor& editor) {
   editor.ShowTitleMessage(SaveMessage(written, results));
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

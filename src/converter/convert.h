@@ -18,7 +18,9 @@
 
 #include "screenfiles/screen_rows.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::converter {
+
+using screenfiles::CellRow;
 
 // A picture as the bytes of a PNG file, or why it could not be drawn.
 struct PngPicture {
@@ -57,4 +59,4 @@ std::vector<std::string> ConvertOutputFiles(const std::string& output);
 // 7) and a blinking character in its visible phase.
 std::string PngScreenBytes(std::span<const CellRow> rows);
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::converter
