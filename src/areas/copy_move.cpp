@@ -148,8 +148,8 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
   auto drop = [&](int x, int y) {
     drag.DrawGhost(x, y);
     ToggleHighlight(editor, core::Area{x, y, x + drag.width() - 1, y + drag.height() - 1});
-    editor.lastArea = core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
-                                 std::min(y + drag.height() - 1, core::kEditRows)};
+    editor.SetLastArea(core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
+                                 std::min(y + drag.height() - 1, core::kEditRows)});
   };
 
   editor.SelectEditWindow();

@@ -206,7 +206,7 @@ std::optional<core::Area> MarkArea(core::Editor& editor) {
   const FirstCorner first = ChooseFirstCorner(editor);
   if (first == FirstCorner::LastArea) {
     editor.RestoreTitleRow();
-    return editor.lastArea;
+    return editor.LastArea();
   }
   keys.UnbindLastArea();
 
@@ -216,7 +216,7 @@ std::optional<core::Area> MarkArea(core::Editor& editor) {
     editor.WriteTitlePrompt(environment::PadRight(kSecondPrompt, ' ', kSecondPromptWidth));
     if (ChooseSecondCorner(editor, corner)) {
       result = Spanned(corner, Cursor(editor));
-      editor.lastArea = *result;
+      editor.SetLastArea(*result);
     }
   }
   editor.RestoreTitleRow();

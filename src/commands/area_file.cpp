@@ -10,7 +10,7 @@ using screenfiles::CellRows;
 using screenfiles::ReadAreaRows;
 using screenfiles::WriteScreenFile;
 
-ScreenExtras EditorScreenExtras(const core::Editor& editor) { return {editor.IceColours(), editor.sauce}; }
+ScreenExtras EditorScreenExtras(const core::Editor& editor) { return {editor.IceColours(), editor.Sauce()}; }
 
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
                                  ScreenFormat format, const core::Area& area, StartAction start,

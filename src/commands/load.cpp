@@ -106,7 +106,7 @@ std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::Text
 }  // namespace
 
 void LoadScreenFile(core::Editor& editor, const std::string& name) {
-  assert(editor.interpreter && "the interpreter is created at program start");
+  assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
   editor.HideMouse();
@@ -119,7 +119,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
   kit.SetTextAttr(kLoadClearAttr);
   kit.ClrScr();
   kit.SetCursorShape(kit::CursorShape::Block);
-  Interpreter& interpreter = *editor.interpreter;
+  Interpreter& interpreter = *editor.ScreenInterpreter();
   interpreter.BeginLoad();
   LoadMusicBreak musicBreak(kit);
   interpreter.SetMusicBreak(&musicBreak);
@@ -145,7 +145,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
   // The file's record, then its iCE sequences, decide the iCE flag.
   const bool recordIce = record && record->IceColours();
   editor.SetIceColours(interpreter.IceColoursSet().value_or(recordIce));
-  editor.sauce = std::move(record);
+  editor.SetSauce(std::move(record));
   editor.SelectEditWindow();
   kit.GotoXY(1, 1);
   editor.RefreshPosition();
@@ -198,24 +198,25 @@ bool ConfirmLoadOver(core::Editor& editor) {
 }  // namespace
 
 void LoadScreenCommand(core::Editor& editor) {
-  std::string text = DefaultLoadMask(editor.currentFileName);
+  std::string text = DefaultLoadMask(editor.CurrentFileName());
   // The name is kept as typed; names are matched ignoring case.
   if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   if (!ConfirmLoadOver(editor)) return;
-  editor.currentFileName = text;
+  editor.SetCurrentFileName(text);
   LoadScreenFile(editor, text);
 }
 
 void OpenStartScreen(core::Editor& editor) {
   platform::Dos& dos = editor.dos;
   if (dos.Args().empty())
-    editor.currentFileName = environment::WithBackslash(dos.CurrentDirectory()) + kStartMaskTail;
+    editor.SetCurrentFileName(environment::WithBackslash(dos.CurrentDirectory()) + kStartMaskTail);
   else
-    editor.currentFileName = dos.FullPath(dos.Args().front());
-  if (HasWildcard(editor.currentFileName)) editor.currentFileName = FindScreenFile(editor, editor.currentFileName);
-  if (environment::FileExists(dos, editor.currentFileName)) LoadScreenFile(editor, editor.currentFileName);
+    editor.SetCurrentFileName(dos.FullPath(dos.Args().front()));
+  if (HasWildcard(editor.CurrentFileName()))
+    editor.SetCurrentFileName(FindScreenFile(editor, editor.CurrentFileName()));
+  if (environment::FileExists(dos, editor.CurrentFileName())) LoadScreenFile(editor, editor.CurrentFileName());
 }
 
 }  // namespace canvaro::commands

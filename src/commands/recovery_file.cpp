@@ -62,7 +62,7 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
       screenfiles::EncodeScreen(screenfiles::ScreenFormat::Ansi, rows, screenfiles::StartAction::None);
 
   const std::string full =
-      editor.currentFileName.empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.currentFileName);
+      editor.CurrentFileName().empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.CurrentFileName());
   const std::size_t slash = full.rfind('/');
   const std::string dir = full.substr(0, slash + 1);
   std::string base = full.substr(slash + 1);

@@ -157,7 +157,7 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 
 void SaveScreen(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
-  std::string saveName = OfferedSaveName(editor.currentFileName);
+  std::string saveName = OfferedSaveName(editor.CurrentFileName());
   // The name is kept as typed: board software on Linux looks for the names
   // it was given.
   if (!dialogs::PromptLine(kit, kSavePrompt, false, kSaveNameLength, saveName)) return;

@@ -16,12 +16,13 @@ void ShellCommand(core::Editor& editor) {
   editor.HideMouse();
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   kit.ClrScr();
-  kit.SetCursorShape(editor.startCursor);
+  kit.SetCursorShape(editor.StartCursor());
   kit.RemoveMouseHandler();
   kit.backend().Suspend();
 
   const std::uint16_t result =
-      editor.swap != nullptr ? environment::SwapExec(*editor.swap, "", true, {}, kShellSwapFile) : environment::kNoSwapStore;
+      editor.Swap() != nullptr ? environment::SwapExec(*editor.Swap(), "", true, {}, kShellSwapFile)
+                               : environment::kNoSwapStore;
 
   kit.backend().Resume();
   if (result != 0) kit.Beep();

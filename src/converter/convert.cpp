@@ -248,9 +248,9 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   shell::CommandShell shell(editor);
   shell.OpenEditArea();
   for (const std::string& input : options.inputs) {
-    editor.currentFileName = dos.FullPath(input);
+    editor.SetCurrentFileName(dos.FullPath(input));
     dos.ClearFailure();
-    LoadScreenFile(editor, editor.currentFileName);
+    LoadScreenFile(editor, editor.CurrentFileName());
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
       err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
       shell.Shutdown();

@@ -80,7 +80,7 @@ void Editor::WriteAtCursor(std::string_view text) {
 void Editor::PutText(std::string_view text) {
   HideMouse();
   SelectEditWindow();
-  if (typingMode == TypingMode::Insert)
+  if (typingMode_ == TypingMode::Insert)
     InsertText(text);
   else
     WriteAtCursor(text);
@@ -159,7 +159,7 @@ void Editor::Backspace() {
     // Right after a character was stored in the last cell, where the
     // cursor stayed: that character is the one to erase.
     DeleteChar();
-  } else if (typingMode == TypingMode::Insert) {
+  } else if (typingMode_ == TypingMode::Insert) {
     kit.Write("\b");
     DeleteChar();
   } else {
@@ -176,7 +176,7 @@ void Editor::MoveCursor(CursorMove move) {
 }
 
 void Editor::SwitchTypingMode() {
-  typingMode = typingMode == TypingMode::Insert ? TypingMode::Overwrite : TypingMode::Insert;
+  typingMode_ = typingMode_ == TypingMode::Insert ? TypingMode::Overwrite : TypingMode::Insert;
   RefreshTypingMode();
 }
 

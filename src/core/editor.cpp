@@ -45,7 +45,7 @@ void Editor::PrepareScreen() {
   // attribute to give back at exit.
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   kit.ClrScr();
-  startAttr = kit.TextAttr();
+  startAttr_ = kit.TextAttr();
   kit.UseShadowBuffer();
 
   // Hidden or an unknown shape comes back as the normal cursor at exit.
@@ -53,18 +53,18 @@ void Editor::PrepareScreen() {
     case kit::CursorShape::Normal:
     case kit::CursorShape::Fat:
     case kit::CursorShape::Block:
-      startCursor = kit.GetCursorShape();
+      startCursor_ = kit.GetCursorShape();
       break;
     default:
-      startCursor = kit::CursorShape::Normal;
+      startCursor_ = kit::CursorShape::Normal;
       break;
   }
 
-  charSets = BuildCharSets();
-  charSet = 1;
-  typingMode = TypingMode::Overwrite;
-  lineStyle = kDrawingOff;
-  lastArea = Area{1, 1, 1, 1};
+  charSets_ = BuildCharSets();
+  charSet_ = 1;
+  typingMode_ = TypingMode::Overwrite;
+  lineStyle_ = kDrawingOff;
+  lastArea_ = Area{1, 1, 1, 1};
 }
 
 bool Editor::HasUnsavedChanges() const { return history_->Changed(); }
@@ -125,9 +125,13 @@ void Editor::CloseEditArea() {
     editWindow_->Erase();
     editWindow_.reset();
   }
-  userCodes.clear();
-  kit.SetCursorShape(startCursor);
-  kit.SetTextAttr(startAttr);
+  userCodes_.clear();
+  kit.SetCursorShape(startCursor_);
+  kit.SetTextAttr(startAttr_);
+}
+
+void Editor::SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> interpreter) {
+  interpreter_ = std::move(interpreter);
 }
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/char_sets.h"
@@ -187,25 +188,39 @@ class Editor {
   void ShowMouse();
 
   // ---- Editor-wide state ----
-  TypingMode typingMode = TypingMode::Overwrite;
-  int charSet = 1;              // current character set 1..15
-  int lineStyle = kDrawingOff;  // 1..4, 5 off
-  Area lastArea{1, 1, 1, 1};
-  std::string currentFileName;  // up to 255 characters
-  std::uint8_t startAttr = 0x07;
-  kit::CursorShape startCursor = kit::CursorShape::Normal;
-  CharSets charSets;
-  std::vector<UserCode> userCodes;  // at most 200
+  TypingMode Typing() const { return typingMode_; }
+  void SetTyping(TypingMode mode) { typingMode_ = mode; }
+  // The current character set, 1..15.
+  int CharSet() const { return charSet_; }
+  void SetCharSet(int set) { charSet_ = set; }
+  // The line style 1..4; kDrawingOff when drawing is off.
+  int LineStyle() const { return lineStyle_; }
+  void SetLineStyle(int style) { lineStyle_ = style; }
+  // The area last marked, offered by the next marking.
+  const Area& LastArea() const { return lastArea_; }
+  void SetLastArea(const Area& area) { lastArea_ = area; }
+  // The current file's full name, up to 255 characters.
+  const std::string& CurrentFileName() const { return currentFileName_; }
+  void SetCurrentFileName(std::string name) { currentFileName_ = std::move(name); }
+  // The cursor shape to give back at exit (and to a shell).
+  kit::CursorShape StartCursor() const { return startCursor_; }
+  const CharSets& CharSetTable() const { return charSets_; }
+  // The user codes of Codes.NBX, at most 200.
+  const std::vector<UserCode>& UserCodes() const { return userCodes_; }
+  void SetUserCodes(std::vector<UserCode> codes) { userCodes_ = std::move(codes); }
   // The SAUCE record of the screen (from its file, or added by the user);
   // written back after a saved picture.
-  std::optional<screenfiles::SauceRecord> sauce;
+  const std::optional<screenfiles::SauceRecord>& Sauce() const { return sauce_; }
+  void SetSauce(std::optional<screenfiles::SauceRecord> record) { sauce_ = std::move(record); }
 
   // The screen interpreter's record, reset once at program start and
   // carried from one load to the next.
-  std::unique_ptr<screenfiles::Interpreter> interpreter;
+  screenfiles::Interpreter* ScreenInterpreter() const { return interpreter_.get(); }
+  void SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> interpreter);
   // The swap stores (set by the application before start-up); the shell
   // command uses them.
-  environment::SwapStores* swap = nullptr;
+  environment::SwapStores* Swap() const { return swap_; }
+  void SetSwap(environment::SwapStores* swap) { swap_ = swap; }
 
  private:
   void WriteAtCursor(std::string_view text);
@@ -226,6 +241,19 @@ class Editor {
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
   std::vector<kit::Cell> finishedPicture_;
+
+  TypingMode typingMode_ = TypingMode::Overwrite;
+  int charSet_ = 1;
+  int lineStyle_ = kDrawingOff;
+  Area lastArea_{1, 1, 1, 1};
+  std::string currentFileName_;
+  std::uint8_t startAttr_ = 0x07;
+  kit::CursorShape startCursor_ = kit::CursorShape::Normal;
+  CharSets charSets_;
+  std::vector<UserCode> userCodes_;
+  std::optional<screenfiles::SauceRecord> sauce_;
+  std::unique_ptr<screenfiles::Interpreter> interpreter_;
+  environment::SwapStores* swap_ = nullptr;
 };
 
 }  // namespace canvaro::core

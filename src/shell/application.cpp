@@ -19,12 +19,12 @@ using core::Editor;
 
 void StartUnits(Editor& editor) {
   // The screen interpreter's record is reset here, once for the run.
-  editor.interpreter = std::make_unique<screenfiles::Interpreter>(editor.kit, editor.speaker);
+  editor.SetScreenInterpreter(std::make_unique<screenfiles::Interpreter>(editor.kit, editor.speaker));
   // The swap stores find the extended-memory driver here and are handed
   // to the editor for the shell command.
-  if (editor.swap != nullptr) {
-    editor.swap->FindExtendedDriver();
-    editor.swap->InitSwap();
+  if (editor.Swap() != nullptr) {
+    editor.Swap()->FindExtendedDriver();
+    editor.Swap()->InitSwap();
   }
 }
 
@@ -36,7 +36,7 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
   const auto kit = units.image.New<kit::Kit>(backend, clock);
   const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker);
   Editor& editor = *editorInImage;
-  editor.swap = &units.swap;
+  editor.SetSwap(&units.swap);
   try {
     StartUnits(editor);
     // The bulletin-board configuration check runs here, last of the units'

@@ -21,7 +21,7 @@ void CommandShell::OpenEditArea() {
 
 void CommandShell::Startup() {
   OpenEditArea();
-  editor_.userCodes = dialogs::LoadUserCodes(editor_.dos);
+  editor_.SetUserCodes(dialogs::LoadUserCodes(editor_.dos));
   // The start screen (the file or mask named on the command line) is
   // opened here, by the screen loader.
   commands::OpenStartScreen(editor_);

@@ -163,12 +163,12 @@ void DrawAndMove(Editor& editor, Direction direction, CursorMove move) {
 
 // F1..F10: character n (1..10) of the current character set.
 void EnterSetChar(Editor& editor, int n) {
-  const std::string& set = editor.charSets[static_cast<std::size_t>(editor.charSet - 1)];
+  const std::string& set = editor.CharSetTable()[static_cast<std::size_t>(editor.CharSet() - 1)];
   editor.PutText(std::string_view(set).substr(static_cast<std::size_t>(n - 1), 1));
 }
 
 void ChooseCharSet(Editor& editor, int set) {
-  editor.charSet = set;
+  editor.SetCharSet(set);
   editor.RefreshCharSet();
 }
 
@@ -201,7 +201,7 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
-  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.currentFileName));
+  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
   editor_.RefreshTitles();
 }
 
@@ -319,14 +319,20 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
     case command::kControlCode:
       if (const std::string picked = dialogs::PickControlCode(editor_); !picked.empty()) editor_.PutText(picked);
       break;
-    case command::kCharSetMenu:
-      dialogs::CharSetMenu(editor_.kit, editor_.charSets, editor_.charSet);
+    case command::kCharSetMenu: {
+      int set = editor_.CharSet();
+      dialogs::CharSetMenu(editor_.kit, editor_.CharSetTable(), set);
+      editor_.SetCharSet(set);
       editor_.RefreshCharSet();
       break;
-    case command::kDrawingMenu:
-      dialogs::DrawingModeMenu(editor_.kit, editor_.charSets, editor_.lineStyle);
+    }
+    case command::kDrawingMenu: {
+      int style = editor_.LineStyle();
+      dialogs::DrawingModeMenu(editor_.kit, editor_.CharSetTable(), style);
+      editor_.SetLineStyle(style);
       editor_.RefreshLineStyle();
       break;
+    }
 
     case command::kShell:
       commands::ShellCommand(editor_);

@@ -62,7 +62,7 @@ class ShellCommandTest : public ::testing::Test {
     (void)image.allocate(50000, 16);
     stores.FindExtendedDriver();
     stores.InitSwap();
-    harness.editor.swap = &stores;
+    harness.editor.SetSwap(&stores);
     const std::string script = harness.PathOf("interpreter.sh");
     WriteScript(script, "#!/bin/sh\necho ran >> marker\n");
     dos.env["COMSPEC"] = script;
@@ -155,7 +155,7 @@ TEST_F(ShellCommandTest, TheChildGetsTheTerminalInItsNormalMode) {
   ASSERT_TRUE(during.seen);
   EXPECT_TRUE(during.suspended);
   EXPECT_FALSE(during.mouseReporting);
-  EXPECT_EQ(during.cursor, harness.editor.startCursor);
+  EXPECT_EQ(during.cursor, harness.editor.StartCursor());
   EXPECT_TRUE(during.screenBlank);
   EXPECT_EQ(ChildRuns(), 1);
 }

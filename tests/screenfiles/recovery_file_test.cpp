@@ -53,7 +53,7 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
     ASSERT_FALSE(h.Start().has_value());
     h.TypeAndRun("Kept");
     EXPECT_TRUE(h.editor.HasUnsavedChanges());
-    h.editor.currentFileName = Expand(c.current, h.dir, here.path());
+    h.editor.SetCurrentFileName(Expand(c.current, h.dir, here.path()));
     for (const std::string& name : c.taken) std::ofstream(h.PathOf(name)) << "older";
     const std::string victim = here.Write("victim", "not mine");
     if (c.linkInTheWay) {

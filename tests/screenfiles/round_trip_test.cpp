@@ -194,8 +194,9 @@ TEST(RoundTrip, FullLastRowsRecordsAndIceColoursComeBack) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     PutFixture(first, f);
-    first.editor.sauce = NewSauceRecord("20261224");
-    first.editor.sauce->comments = {"one", "two"};
+    SauceRecord record = NewSauceRecord("20261224");
+    record.comments = {"one", "two"};
+    first.editor.SetSauce(record);
     EXPECT_EQ(ExpectRoundTrips(first, f.name), 9) << f.name;
   }
 }

@@ -264,7 +264,7 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
     for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
     for (const auto& [name, bytes] : c.before) Write(name, bytes);
     placed.clear();
-    const std::string current = h.editor.currentFileName;
+    const std::string current = h.editor.CurrentFileName();
 
     h.SetCursor(1, 1);
     h.Keys({kAltS, kCtrlY});
@@ -278,7 +278,7 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
     for (const auto& [name, bytes] : c.after) expected[name] = Visible(bytes);
     EXPECT_EQ(visible, expected) << c.name;
     EXPECT_EQ(placed, c.order) << c.name;
-    EXPECT_EQ(h.editor.currentFileName, current) << c.name << ": saving never changes the current file name";
+    EXPECT_EQ(h.editor.CurrentFileName(), current) << c.name << ": saving never changes the current file name";
     EXPECT_EQ(h.backend.Pending(), 0u) << c.name << ": every key was read";
     EXPECT_EQ(h.Beeps(), 0) << c.name;
   }
@@ -308,7 +308,7 @@ TEST_F(SaveFixture, TheScreensRecordAndIceColoursGoIntoEachForm) {
   const std::vector<kit::KeyWord> typed = Typed("PIC");
   for (const Case& c : cases) {
     for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
-    h.editor.sauce = c.sauce;
+    h.editor.SetSauce(c.sauce);
     h.editor.SetIceColours(c.ice);
     h.SetCursor(1, 1);
     h.Keys({kAltS, kCtrlY});
@@ -387,7 +387,7 @@ TEST_F(SaveFixture, TitleRowSaysWhatWasWrittenOrWhyNot) {
 TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
   const std::string longDir = std::string(70, 'd');
   std::filesystem::create_directory(h.PathOf(longDir));
-  h.editor.currentFileName = h.PathOf(longDir + "/PIC.ANS");
+  h.editor.SetCurrentFileName(h.PathOf(longDir + "/PIC.ANS"));
   h.SetCursor(1, 1);
   h.Key(kAltS);  // offers <dir>/dddd.../PIC
   for (kit::KeyWord k : Typed("TURE_OF_THE_WEEK.ANS")) h.Key(k);
@@ -399,7 +399,7 @@ TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
 }
 
 TEST_F(SaveFixture, OffersTheCurrentNameWithoutExtension) {
-  h.editor.currentFileName = h.PathOf("WELCOME.ANS");
+  h.editor.SetCurrentFileName(h.PathOf("WELCOME.ANS"));
   h.Key(kAltS);
   h.Run();  // the queue runs out in the prompt
   std::string shown;
