@@ -1,7 +1,7 @@
 #pragma once
-// Writing an area of a window as a screen file: the save command's writers
-// read the marked area of the edit window and write it with the editor's
-// iCE colours and SAUCE record.
+// Writing an area of a window as a screen file: the save command and the
+// converter read the marked area of the edit window and write it with the
+// editor's iCE colours and SAUCE record.
 
 #include <string>
 
@@ -30,13 +30,5 @@ ScreenExtras EditorScreenExtras(const core::Editor& editor);
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
                                  ScreenFormat format, const core::Area& area, StartAction start,
                                  const ScreenExtras& extras = {});
-
-// The save command's writers: the area of the editor's edit window, with
-// the editor's iCE colours and record.
-void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteUtf8AnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteTextScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteSourceScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
 
 }  // namespace canvaro::commands

@@ -25,9 +25,38 @@
 
 namespace canvaro::converter {
 
-using namespace screenfiles;
-using namespace commands;
+using commands::EditorScreenExtras;
+using commands::IsExtension;
+using commands::LoadScreenFile;
+using commands::SaveTarget;
+using commands::SaveTargets;
+using commands::SplitName;
+using commands::WriteWindowArea;
+using screenfiles::CellRows;
+using screenfiles::EncodeScreenFile;
+using screenfiles::HasWildcard;
+using screenfiles::ReadAreaRows;
+using screenfiles::ScreenExtras;
+using screenfiles::ScreenFileResult;
+using screenfiles::ScreenFormat;
+using screenfiles::StartAction;
+
 namespace {
+
+// The binary screen fed to the PNG renderer for rows of cells: the
+// attribute's bit 7 (blink) is cleared, so that the picture shows the
+// background as a PC text screen with blinking enabled does (colours 0 to
+// 7) and a blinking character in its visible phase.
+std::string PngScreenBytes(std::span<const CellRow> rows) {
+  std::string bytes;
+  for (const CellRow& row : rows) {
+    for (const kit::Cell& cell : row) {
+      bytes += static_cast<char>(cell.ch);
+      bytes += static_cast<char>(cell.attr & 0x7F);
+    }
+  }
+  return bytes;
+}
 
 constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
@@ -295,17 +324,6 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
 }
 
 }  // namespace
-
-std::string PngScreenBytes(std::span<const CellRow> rows) {
-  std::string bytes;
-  for (const CellRow& row : rows) {
-    for (const kit::Cell& cell : row) {
-      bytes += static_cast<char>(cell.ch);
-      bytes += static_cast<char>(cell.attr & 0x7F);
-    }
-  }
-  return bytes;
-}
 
 std::vector<std::string> ConvertOutputFiles(const std::string& output) {
   std::vector<std::string> files;
