@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/application.h"
 #include "kit/terminal_backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/signal_exit.h"
 #include "platform/speaker.h"
+#include "shell/application.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/convert.h"
 #include "platform/shared_library.h"
 #include "platform/signal_exit.h"
-#include "converter/convert.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
 #pragma once
-// What several benchmarks share: the corpus screens and a speaker that
-// takes no time.
+// What several benchmarks share: the corpus screens.
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "platform/speaker.h"
 
 namespace canvaro::bench {
 
@@ -21,13 +18,5 @@ inline std::vector<std::filesystem::path> CorpusFiles() {
   std::sort(files.begin(), files.end());
   return files;
 }
-
-// The speaker of a benchmark: tunes take no time.
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
 
 }  // namespace canvaro::bench

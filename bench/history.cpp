@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "bench_support.h"
-#include "shell/application.h"
-#include "shell/command_shell.h"
 #include "core/command_codes.h"
 #include "core/editor.h"
 #include "core/history.h"
@@ -21,6 +18,9 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/speaker.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct HeadlessEditor {
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
   platform::Dos dos;
-  bench::QuietSpeaker speaker;
+  platform::SilentSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
   shell::CommandShell shell{editor};
   HeadlessEditor() {

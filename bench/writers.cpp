@@ -20,8 +20,6 @@
 
 #include "bench_support.h"
 #include "commands/area_file.h"
-#include "shell/application.h"
-#include "shell/command_shell.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -31,13 +29,14 @@
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace canvaro;
 using bench::CorpusFiles;
-using bench::QuietSpeaker;
 
 // An editor on the headless kit, started on a file.
 struct HeadlessEditor {
@@ -50,7 +49,7 @@ struct HeadlessEditor {
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
   platform::Dos dos;
-  QuietSpeaker speaker;
+  platform::SilentSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
   shell::CommandShell shell{editor};
 };

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "converter/convert.h"
+#include "fuzz_support.h"
 
 namespace {
 

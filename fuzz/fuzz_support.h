@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "shell/application.h"
-#include "shell/command_shell.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
 namespace canvaro::fuzz {
 

@@ -24,14 +24,6 @@ namespace {
 
 using namespace canvaro;
 
-// Tunes take no time; their events are not kept.
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
-
 constexpr int kTop = 3;  // the edit window's first screen row
 
 void Check(bool ok) {
@@ -45,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kit::HeadlessBackend backend;
   platform::FakeClock clock;
   kit::Kit kit(backend, clock);
-  QuietSpeaker speaker;
+  platform::SilentSpeaker speaker;
   screenfiles::Interpreter interpreter(kit, speaker);
   const kit::WindowOptions plain{.framed = false, .clearWhenShown = true, .keepContents = true};
   auto status = kit::Window::Create(kit, 1, 1, 80, 2, core::kDialogColours, plain);

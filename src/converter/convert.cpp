@@ -92,14 +92,6 @@ constexpr char kUsage[] =
     "Exit status: 0 written, 1 an input could not be read or an output not\n"
     "written, 2 wrong usage.\n";
 
-// Screens are converted, not performed: their music is not played.
-class SilentSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
-
 struct Options {
   core::Area area{1, 1, core::kEditCols, core::kEditRows};
   StartAction start = StartAction::None;
@@ -268,7 +260,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   kit::HeadlessBackend backend(/*colour=*/true, /*mouse=*/false);
   platform::RealClock clock;
   kit::Kit kit(backend, clock);
-  SilentSpeaker speaker;
+  // Screens are converted, not performed: their music is not played.
+  platform::SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
   // Each input is loaded as the editor's load command does, in order. The
   // load reads the file once and tells a failure only in the picture; the

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "screenfiles/sauce.h"
 #include "platform/dos.h"
+#include "screenfiles/sauce.h"
 #include "screenfiles/screen_rows.h"
 
 namespace canvaro::kit {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "platform/temp_dir.h"
-#include "commands/save.h"
 #include "support/editor_harness.h"
 #include "writer_rows.h"
 

@@ -18,8 +18,8 @@
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "platform/temp_dir.h"
-#include "screenfiles/screen_file.h"
 #include "scratch_mount.h"
+#include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus_files.h"
 #include "commands/load.h"
+#include "corpus_files.h"
 #include "kit/cp437.h"
 #include "screenfiles/ansi_writer.h"
 #include "screenfiles/load.h"
