@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 // The editor beside the sample board, in a pseudo-terminal of 80 x `rows`
@@ -38,9 +40,6 @@ class EditorProcess {
   explicit EditorProcess(const std::string& file = "", int rows = 25) {
     const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
     if (!std::filesystem::exists(program)) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = static_cast<unsigned short>(rows);
@@ -68,10 +67,6 @@ class EditorProcess {
       waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
-    if (!dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
   }
   EditorProcess(const EditorProcess&) = delete;
   EditorProcess& operator=(const EditorProcess&) = delete;
@@ -111,7 +106,8 @@ class EditorProcess {
   }
 
  private:
-  std::string dir_;
+  const canvaro::test::TempDir temp_;
+  const std::string& dir_ = temp_.path();
   int master_ = -1;
   pid_t pid_ = -1;
 };

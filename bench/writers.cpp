@@ -31,6 +31,7 @@
 #include "screenfiles/screen_rows.h"
 #include "shell/application.h"
 #include "shell/command_shell.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ struct HeadlessEditor {
   core::Editor editor{kit, dos, clock, speaker};
   shell::CommandShell shell{editor};
 };
-
-std::string ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() / ("canvaro-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir.string();
-}
 
 // The corpus screen whose ANSI form is longest: the most colour changes.
 const screenfiles::CellRows& BusiestArea() {
@@ -107,17 +102,18 @@ void BM_WriteFile(benchmark::State& state, screenfiles::ScreenFormat format, con
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
   platform::Dos dos;
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string target = dir + "/PIC." + extension;
   for (auto _ : state) {
     if (!screenfiles::WriteScreenFile(kit, dos, target, format, rows, screenfiles::StartAction::ClearScreen).ok())
       state.SkipWithError("the file could not be written");
   }
-  fs::remove_all(dir);
 }
 
 void BM_Convert(benchmark::State& state, const std::string& file) {
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   for (auto _ : state) {
     HeadlessEditor h(file);
     if (!commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), dir + "/OUT.ANS",
@@ -126,11 +122,11 @@ void BM_Convert(benchmark::State& state, const std::string& file) {
       state.SkipWithError("the file could not be written");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
-  fs::remove_all(dir);
 }
 
 void BM_ConvertProgram(benchmark::State& state, const std::string& file) {
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro-convert";
   const std::string out = dir + "/OUT.ANS";
   for (auto _ : state) {
@@ -143,7 +139,6 @@ void BM_ConvertProgram(benchmark::State& state, const std::string& file) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("canvaro-convert failed");
   }
-  fs::remove_all(dir);
 }
 
 const bool kRegistered = [] {

@@ -9,9 +9,9 @@
 
 #include "core/editor.h"
 #include "dialogs/control_codes.h"
-#include "platform/temp_dir.h"
 #include "presented_screen.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::dialogs {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "platform/temp_dir.h"
 #include "presented_screen.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::dialogs {
 namespace {

@@ -21,7 +21,6 @@
 #include "commands/area_file.h"
 #include "commands/load.h"
 #include "core/editor.h"
-#include "platform/temp_dir.h"
 #include "screenfiles/corpus_files.h"
 #include "screenfiles/load.h"
 #include "screenfiles/png_pixels.h"
@@ -30,6 +29,7 @@
 #include "screenfiles/screen_rows.h"
 #include "support/editor_harness.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "screenfiles/sauce.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {

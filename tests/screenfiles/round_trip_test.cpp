@@ -23,10 +23,10 @@
 #include "core/editor.h"
 #include "corpus_files.h"
 #include "kit/window.h"
-#include "platform/temp_dir.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {

@@ -18,8 +18,8 @@
 #include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 #include "writer_rows.h"
 
 namespace canvaro::screenfiles {

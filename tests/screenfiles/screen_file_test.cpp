@@ -17,10 +17,10 @@
 #include "commands/area_file.h"
 #include "core/editor.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
 #include "scratch_mount.h"
 #include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {

@@ -12,12 +12,6 @@ namespace canvaro::test {
 
 namespace {
 
-std::string MakeDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-editor-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-  return std::filesystem::canonical(pattern).string();
-}
-
 std::unique_ptr<platform::Dos> OwnDos(EditorHarnessOptions& options, const std::string& dir) {
   std::unique_ptr<platform::Dos> dos = std::move(options.dos);
   if (!dos) dos = std::make_unique<platform::Dos>();
@@ -28,7 +22,7 @@ std::unique_ptr<platform::Dos> OwnDos(EditorHarnessOptions& options, const std::
 }  // namespace
 
 EditorHarness::EditorHarness(EditorHarnessOptions options)
-    : dir(MakeDir()),
+    : dir(temp.path()),
       backend(options.colour, options.mouse),
       kit(backend, clock),
       ownedDos(OwnDos(options, dir)),
@@ -36,10 +30,7 @@ EditorHarness::EditorHarness(EditorHarnessOptions options)
       editor(kit, dos, clock, speaker),
       shell(editor) {}
 
-EditorHarness::~EditorHarness() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
+EditorHarness::~EditorHarness() = default;
 
 void EditorHarness::StartUnits() {
   shell::StartUnits(editor);

@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "platform/speaker.h"
 #include "shell/command_shell.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 
@@ -54,6 +55,7 @@ class EditorHarness {
 
   // A fresh empty directory of the harness's own, removed with everything
   // in it when the harness goes.
+  const TempDir temp;
   const std::string dir;
   kit::HeadlessBackend backend;
   platform::FakeClock clock;
