@@ -172,8 +172,7 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
         drop(x, y);
         return;
       case kit::cmd::kMouseSelect: {
-        const int mx = editor.kit.MouseX();
-        const int my = editor.kit.MouseY() - (core::kEditTopRow - 1);
+        const auto [mx, my] = editor.MouseCell();
         if (my < 1 || my > core::kEditRows || mx < 1 || mx > core::kEditCols) break;
         if (mx == x && my == y) {
           drop(x, y);

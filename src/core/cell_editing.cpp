@@ -57,7 +57,7 @@ static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1).col == 8);
 static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1).col == 72);
 
 // Bytes the console acts on instead of storing them.
-constexpr bool ConsoleActs(char c) { return c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D; }
+constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<std::uint8_t>(c)); }
 
 }  // namespace
 

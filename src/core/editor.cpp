@@ -136,6 +136,8 @@ void Editor::SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> inte
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }
 
+EditCell Editor::MouseCell() const { return {kit.MouseX(), kit.MouseY() - (kEditTopRow - 1)}; }
+
 void Editor::HideMouse() { kit.HideMouse(); }
 
 void Editor::ShowMouse() {

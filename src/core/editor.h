@@ -49,6 +49,12 @@ struct Area {
   friend bool operator==(const Area&, const Area&) = default;
 };
 
+// A cell of the edit area by column and row; it may lie outside the area.
+struct EditCell {
+  int col = 1, row = 1;
+  friend bool operator==(const EditCell&, const EditCell&) = default;
+};
+
 enum class TypingMode { Overwrite, Insert };
 
 // The cursor moves of the edit area (Enter, Home, End, the arrows, PgUp,
@@ -183,6 +189,9 @@ class Editor {
   void TakeAttributeUnderCursor();
 
   // ---- Mouse ----
+  // The edit-area cell under the mouse pointer (the edit area starts on
+  // screen row 3): outside the area for a click on the title or status row.
+  EditCell MouseCell() const;
   void HideMouse();
   // Shows the pointer again when a mouse is present.
   void ShowMouse();

@@ -31,7 +31,6 @@ using core::Area;
 using core::CursorMove;
 using core::Direction;
 using core::DrawStep;
-using core::kEditTopRow;
 using core::Editor;
 namespace command = core::command;
 
@@ -56,21 +55,21 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kBackspace, command::kBackspace},
     {key::kDel, command::kDeleteChar},
     {key::kIns, command::kTypingMode},
-    {0x2300, command::kHelp},  // Alt-H
+    {key::Alt('H'), command::kHelp},
     {key::kTab, command::kTab},
     {key::kShiftTab, command::kShiftTab},
-    {0x2D00, command::kExit},              // Alt-X
-    {0x1F00, command::kSave},              // Alt-S
-    {0x1E00, command::kPickColour},        // Alt-A
-    {0x1600, command::kColourUnderCursor}, // Alt-U
-    {0x3000, command::kSwitchBlink},       // Alt-B
-    {0x2600, command::kLoad},              // Alt-L
-    {0x2C00, command::kClearArea},         // Alt-Z
-    {0x2100, command::kFillArea},          // Alt-F
-    {0x3200, command::kMoveArea},          // Alt-M
-    {0x2E00, command::kCopyArea},          // Alt-C
-    {0x1300, command::kReverse},           // Alt-R
-    {0x2400, command::kShell},             // Alt-J
+    {key::Alt('X'), command::kExit},
+    {key::Alt('S'), command::kSave},
+    {key::Alt('A'), command::kPickColour},
+    {key::Alt('U'), command::kColourUnderCursor},
+    {key::Alt('B'), command::kSwitchBlink},
+    {key::Alt('L'), command::kLoad},
+    {key::Alt('Z'), command::kClearArea},
+    {key::Alt('F'), command::kFillArea},
+    {key::Alt('M'), command::kMoveArea},
+    {key::Alt('C'), command::kCopyArea},
+    {key::Alt('R'), command::kReverse},
+    {key::Alt('J'), command::kShell},
     {key::F(1), 211},
     {key::F(2), 212},
     {key::F(3), 213},
@@ -96,14 +95,14 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::CtrlF(3), 233},
     {key::CtrlF(4), 234},
     {key::CtrlF(5), 235},
-    {0x1900, command::kControlCode},       // Alt-P
-    {0x1700, command::kSwitchIntensity},   // Alt-I
-    {0x2200, command::kCharSetMenu},       // Alt-G
-    {0x2F00, command::kInsertLine},        // Alt-V
-    {0x1500, command::kDeleteLine},        // Alt-Y
-    {0x2000, command::kDrawingMenu},       // Alt-D
-    {0x1200, command::kFrameArea},         // Alt-E
-    {0x1100, command::kDoubleImage},       // Alt-W
+    {key::Alt('P'), command::kControlCode},
+    {key::Alt('I'), command::kSwitchIntensity},
+    {key::Alt('G'), command::kCharSetMenu},
+    {key::Alt('V'), command::kInsertLine},
+    {key::Alt('Y'), command::kDeleteLine},
+    {key::Alt('D'), command::kDrawingMenu},
+    {key::Alt('E'), command::kFrameArea},
+    {key::Alt('W'), command::kDoubleImage},
     // Alt-1..Alt-9 and Alt-0: characters 1..10 of the current set, as
     // F1..F10 enter them, for keyboards and terminals whose function keys
     // do not reach the editor.
@@ -120,7 +119,7 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kAltBackspace, command::kUndo},
     {key::kF11, command::kUndo},
     {key::kF12, command::kRedo},
-    {0x1400, command::kScreenRecord},      // Alt-T
+    {key::Alt('T'), command::kScreenRecord},
 };
 
 // No key word is bound twice.
@@ -140,7 +139,8 @@ static_assert(key::CtrlF(1) == 0x5E00 && key::CtrlF(5) == 0x6200, "Ctrl-F1..Ctrl
 // window and the cursor stays.
 void MoveToClick(Editor& editor) {
   editor.SelectEditWindow();
-  editor.kit.GotoXY(editor.kit.MouseX(), editor.kit.MouseY() - (kEditTopRow - 1));
+  const core::EditCell clicked = editor.MouseCell();
+  editor.kit.GotoXY(clicked.col, clicked.row);
 }
 
 constexpr char kExitHeader[] = "[ Exit Canvaro ]";
