@@ -12,41 +12,23 @@
 #include <string>
 
 #include "core/command_codes.h"
-#include "core/editor.h"
 #include "core/history.h"
-#include "kit/headless_backend.h"
-#include "kit/kit.h"
-#include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/speaker.h"
-#include "shell/application.h"
-#include "shell/command_shell.h"
+#include "headless_editor.h"
 
 namespace {
 
 using namespace canvaro;
 
 // An editor on a blank edit area, ready for commands.
-struct HeadlessEditor {
-  kit::HeadlessBackend backend;
-  platform::FakeClock clock;
-  kit::Kit kit{backend, clock};
-  platform::Dos dos;
-  platform::SilentSpeaker speaker;
-  core::Editor editor{kit, dos, clock, speaker};
-  shell::CommandShell shell{editor};
-  HeadlessEditor() {
-    dos.SetArgs({"/nonexistent-canvaro-bench/blank.ans"});
-    shell::StartUnits(editor);
-    shell.Startup();
-  }
+struct BlankEditor : bench::HeadlessEditor {
+  BlankEditor() : HeadlessEditor("/nonexistent-canvaro-bench/blank.ans", /*mouse=*/true) {}
 };
 
 // One typed character per iteration, each in a cell of its own with a key
 // between (so that no two join one run of typing): the whole command as
 // the edit loop performs it, step included.
 void BM_TypedCharacterStep(benchmark::State& state) {
-  HeadlessEditor h;
+  BlankEditor h;
   bool exitFlag = false;
   int n = 0;
   const std::size_t before = h.editor.Steps().MemoryUsed();
@@ -87,7 +69,7 @@ BENCHMARK(BM_Step)->ArgName("whole_area")->Arg(0)->Arg(1)->Iterations(1000);
 
 // Undo and redo of a one-cell change, in turn.
 void BM_UndoRedoOneCell(benchmark::State& state) {
-  HeadlessEditor h;
+  BlankEditor h;
   bool exitFlag = false;
   h.shell.DispatchCommand(core::command::kTypedChar, exitFlag, 'x');
   bool undo = true;

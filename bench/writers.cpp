@@ -21,16 +21,14 @@
 #include "bench_support.h"
 #include "commands/area_file.h"
 #include "core/editor.h"
+#include "headless_editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/speaker.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
-#include "shell/application.h"
-#include "shell/command_shell.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -40,19 +38,8 @@ using namespace canvaro;
 using bench::CorpusFiles;
 
 // An editor on the headless kit, started on a file.
-struct HeadlessEditor {
-  explicit HeadlessEditor(const std::string& file) {
-    dos.SetArgs({file});
-    shell::StartUnits(editor);
-    shell.Startup();
-  }
-  kit::HeadlessBackend backend{true, false};
-  platform::FakeClock clock;
-  kit::Kit kit{backend, clock};
-  platform::Dos dos;
-  platform::SilentSpeaker speaker;
-  core::Editor editor{kit, dos, clock, speaker};
-  shell::CommandShell shell{editor};
+struct HeadlessEditor : bench::HeadlessEditor {
+  explicit HeadlessEditor(const std::string& file) : bench::HeadlessEditor(file, /*mouse=*/false) {}
 };
 
 // The corpus screen whose ANSI form is longest: the most colour changes.
