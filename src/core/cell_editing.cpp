@@ -101,27 +101,14 @@ void Editor::InsertText(std::string_view text) {
   const int n = std::min(static_cast<int>(text.size()), kEditCols + 1 - x);
   // The cells from the cursor to column 80 - n move n columns right; the
   // last n cells of the row are lost.
-  kit::Window& w = *editWindow_;
-  const int kept = kEditCols + 1 - (x + n);
-  const std::string chars = w.ReadChars(y, x, kept);
-  const std::string attrs = w.ReadAttrs(y, x, kept);
-  w.WriteChars(y, x + n, chars);
-  w.WriteAttrs(y, x + n, attrs);
+  editWindow_->InsertCells(y, x, n);
   WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)));
 }
 
 void Editor::DeleteChar() {
   HideMouse();
   SelectEditWindow();
-  const int x = kit.WhereX();
-  const int y = kit.WhereY();
-  kit::Window& w = *editWindow_;
-  std::string chars = w.ReadChars(y, x + 1, kEditCols - x);
-  std::string attrs = w.ReadAttrs(y, x + 1, kEditCols - x);
-  chars.push_back(' ');
-  attrs.push_back(static_cast<char>(CurrentAttribute()));
-  w.WriteChars(y, x, chars);
-  w.WriteAttrs(y, x, attrs);
+  editWindow_->DeleteCells(kit.WhereY(), kit.WhereX(), 1, kit::Cell{' ', CurrentAttribute()});
   ShowMouse();
 }
 
