@@ -28,7 +28,7 @@ namespace {
 
 using canvaro::fuzz::Require;
 using canvaro::fuzz::ScratchDir;
-namespace screenfiles = canvaro::screenfiles;
+namespace converter = canvaro::converter;
 
 constexpr std::size_t kMaxArgs = 12;
 constexpr std::size_t kMaxArgLength = 64;

@@ -40,8 +40,10 @@ namespace {
 
 using canvaro::fuzz::Require;
 using canvaro::kit::Cell;
+namespace commands = canvaro::commands;
 namespace core = canvaro::core;
 namespace screenfiles = canvaro::screenfiles;
+namespace shell = canvaro::shell;
 
 constexpr int kCols = core::kEditCols;
 constexpr int kRows = core::kEditRows;
