@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/application.h"
 #include "kit/terminal_backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/signal_exit.h"
 #include "platform/speaker.h"
+#include "shell/application.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
   // Every report goes out after the terminal is back in its normal state.
   try {
-    return core::RunCanvaro(*terminal, dos, clock, *speaker);
+    return shell::RunCanvaro(*terminal, dos, clock, *speaker);
   } catch (const platform::TerminationRequest& request) {
     terminal->Restore();
     if (!request.note.empty()) Report(request.note);

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/convert.h"
 #include "platform/shared_library.h"
 #include "platform/signal_exit.h"
-#include "screenfiles/convert.h"
 
 namespace {
 
-using canvaro::screenfiles::PngPicture;
+using canvaro::converter::PngPicture;
 
 // libansilove's functions the renderer calls, found in the library once it
 // is open.
@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
   const canvaro::platform::SignalExit signals;
   const std::vector<std::string> args(argv + 1, argv + argc);
   AnsiloveRenderer renderer;
-  const canvaro::screenfiles::ConvertTools tools{
+  const canvaro::converter::ConvertTools tools{
       CANVARO_VERSION, [&renderer](std::string_view screen, int columns) { return renderer.Render(screen, columns); }};
-  const int status = canvaro::screenfiles::RunConvert(args, std::cout, std::cerr, tools);
+  const int status = canvaro::converter::RunConvert(args, std::cout, std::cerr, tools);
   std::cout.flush();
-  return std::cout ? status : canvaro::screenfiles::kConvertFailure;
+  return std::cout ? status : canvaro::converter::kConvertFailure;
 }

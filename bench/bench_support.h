@@ -1,13 +1,11 @@
 #pragma once
-// What several benchmarks share: the corpus screens and a speaker that
-// takes no time.
+// What several benchmarks share: the corpus screens.
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/speaker.h"
 #include "support/corpus.h"
 
 namespace canvaro::bench {
@@ -19,13 +17,5 @@ inline std::vector<std::filesystem::path> CorpusFiles() {
   for (const std::string& file : test::CorpusScreens()) files.emplace_back(file);
   return files;
 }
-
-// The speaker of a benchmark: tunes take no time.
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
 
 }  // namespace canvaro::bench

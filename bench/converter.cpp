@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using canvaro::bench::ScratchDir;
+using canvaro::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kAnsilove[] = "/usr/bin/ansilove";
@@ -129,8 +129,8 @@ struct Workspace {
     std::ofstream(Path("SMALL.ANS"), std::ios::binary) << kSmallScreen;
     std::ofstream(Path("FULL.ANS"), std::ios::binary) << FullScreen();
   }
-  std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
-  ScratchDir dir;
+  std::string Path(const std::string& name) const { return dir.path() + "/" + name; }
+  TempDir dir;
 };
 
 const std::string kConverter = std::string(CANVARO_BINARY_DIR) + "/app/canvaro-convert";

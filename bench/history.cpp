@@ -11,48 +11,32 @@
 #include <cstdint>
 #include <string>
 
-#include "bench_support.h"
-#include "core/application.h"
 #include "core/command_codes.h"
-#include "core/editor.h"
 #include "core/history.h"
-#include "kit/headless_backend.h"
-#include "kit/kit.h"
-#include "platform/clock.h"
-#include "platform/dos.h"
+#include "headless_editor.h"
 
 namespace {
 
 using namespace canvaro;
 
 // An editor on a blank edit area, ready for commands.
-struct HeadlessEditor {
-  kit::HeadlessBackend backend;
-  platform::FakeClock clock;
-  kit::Kit kit{backend, clock};
-  platform::Dos dos;
-  bench::QuietSpeaker speaker;
-  core::Editor editor{kit, dos, clock, speaker};
-  HeadlessEditor() {
-    dos.SetArgs({"/nonexistent-canvaro-bench/blank.ans"});
-    core::StartUnits(editor);
-    editor.Startup();
-  }
+struct BlankEditor : bench::HeadlessEditor {
+  BlankEditor() : HeadlessEditor("/nonexistent-canvaro-bench/blank.ans", /*mouse=*/true) {}
 };
 
 // One typed character per iteration, each in a cell of its own with a key
 // between (so that no two join one run of typing): the whole command as
 // the edit loop performs it, step included.
 void BM_TypedCharacterStep(benchmark::State& state) {
-  HeadlessEditor h;
+  BlankEditor h;
   bool exitFlag = false;
   int n = 0;
   const std::size_t before = h.editor.Steps().MemoryUsed();
   for (auto _ : state) {
     h.editor.SelectEditWindow();
     h.kit.GotoXY(1 + n % 80, 1 + n / 80 % 23);
-    h.editor.DispatchCommand(core::command::kTypedChar, exitFlag, static_cast<kit::KeyWord>('a' + n % 26));
-    h.editor.DispatchCommand(core::command::kHome, exitFlag, 0);
+    h.shell.DispatchCommand(core::command::kTypedChar, exitFlag, static_cast<kit::KeyWord>('a' + n % 26));
+    h.shell.DispatchCommand(core::command::kHome, exitFlag, 0);
     ++n;
   }
   const std::size_t steps = h.editor.Steps().UndoCount();
@@ -85,12 +69,12 @@ BENCHMARK(BM_Step)->ArgName("whole_area")->Arg(0)->Arg(1)->Iterations(1000);
 
 // Undo and redo of a one-cell change, in turn.
 void BM_UndoRedoOneCell(benchmark::State& state) {
-  HeadlessEditor h;
+  BlankEditor h;
   bool exitFlag = false;
-  h.editor.DispatchCommand(core::command::kTypedChar, exitFlag, 'x');
+  h.shell.DispatchCommand(core::command::kTypedChar, exitFlag, 'x');
   bool undo = true;
   for (auto _ : state) {
-    h.editor.DispatchCommand(undo ? core::command::kUndo : core::command::kRedo, exitFlag, 0);
+    h.shell.DispatchCommand(undo ? core::command::kUndo : core::command::kRedo, exitFlag, 0);
     undo = !undo;
   }
   if (h.backend.Beeps() != 0) state.SkipWithError("nothing to undo or redo");

@@ -47,7 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace canvaro;
 using bench::CorpusFiles;
-using bench::QuietSpeaker;
 
 const std::vector<std::uint8_t>& CorpusBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
@@ -74,7 +73,7 @@ struct EditScreen {
   kit::HeadlessBackend backend;
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
-  QuietSpeaker speaker;
+  platform::SilentSpeaker speaker;
   screenfiles::Interpreter interpreter{kit, speaker};
   std::unique_ptr<kit::Window> window;
 };

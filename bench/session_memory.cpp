@@ -20,13 +20,13 @@
 #include <string>
 #include <variant>
 
-#include "scratch_dir.h"
 #include "support/corpus.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using canvaro::bench::ScratchDir;
+using canvaro::test::TempDir;
 using canvaro::test::BinaryPath;
 using canvaro::test::ExitStatus;
 using canvaro::test::PtyOptions;
@@ -106,7 +106,7 @@ std::variant<double, Failure> EditingSession(const std::string& dir) {
   p.Send(std::string(kPgUp) + kHome + kEnter + kPgDn + kEnd + kEnter);
   if (!p.WaitForText("[ Action ]")) return Failure{Fault(p, "no action menu")};
   p.Send(kEnter);
-  if (!p.WaitUntil([&] { return std::filesystem::exists(dir + "/SESSION.ANS"); }))
+  if (!p.WaitUntil([&] { return std::filesystem::exists(dir + "/session.ans"); }))
     return Failure{Fault(p, "nothing saved")};
   p.WaitSettled();
 
@@ -146,8 +146,8 @@ void BM_EditingSessionPeak(benchmark::State& state) {
   }
   double editor = 0, reference = 0;
   for (auto _ : state) {
-    ScratchDir dir;
-    const auto session = EditingSession(dir.Path());
+    TempDir dir;
+    const auto session = EditingSession(dir.path());
     if (const Failure* f = std::get_if<Failure>(&session)) {
       state.SkipWithError(f->what.c_str());
       return;

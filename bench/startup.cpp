@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "support/corpus.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using canvaro::bench::ScratchDir;
+using canvaro::test::TempDir;
 using canvaro::test::BinaryPath;
 using canvaro::test::PtyOptions;
 using canvaro::test::PtyProcess;
@@ -81,12 +81,12 @@ void MeasureStart(benchmark::State& state, const std::string& file) {
     state.SkipWithError("app/canvaro is not built");
     return;
   }
-  ScratchDir dir;
+  TempDir dir;
   PtyOptions options;
   options.program = program;
-  options.args = {file.empty() ? dir.Path() + "/blank.ans" : file};
+  options.args = {file.empty() ? dir.path() + "/blank.ans" : file};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-  options.cwd = dir.Path();
+  options.cwd = dir.path();
 
   std::vector<Clock::duration> editor, reference;
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/memory_image.h"
 #include "platform/memory_stores.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ void BM_Shell(benchmark::State& state) {
   const auto store = static_cast<Store>(state.range(0));
   const auto bytes = static_cast<std::size_t>(state.range(1));
 
-  std::string dir = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   {
@@ -58,7 +59,6 @@ void BM_Shell(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes * 2));
   }
   std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_Shell)

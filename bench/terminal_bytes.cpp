@@ -12,110 +12,72 @@
 // waiting for the output to settle and means little.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/corpus.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
+namespace test = canvaro::test;
+
 // The editor beside the sample board, in a pseudo-terminal of 80 x `rows`
-// (25 unless given), on `file` or, without one, a blank edit area.
+// (25 unless given), on `file` or, without one, a blank edit area; run
+// through the tests' pseudo-terminal harness, whose record of every byte
+// received gives the counts.
 class EditorProcess {
  public:
   explicit EditorProcess(const std::string& file = "", int rows = 25) {
-    const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
+    const std::string program = test::BinaryPath("app/canvaro");
     if (!std::filesystem::exists(program)) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = static_cast<unsigned short>(rows);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("NBX", CANVARO_SOURCE_DIR "/examples/board", 1);
-      unsetenv("TASK");
-      const std::string screen = file.empty() ? dir_ + "/blank.ans" : file;
-      execl(program.c_str(), "canvaro", screen.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ < 0) return;
+    test::PtyOptions options;
+    options.program = program;
+    options.args = {file.empty() ? dir_ + "/blank.ans" : file};
+    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+    options.cwd = dir_;
+    options.rows = rows;
+    process_ = std::make_unique<test::PtyProcess>(options);
     // The first screen; then the pointer moved to the last cell, out of the
     // way of what the keys change.
     Drain(500);
     Send("\x1b[<35;80;25M");
     Drain(100);
   }
-  ~EditorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (!dir_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
-  }
-  EditorProcess(const EditorProcess&) = delete;
-  EditorProcess& operator=(const EditorProcess&) = delete;
 
-  bool Running() const { return pid_ > 0 && master_ >= 0; }
-
-  void Signal(int sig) { kill(pid_, sig); }
+  bool Running() const { return process_ != nullptr; }
 
   // The bytes of a full repaint: a SIGWINCH with the size unchanged makes
   // the editor draw every cell again.
   std::size_t Repaint() {
-    Signal(SIGWINCH);
+    process_->SendSignal(SIGWINCH);
     return Drain(30);
   }
 
-  void Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void Send(std::string_view bytes) { process_->Send(bytes); }
 
   // Reads what the editor writes until it has been quiet for `quietMs`
   // (after the first bytes, or from the start when none come); returns the
   // number of bytes.
   std::size_t Drain(int quietMs) {
-    std::size_t total = 0;
-    char buffer[65536];
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, quietMs) <= 0) return total;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return total;
-      total += static_cast<std::size_t>(n);
-    }
+    const std::size_t before = process_->Received().size();
+    process_->WaitSettled(std::chrono::milliseconds(quietMs));
+    return process_->Received().size() - before;
   }
 
  private:
-  std::string dir_;
-  int master_ = -1;
-  pid_t pid_ = -1;
+  const test::TempDir temp_;
+  const std::string& dir_ = temp_.path();
+  std::unique_ptr<test::PtyProcess> process_;
 };
 
 // Sends the keys in turn, one per iteration, and counts the bytes each one

@@ -19,44 +19,28 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/application.h"
+#include "commands/area_file.h"
 #include "core/editor.h"
+#include "headless_editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/speaker.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace canvaro;
 using bench::CorpusFiles;
-using bench::QuietSpeaker;
 
 // An editor on the headless kit, started on a file.
-struct HeadlessEditor {
-  explicit HeadlessEditor(const std::string& file) {
-    dos.SetArgs({file});
-    core::StartUnits(editor);
-    editor.Startup();
-  }
-  kit::HeadlessBackend backend{true, false};
-  platform::FakeClock clock;
-  kit::Kit kit{backend, clock};
-  platform::Dos dos;
-  QuietSpeaker speaker;
-  core::Editor editor{kit, dos, clock, speaker};
+struct HeadlessEditor : bench::HeadlessEditor {
+  explicit HeadlessEditor(const std::string& file) : bench::HeadlessEditor(file, /*mouse=*/false) {}
 };
-
-std::string ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() / ("canvaro-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir.string();
-}
 
 // The corpus screen whose ANSI form is longest: the most colour changes.
 const screenfiles::CellRows& BusiestArea() {
@@ -113,30 +97,31 @@ void BM_WriteFile(benchmark::State& state, screenfiles::ScreenFormat format, con
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
   platform::Dos dos;
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string target = dir + "/PIC." + extension;
   for (auto _ : state) {
     if (!screenfiles::WriteScreenFile(kit, dos, target, format, rows, screenfiles::StartAction::ClearScreen).ok())
       state.SkipWithError("the file could not be written");
   }
-  fs::remove_all(dir);
 }
 
 void BM_Convert(benchmark::State& state, const std::string& file) {
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   for (auto _ : state) {
     HeadlessEditor h(file);
-    if (!screenfiles::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), dir + "/OUT.ANS",
+    if (!commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), dir + "/OUT.ANS",
                                       screenfiles::ScreenFormat::Ansi, core::Area{1, 1, 80, 23},
                                       screenfiles::StartAction::None).ok())
       state.SkipWithError("the file could not be written");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
-  fs::remove_all(dir);
 }
 
 void BM_ConvertProgram(benchmark::State& state, const std::string& file) {
-  const std::string dir = ScratchDir();
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro-convert";
   const std::string out = dir + "/OUT.ANS";
   for (auto _ : state) {
@@ -149,7 +134,6 @@ void BM_ConvertProgram(benchmark::State& state, const std::string& file) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("canvaro-convert failed");
   }
-  fs::remove_all(dir);
 }
 
 const bool kRegistered = [] {

@@ -21,14 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/convert.h"
 #include "fuzz_support.h"
-#include "screenfiles/convert.h"
 
 namespace {
 
 using canvaro::fuzz::Require;
 using canvaro::fuzz::ScratchDir;
-namespace screenfiles = canvaro::screenfiles;
+namespace converter = canvaro::converter;
 
 constexpr std::size_t kMaxArgs = 12;
 constexpr std::size_t kMaxArgLength = 64;
@@ -124,19 +124,19 @@ Command BuildCommand(const std::uint8_t* data, std::size_t size) {
 
 // Draws nothing real: the picture's bytes are the screen's, so that a
 // picture is written like any file.
-screenfiles::PngPicture EchoRenderer(std::string_view screen, int columns) {
+converter::PngPicture EchoRenderer(std::string_view screen, int columns) {
   Require(columns >= 1 && columns <= 80, "the picture's rows are 1 to 80 cells long");
   Require(screen.size() % (2 * static_cast<std::size_t>(columns)) == 0, "the screen holds whole rows");
   return {std::string(screen), ""};
 }
 
-screenfiles::PngPicture FailingRenderer(std::string_view, int) { return {"", "the picture cannot be drawn"}; }
+converter::PngPicture FailingRenderer(std::string_view, int) { return {"", "the picture cannot be drawn"}; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  screenfiles::ConvertTools tools{"fuzz", {}};
+  converter::ConvertTools tools{"fuzz", {}};
   if (data[0] % 3 == 1) tools.renderPng = EchoRenderer;
   if (data[0] % 3 == 2) tools.renderPng = FailingRenderer;
   const Command command = BuildCommand(data + 1, size - 1);
@@ -144,19 +144,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetDir();
   const std::map<std::string, std::string> before = Entries();
   std::ostringstream out, err;
-  const int status = screenfiles::RunConvert(command.args, out, err, tools);
-  Require(status == 0 || status == screenfiles::kConvertFailure || status == screenfiles::kConvertUsage,
+  const int status = converter::RunConvert(command.args, out, err, tools);
+  Require(status == 0 || status == converter::kConvertFailure || status == converter::kConvertUsage,
           "the exit code is 0, 1 or 2");
 
   const std::map<std::string, std::string> after = Entries();
   std::set<std::string> outputs;
   if (!command.lastName.empty())
-    for (const std::string& file : screenfiles::ConvertOutputFiles(command.lastName))
+    for (const std::string& file : converter::ConvertOutputFiles(command.lastName))
       outputs.insert(Upper(std::filesystem::path(file).filename().string()));
   for (const auto& [name, bytes] : after) {
     const auto old = before.find(name);
     const bool unchanged = old != before.end() && old->second == bytes;
-    Require(unchanged || (status != screenfiles::kConvertUsage && outputs.count(name) != 0),
+    Require(unchanged || (status != converter::kConvertUsage && outputs.count(name) != 0),
             "only the output's files are new or changed, and none on wrong usage");
   }
   for (const auto& [name, bytes] : before) Require(after.count(name) != 0, "no file is removed");

@@ -18,7 +18,6 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
-#include "core/application.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -26,6 +25,8 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
 namespace canvaro::fuzz {
 
@@ -95,8 +96,8 @@ class HeadlessEditor {
  public:
   explicit HeadlessEditor(const std::string& startName) {
     dos.SetArgs({startName});
-    core::StartUnits(editor);
-    editor.Startup();
+    shell::StartUnits(editor);
+    shell.Startup();
   }
 
   // Sets back what a screen, saved or loaded, leaves behind beyond the
@@ -115,6 +116,7 @@ class HeadlessEditor {
   platform::Dos dos;
   platform::RecordingSpeaker speaker;
   core::Editor editor{kit, dos, clock, speaker};
+  shell::CommandShell shell{editor};
 };
 
 // True when the window is shown and no window shown after it overlaps it

@@ -26,14 +26,6 @@ namespace {
 
 using namespace canvaro;
 
-// Tunes take no time; their events are not kept.
-class QuietSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
-
 constexpr int kTop = 3;  // the edit window's first screen row
 
 void Check(bool ok) {
@@ -69,7 +61,7 @@ class Screen {
   kit::HeadlessBackend backend;
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
-  QuietSpeaker speaker;
+  platform::SilentSpeaker speaker;
   std::unique_ptr<kit::Window> status, edit;
   kit::Cell outside[kTop - 1][80];
 };

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/load.h"
 #include "core/editor.h"
 #include "fuzz_support.h"
 #include "kit/cell.h"
@@ -39,8 +40,10 @@ namespace {
 
 using canvaro::fuzz::Require;
 using canvaro::kit::Cell;
+namespace commands = canvaro::commands;
 namespace core = canvaro::core;
 namespace screenfiles = canvaro::screenfiles;
+namespace shell = canvaro::shell;
 
 constexpr int kCols = core::kEditCols;
 constexpr int kRows = core::kEditRows;
@@ -238,9 +241,9 @@ int LastByte(const std::string& file) {
 
 void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file) {
   canvaro::fuzz::HeadlessEditor& loaded = Loader();
-  core::StartUnits(loaded.editor);
+  shell::StartUnits(loaded.editor);
   loaded.speaker.events.clear();
-  screenfiles::LoadScreenFile(loaded.editor, file);
+  commands::LoadScreenFile(loaded.editor, file);
   const canvaro::kit::Window& window = loaded.editor.EditWindow();
   Require(window.CursorCol() == 1 && window.CursorRow() == 1, "the load ends at column 1, row 1");
   if (picture.raw) return;

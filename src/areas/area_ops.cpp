@@ -53,8 +53,8 @@ void FrameArea(core::Editor& editor) {
   if (!marked) return;
   const core::Area a = *marked;
   // Set 1..4 when current, otherwise the single lines of set 1.
-  const int set = editor.charSet >= 1 && editor.charSet <= 4 ? editor.charSet : 1;
-  const std::string& chars = editor.charSets[static_cast<std::size_t>(set - 1)];
+  const int set = editor.CharSet() >= 1 && editor.CharSet() <= 4 ? editor.CharSet() : 1;
+  const std::string& chars = editor.CharSetTable()[static_cast<std::size_t>(set - 1)];
   const auto topLeft = static_cast<std::uint8_t>(chars[0]);
   const auto topRight = static_cast<std::uint8_t>(chars[1]);
   const auto bottomLeft = static_cast<std::uint8_t>(chars[2]);

@@ -148,8 +148,8 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
   auto drop = [&](int x, int y) {
     drag.DrawGhost(x, y);
     ToggleHighlight(editor, core::Area{x, y, x + drag.width() - 1, y + drag.height() - 1});
-    editor.lastArea = core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
-                                 std::min(y + drag.height() - 1, core::kEditRows)};
+    editor.SetLastArea(core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
+                                 std::min(y + drag.height() - 1, core::kEditRows)});
   };
 
   editor.SelectEditWindow();
@@ -172,8 +172,7 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
         drop(x, y);
         return;
       case kit::cmd::kMouseSelect: {
-        const int mx = editor.kit.MouseX();
-        const int my = editor.kit.MouseY() - (core::kEditTopRow - 1);
+        const auto [mx, my] = editor.MouseCell();
         if (my < 1 || my > core::kEditRows || mx < 1 || mx > core::kEditCols) break;
         if (mx == x && my == y) {
           drop(x, y);

@@ -64,10 +64,9 @@ Position Cursor(core::Editor& editor) {
   return {editor.kit.WhereX(), editor.kit.WhereY()};
 }
 
-// The edit-area cell under the mouse pointer (the edit area starts on
-// screen row 3); it may lie outside the edit area.
 Position MouseCell(core::Editor& editor) {
-  return {editor.kit.MouseX(), editor.kit.MouseY() - (core::kEditTopRow - 1)};
+  const core::EditCell cell = editor.MouseCell();
+  return {cell.col, cell.row};
 }
 
 bool InEditArea(Position p) {
@@ -206,7 +205,7 @@ std::optional<core::Area> MarkArea(core::Editor& editor) {
   const FirstCorner first = ChooseFirstCorner(editor);
   if (first == FirstCorner::LastArea) {
     editor.RestoreTitleRow();
-    return editor.lastArea;
+    return editor.LastArea();
   }
   keys.UnbindLastArea();
 
@@ -216,7 +215,7 @@ std::optional<core::Area> MarkArea(core::Editor& editor) {
     editor.WriteTitlePrompt(environment::PadRight(kSecondPrompt, ' ', kSecondPromptWidth));
     if (ChooseSecondCorner(editor, corner)) {
       result = Spanned(corner, Cursor(editor));
-      editor.lastArea = *result;
+      editor.SetLastArea(*result);
     }
   }
   editor.RestoreTitleRow();

@@ -57,7 +57,7 @@ static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1).col == 8);
 static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1).col == 72);
 
 // Bytes the console acts on instead of storing them.
-constexpr bool ConsoleActs(char c) { return c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D; }
+constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<std::uint8_t>(c)); }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void Editor::WriteAtCursor(std::string_view text) {
 void Editor::PutText(std::string_view text) {
   HideMouse();
   SelectEditWindow();
-  if (typingMode == TypingMode::Insert)
+  if (typingMode_ == TypingMode::Insert)
     InsertText(text);
   else
     WriteAtCursor(text);
@@ -101,27 +101,14 @@ void Editor::InsertText(std::string_view text) {
   const int n = std::min(static_cast<int>(text.size()), kEditCols + 1 - x);
   // The cells from the cursor to column 80 - n move n columns right; the
   // last n cells of the row are lost.
-  kit::Window& w = *editWindow_;
-  const int kept = kEditCols + 1 - (x + n);
-  const std::string chars = w.ReadChars(y, x, kept);
-  const std::string attrs = w.ReadAttrs(y, x, kept);
-  w.WriteChars(y, x + n, chars);
-  w.WriteAttrs(y, x + n, attrs);
+  editWindow_->InsertCells(y, x, n);
   WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)));
 }
 
 void Editor::DeleteChar() {
   HideMouse();
   SelectEditWindow();
-  const int x = kit.WhereX();
-  const int y = kit.WhereY();
-  kit::Window& w = *editWindow_;
-  std::string chars = w.ReadChars(y, x + 1, kEditCols - x);
-  std::string attrs = w.ReadAttrs(y, x + 1, kEditCols - x);
-  chars.push_back(' ');
-  attrs.push_back(static_cast<char>(CurrentAttribute()));
-  w.WriteChars(y, x, chars);
-  w.WriteAttrs(y, x, attrs);
+  editWindow_->DeleteCells(kit.WhereY(), kit.WhereX(), 1, kit::Cell{' ', CurrentAttribute()});
   ShowMouse();
 }
 
@@ -159,7 +146,7 @@ void Editor::Backspace() {
     // Right after a character was stored in the last cell, where the
     // cursor stayed: that character is the one to erase.
     DeleteChar();
-  } else if (typingMode == TypingMode::Insert) {
+  } else if (typingMode_ == TypingMode::Insert) {
     kit.Write("\b");
     DeleteChar();
   } else {
@@ -176,7 +163,7 @@ void Editor::MoveCursor(CursorMove move) {
 }
 
 void Editor::SwitchTypingMode() {
-  typingMode = typingMode == TypingMode::Insert ? TypingMode::Overwrite : TypingMode::Insert;
+  typingMode_ = typingMode_ == TypingMode::Insert ? TypingMode::Overwrite : TypingMode::Insert;
   RefreshTypingMode();
 }
 

@@ -5,21 +5,24 @@
 
 #include <cstdint>
 
+#include "kit/command_processor.h"
+
 namespace canvaro::core::command {
 
-inline constexpr std::uint8_t kNone = 0;
-inline constexpr std::uint8_t kTypedChar = 1;      // the key's character at the cursor
-inline constexpr std::uint8_t kEnter = 3;          // column 1 of the next row
-inline constexpr std::uint8_t kFastMenu = 4;       // Esc, right mouse button
-inline constexpr std::uint8_t kMouseClick = 6;     // left mouse button: cursor to the cell
-inline constexpr std::uint8_t kHome = 8;
-inline constexpr std::uint8_t kEnd = 9;
-inline constexpr std::uint8_t kLeft = 10;
-inline constexpr std::uint8_t kRight = 11;
-inline constexpr std::uint8_t kUp = 12;
-inline constexpr std::uint8_t kDown = 13;
-inline constexpr std::uint8_t kPgUp = 18;
-inline constexpr std::uint8_t kPgDn = 19;
+// The codes the kit's widgets give a meaning to are the kit's own.
+inline constexpr std::uint8_t kNone = kit::cmd::kNone;
+inline constexpr std::uint8_t kTypedChar = kit::cmd::kChar;          // the key's character at the cursor
+inline constexpr std::uint8_t kEnter = kit::cmd::kSelect;            // column 1 of the next row
+inline constexpr std::uint8_t kFastMenu = kit::cmd::kQuit;           // Esc, right mouse button
+inline constexpr std::uint8_t kMouseClick = kit::cmd::kMouseSelect;  // left mouse button: cursor to the cell
+inline constexpr std::uint8_t kHome = kit::cmd::kHome;
+inline constexpr std::uint8_t kEnd = kit::cmd::kEnd;
+inline constexpr std::uint8_t kLeft = kit::cmd::kLeft;
+inline constexpr std::uint8_t kRight = kit::cmd::kRight;
+inline constexpr std::uint8_t kUp = kit::cmd::kUp;
+inline constexpr std::uint8_t kDown = kit::cmd::kDown;
+inline constexpr std::uint8_t kPgUp = kit::cmd::kPgUp;
+inline constexpr std::uint8_t kPgDn = kit::cmd::kPgDn;
 inline constexpr std::uint8_t kBackspace = 24;
 inline constexpr std::uint8_t kDeleteChar = 25;
 inline constexpr std::uint8_t kTypingMode = 30;    // Ins: insert or overwrite
@@ -54,6 +57,8 @@ inline constexpr std::uint8_t kUndo = 248;          // Alt-Backspace, F11
 inline constexpr std::uint8_t kRedo = 249;          // F12
 inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments
 
+static_assert(kTypedChar == 1 && kEnter == 3 && kFastMenu == 4 && kMouseClick == 6, "the kit's codes");
+static_assert(kHome == 8 && kDown == 13 && kPgUp == 18 && kPgDn == 19, "the kit's cursor codes");
 static_assert(kSetCharLast - kSetCharFirst + 1 == 10, "ten characters per set");
 static_assert(kChooseSetLast - kChooseSetFirst + 1 == 15, "fifteen character sets");
 

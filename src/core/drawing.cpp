@@ -47,13 +47,13 @@ std::uint8_t JunctionChar(const Editor& editor, int column, int row, Direction d
   // A single arm becomes a full line.
   if (mask == kArmLeft || mask == kArmRight) mask = kArmLeft | kArmRight;
   if (mask == kArmDown || mask == kArmUp) mask = kArmDown | kArmUp;
-  int style = editor.lineStyle;
+  int style = editor.LineStyle();
   if (style < 1 || style > 4) style = 1;
   return kJunctionTables[style - 1][mask];
 }
 
 void DrawStep(Editor& editor, int column, int row, Direction direction) {
-  if (editor.lineStyle == kDrawingOff) return;
+  if (editor.LineStyle() == kDrawingOff) return;
   editor.HideMouse();
   editor.SelectEditWindow();
   const std::uint8_t ch = JunctionChar(editor, column, row, direction);

@@ -1,12 +1,13 @@
 #include "core/editor.h"
 
+#include <utility>
+
 #include "core/char_sets.h"
 #include "core/colour_schemes.h"
 #include "core/history.h"
-#include "dialogs/control_codes.h"
+#include "kit/command_processor.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
-#include "screenfiles/load.h"
 
 namespace canvaro::core {
 
@@ -39,12 +40,12 @@ void Editor::FailToOpen(int exitCode) {
   throw platform::ProgramExit{exitCode};
 }
 
-void Editor::OpenEditArea() {
+void Editor::PrepareScreen() {
   // The whole screen cleared in the output attribute, which is also the
   // attribute to give back at exit.
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   kit.ClrScr();
-  startAttr = kit.TextAttr();
+  startAttr_ = kit.TextAttr();
   kit.UseShadowBuffer();
 
   // Hidden or an unknown shape comes back as the normal cursor at exit.
@@ -52,34 +53,18 @@ void Editor::OpenEditArea() {
     case kit::CursorShape::Normal:
     case kit::CursorShape::Fat:
     case kit::CursorShape::Block:
-      startCursor = kit.GetCursorShape();
+      startCursor_ = kit.GetCursorShape();
       break;
     default:
-      startCursor = kit::CursorShape::Normal;
+      startCursor_ = kit::CursorShape::Normal;
       break;
   }
 
-  charSets = BuildCharSets();
-  charSet = 1;
-  typingMode = TypingMode::Overwrite;
-  lineStyle = kDrawingOff;
-  lastArea = Area{1, 1, 1, 1};
-
-  OpenEditWindow();
-  BindKeys();
-  OpenStatusLine();
-  kit.SetNoticeKeys([this](kit::KeyWord key) { KeyWhileTooSmall(key); });
-  kit.SetCursorShape(kit::CursorShape::Block);
-}
-
-void Editor::Startup() {
-  OpenEditArea();
-  userCodes = dialogs::LoadUserCodes(dos);
-  // The start screen (the file or mask named on the command line) is
-  // opened here, by the screen loader.
-  screenfiles::OpenStartScreen(*this);
-  RefreshColour();
-  RefreshTitles();
+  charSets_ = BuildCharSets();
+  charSet_ = 1;
+  typingMode_ = TypingMode::Overwrite;
+  lineStyle_ = kDrawingOff;
+  lastArea_ = Area{1, 1, 1, 1};
 }
 
 bool Editor::HasUnsavedChanges() const { return history_->Changed(); }
@@ -97,19 +82,28 @@ void Editor::OpenEditWindow() {
   kit.ClrScr();
 }
 
-void Editor::EditLoop() {
-  bool exitFlag = false;
-  while (!exitFlag) {
-    finishedPicture_ = PictureCells();
-    RefreshPosition();
-    SelectEditWindow();
-    const kit::Command next = commands_->GetNext();
-    // A message on the title row lasts until the next key.
-    if (titleMessageShown_) RestoreTitleRow();
-    DispatchCommand(next.code, exitFlag, next.key);
-    SelectEditWindow();
-  }
+kit::CommandProcessor& Editor::NewCommands() {
+  commands_ = std::make_unique<kit::CommandProcessor>(kit);
+  commands_->SetControlCharsTyped(true);
+  return *commands_;
 }
+
+bool Editor::InCommand() const { return history_->InCommand(); }
+
+void Editor::BeginCommand() {
+  eraseLastCell_ = std::exchange(lastCellStored_, false);
+  loadedFile_ = false;
+  history_->Begin(CaptureScreen(*this));
+}
+
+void Editor::EndCommand(bool typedChar) { history_->End(CaptureScreen(*this), typedChar); }
+
+void Editor::MarkLoading() {
+  MarkSaved();
+  loadedFile_ = true;
+}
+
+void Editor::KeepFinishedPicture() { finishedPicture_ = PictureCells(); }
 
 std::vector<kit::Cell> Editor::PictureCells() const {
   std::vector<kit::Cell> cells;
@@ -120,7 +114,7 @@ std::vector<kit::Cell> Editor::PictureCells() const {
   return cells;
 }
 
-int Editor::Shutdown() {
+void Editor::CloseEditArea() {
   if (statusLine_) {
     statusLine_->Select();
     statusLine_->Erase();
@@ -131,25 +125,18 @@ int Editor::Shutdown() {
     editWindow_->Erase();
     editWindow_.reset();
   }
-  userCodes.clear();
-  kit.SetCursorShape(startCursor);
-  kit.SetTextAttr(startAttr);
-  return 0;
+  userCodes_.clear();
+  kit.SetCursorShape(startCursor_);
+  kit.SetTextAttr(startAttr_);
 }
 
-// While the terminal is too small the picture is out of sight and keys do
-// nothing, except that Alt-X leaves at once when nothing would be lost (with
-// unsaved changes it beeps).
-void Editor::KeyWhileTooSmall(kit::KeyWord key) {
-  if (key != kit::key::Alt('X')) return;
-  if (HasUnsavedChanges()) {
-    kit.Beep();
-    return;
-  }
-  throw platform::ProgramExit{0};
+void Editor::SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> interpreter) {
+  interpreter_ = std::move(interpreter);
 }
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }
+
+EditCell Editor::MouseCell() const { return {kit.MouseX(), kit.MouseY() - (kEditTopRow - 1)}; }
 
 void Editor::HideMouse() { kit.HideMouse(); }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/char_sets.h"
@@ -48,6 +49,12 @@ struct Area {
   friend bool operator==(const Area&, const Area&) = default;
 };
 
+// A cell of the edit area by column and row; it may lie outside the area.
+struct EditCell {
+  int col = 1, row = 1;
+  friend bool operator==(const EditCell&, const EditCell&) = default;
+};
+
 enum class TypingMode { Overwrite, Insert };
 
 // The cursor moves of the edit area (Enter, Home, End, the arrows, PgUp,
@@ -79,34 +86,43 @@ class Editor {
   platform::Clock& clock;
   platform::Speaker& speaker;
 
-  // ---- Start-up, loop, shutdown ----
-  // The main sequence up to the edit loop: clears the screen, remembers the
-  // start attribute and cursor shape, builds the character sets, opens the
-  // edit window (binding the keys) and the status line, sets the block
-  // cursor, opens the start screen and shows the colour. Throws
-  // platform::ProgramExit (15 or 16, after four beeps) when a window cannot
-  // be created.
-  void Startup();
-  // The part of it that makes the edit area ready for a load: everything
-  // but the user code file and the start screen (the converter's start).
-  void OpenEditArea();
-  // Runs commands until the exit flag is set. Returns normally only then.
-  void EditLoop();
+  // ---- The edit area ----
+  // Makes the screen ready for the edit area: clears it in the output
+  // attribute, remembers that attribute and the cursor shape to give back
+  // at exit, builds the character sets and resets the editor-wide state.
+  void PrepareScreen();
+  // Opens the edit window, blank. Throws platform::ProgramExit (15, after
+  // four beeps) when it cannot be created.
+  void OpenEditWindow();
+  // A fresh command processor for the edit window's keys, typing control
+  // characters; the command shell binds its keys.
+  kit::CommandProcessor& NewCommands();
+  // Opens the status line (exit code 16 when it cannot be created).
+  void OpenStatusLine();
   // Takes the windows down and restores the start cursor shape and
-  // attribute. Returns the exit code (0).
-  int Shutdown();
+  // attribute.
+  void CloseEditArea();
 
-  // Performs one command code (the key word is used by command 1). A
-  // command that changes the screen becomes a step of the history.
-  void DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
+  // ---- Commands as steps of the history ----
+  // A command is under way (one chosen in the fast menu is part of it).
+  bool InCommand() const;
+  // Before a command: the screen as it stands begins a step.
+  void BeginCommand();
+  // After a command: the step ends with the screen as it stands; a typed
+  // character joins the typing step before it.
+  void EndCommand(bool typedChar);
+  // The command under way loaded a file over the picture.
+  bool CommandLoadedFile() const { return loadedFile_; }
+  // The load under way replaces the picture: the file counts as saved from
+  // the end of the command, and the title row names it then.
+  void MarkLoading();
+  // The picture as it stands becomes the finished picture (before each
+  // command of the edit loop).
+  void KeepFinishedPicture();
 
   // ---- Undo and redo ----
   History& Steps() { return *history_; }
   const History& Steps() const { return *history_; }
-  // Before a load replaces the picture: with unsaved changes, asks whether
-  // to go on (only Y or y does). True when the load goes on; the file then
-  // counts as saved from the end of the command, and the title row names it.
-  bool ConfirmLoadOver();
 
   // ---- Windows ----
   kit::Window& EditWindow() { return *editWindow_; }
@@ -173,38 +189,50 @@ class Editor {
   void TakeAttributeUnderCursor();
 
   // ---- Mouse ----
+  // The edit-area cell under the mouse pointer (the edit area starts on
+  // screen row 3): outside the area for a click on the title or status row.
+  EditCell MouseCell() const;
   void HideMouse();
   // Shows the pointer again when a mouse is present.
   void ShowMouse();
 
   // ---- Editor-wide state ----
-  TypingMode typingMode = TypingMode::Overwrite;
-  int charSet = 1;              // current character set 1..15
-  int lineStyle = kDrawingOff;  // 1..4, 5 off
-  Area lastArea{1, 1, 1, 1};
-  std::string currentFileName;  // up to 255 characters
-  std::uint8_t startAttr = 0x07;
-  kit::CursorShape startCursor = kit::CursorShape::Normal;
-  CharSets charSets;
-  std::vector<UserCode> userCodes;  // at most 200
+  TypingMode Typing() const { return typingMode_; }
+  void SetTyping(TypingMode mode) { typingMode_ = mode; }
+  // The current character set, 1..15.
+  int CharSet() const { return charSet_; }
+  void SetCharSet(int set) { charSet_ = set; }
+  // The line style 1..4; kDrawingOff when drawing is off.
+  int LineStyle() const { return lineStyle_; }
+  void SetLineStyle(int style) { lineStyle_ = style; }
+  // The area last marked, offered by the next marking.
+  const Area& LastArea() const { return lastArea_; }
+  void SetLastArea(const Area& area) { lastArea_ = area; }
+  // The current file's full name, up to 255 characters.
+  const std::string& CurrentFileName() const { return currentFileName_; }
+  void SetCurrentFileName(std::string name) { currentFileName_ = std::move(name); }
+  // The cursor shape to give back at exit (and to a shell).
+  kit::CursorShape StartCursor() const { return startCursor_; }
+  const CharSets& CharSetTable() const { return charSets_; }
+  // The user codes of Codes.NBX, at most 200.
+  const std::vector<UserCode>& UserCodes() const { return userCodes_; }
+  void SetUserCodes(std::vector<UserCode> codes) { userCodes_ = std::move(codes); }
   // The SAUCE record of the screen (from its file, or added by the user);
   // written back after a saved picture.
-  std::optional<screenfiles::SauceRecord> sauce;
+  const std::optional<screenfiles::SauceRecord>& Sauce() const { return sauce_; }
+  void SetSauce(std::optional<screenfiles::SauceRecord> record) { sauce_ = std::move(record); }
 
   // The screen interpreter's record, reset once at program start and
   // carried from one load to the next.
-  std::unique_ptr<screenfiles::Interpreter> interpreter;
+  screenfiles::Interpreter* ScreenInterpreter() const { return interpreter_.get(); }
+  void SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> interpreter);
   // The swap stores (set by the application before start-up); the shell
   // command uses them.
-  environment::SwapStores* swap = nullptr;
+  environment::SwapStores* Swap() const { return swap_; }
+  void SetSwap(environment::SwapStores* swap) { swap_ = swap; }
 
  private:
-  void OpenEditWindow();
-  void OpenStatusLine();
-  void BindKeys();
-  void KeyWhileTooSmall(kit::KeyWord key);
   void WriteAtCursor(std::string_view text);
-  void PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);
@@ -222,6 +250,19 @@ class Editor {
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
   std::vector<kit::Cell> finishedPicture_;
+
+  TypingMode typingMode_ = TypingMode::Overwrite;
+  int charSet_ = 1;
+  int lineStyle_ = kDrawingOff;
+  Area lastArea_{1, 1, 1, 1};
+  std::string currentFileName_;
+  std::uint8_t startAttr_ = 0x07;
+  kit::CursorShape startCursor_ = kit::CursorShape::Normal;
+  CharSets charSets_;
+  std::vector<UserCode> userCodes_;
+  std::optional<screenfiles::SauceRecord> sauce_;
+  std::unique_ptr<screenfiles::Interpreter> interpreter_;
+  environment::SwapStores* swap_ = nullptr;
 };
 
 }  // namespace canvaro::core

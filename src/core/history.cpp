@@ -27,7 +27,7 @@ ScreenState CaptureScreen(const Editor& editor) {
   for (int row = 1; row <= kEditRows; ++row)
     for (int col = 1; col <= kEditCols; ++col) state.cells[CellIndex(col, row)] = edit.CellAt(row, col);
   state.cursor = EditPoint{edit.CursorCol(), edit.CursorRow()};
-  state.record = ScreenRecord{editor.sauce, editor.IceColours(), editor.currentFileName};
+  state.record = ScreenRecord{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
   return state;
 }
 
@@ -163,10 +163,10 @@ void History::Swap(Editor& editor, Step& step) {
     }
   }
   if (step.record) {
-    ScreenRecord now{editor.sauce, editor.IceColours(), editor.currentFileName};
-    editor.sauce = std::move(step.record->sauce);
+    ScreenRecord now{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
+    editor.SetSauce(std::move(step.record->sauce));
     if (step.record->iceColours != editor.IceColours()) editor.SetIceColours(step.record->iceColours);
-    editor.currentFileName = std::move(step.record->fileName);
+    editor.SetCurrentFileName(std::move(step.record->fileName));
     *step.record = std::move(now);
   }
 }

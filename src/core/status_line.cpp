@@ -109,15 +109,15 @@ void Editor::RefreshColour() {
 
 void Editor::RefreshTypingMode() {
   HideMouse();
-  WriteStatus(*this, kTypingModeCol, kStatusRowNumber, typingMode == TypingMode::Insert ? "Ins" : "Ovr",
+  WriteStatus(*this, kTypingModeCol, kStatusRowNumber, typingMode_ == TypingMode::Insert ? "Ins" : "Ovr",
               kStatusAttr);
   ShowMouse();
 }
 
 void Editor::RefreshLineStyle() {
   HideMouse();
-  const std::string sample = lineStyle >= 1 && lineStyle <= 4
-                                 ? charSets[static_cast<std::size_t>(lineStyle - 1)].substr(0, 6)
+  const std::string sample = lineStyle_ >= 1 && lineStyle_ <= 4
+                                 ? charSets_[static_cast<std::size_t>(lineStyle_ - 1)].substr(0, 6)
                                  : std::string(6, ' ');
   WriteStatus(*this, kLineStyleCol, kTitleRow, sample, kStatusAttr);
   ShowMouse();
@@ -125,8 +125,8 @@ void Editor::RefreshLineStyle() {
 
 void Editor::RefreshCharSet() {
   HideMouse();
-  WriteStatus(*this, kSetNumberCol, kStatusRowNumber, RightAligned(charSet, 2), kStatusAttr);
-  const std::string& set = charSets[static_cast<std::size_t>(charSet - 1)];
+  WriteStatus(*this, kSetNumberCol, kStatusRowNumber, RightAligned(charSet_, 2), kStatusAttr);
+  const std::string& set = charSets_[static_cast<std::size_t>(charSet_ - 1)];
   for (int k = 1; k <= 10; ++k) {
     const int col = k < 10 ? SetCharCol(k) : kLastSetCharCol;
     WriteStatus(*this, col, kStatusRowNumber, std::string_view(set).substr(static_cast<std::size_t>(k - 1), 1),
@@ -180,7 +180,7 @@ void Editor::RefreshTitles() {
   }
   // The terminal's title names the file by the last part of its path; it
   // is sent only when it changes.
-  std::string name = LastPathPart(currentFileName);
+  std::string name = LastPathPart(currentFileName_);
   if (name.empty()) name = "untitled";
   std::string title = name + (changed ? " * - Canvaro" : " - Canvaro");
   if (title != terminalTitle_) {

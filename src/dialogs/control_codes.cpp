@@ -36,10 +36,10 @@ std::vector<core::UserCode> LoadUserCodes(platform::Dos& dos, const std::string&
 
 std::string PickControlCode(core::Editor& editor) {
   // The user codes replace the built-in list whenever any were loaded.
-  const bool user = !editor.userCodes.empty();
-  const int count = user ? static_cast<int>(editor.userCodes.size()) : kBuiltInCodeCount;
+  const bool user = !editor.UserCodes().empty();
+  const int count = user ? static_cast<int>(editor.UserCodes().size()) : kBuiltInCodeCount;
   auto entry = [&editor](int n) -> const core::UserCode& {
-    return editor.userCodes[static_cast<std::size_t>(n - 1)];
+    return editor.UserCodes()[static_cast<std::size_t>(n - 1)];
   };
   const int item =
       RunMenu(editor.kit,

@@ -54,14 +54,14 @@ std::string Labelled(std::string label, const std::string& value) {
 class Dialog {
  public:
   explicit Dialog(core::Editor& editor) : editor_(editor) {
-    if (editor.sauce) {
-      draft_.title = editor.sauce->Title();
-      draft_.author = editor.sauce->Author();
-      draft_.group = editor.sauce->Group();
-      for (const std::string& line : editor.sauce->comments) draft_.comments.push_back(Unpadded(line));
+    if (editor.Sauce()) {
+      draft_.title = editor.Sauce()->Title();
+      draft_.author = editor.Sauce()->Author();
+      draft_.group = editor.Sauce()->Group();
+      for (const std::string& line : editor.Sauce()->comments) draft_.comments.push_back(Unpadded(line));
     }
     draft_.ice = editor.IceColours();
-    draft_.leaveOut = !editor.sauce;
+    draft_.leaveOut = !editor.Sauce();
     start_ = draft_;
   }
 
@@ -184,15 +184,15 @@ class Dialog {
   void Apply() {
     std::optional<screenfiles::SauceRecord> record;
     if (!draft_.leaveOut) {
-      const bool added = !editor_.sauce;
-      record = added ? screenfiles::NewSauceRecord(editor_.clock.Today()) : *editor_.sauce;
+      const bool added = !editor_.Sauce();
+      record = added ? screenfiles::NewSauceRecord(editor_.clock.Today()) : *editor_.Sauce();
       if (draft_.title != start_.title) record->SetTitle(draft_.title);
       if (draft_.author != start_.author) record->SetAuthor(draft_.author);
       if (draft_.group != start_.group) record->SetGroup(draft_.group);
       if (draft_.commentsEdited) record->comments = draft_.comments;
       if (added || draft_.ice != start_.ice) record->SetIceColours(draft_.ice);
     }
-    editor_.sauce = std::move(record);
+    editor_.SetSauce(std::move(record));
     if (draft_.ice != editor_.IceColours()) editor_.SetIceColours(draft_.ice);
   }
 

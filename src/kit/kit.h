@@ -32,6 +32,12 @@ class ScreenBuffer {
   std::vector<Cell> cells;                       // row-major
 };
 
+// The bytes the console's Write acts on instead of storing them: BEL, BS,
+// LF and CR.
+constexpr bool IsConsoleControl(std::uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x0A || byte == 0x0D;
+}
+
 class Kit {
  public:
   // The backend and the clock must outlive the kit. The clock times the

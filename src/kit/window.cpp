@@ -406,6 +406,19 @@ std::vector<Cell> Window::ReadCells(int row, int col, int n) const {
   return out;
 }
 
+void Window::InsertCells(int row, int col, int count) {
+  if (row < 1 || row > Height() || col < 1 || col > Width() || count <= 0) return;
+  count = std::min(count, Width() - col + 1);
+  for (int c = Width(); c >= col + count; --c) SetCellAt(row, c, CellAt(row, c - count));
+}
+
+void Window::DeleteCells(int row, int col, int count, Cell fill) {
+  if (row < 1 || row > Height() || col < 1 || col > Width() || count <= 0) return;
+  count = std::min(count, Width() - col + 1);
+  for (int c = col; c + count <= Width(); ++c) SetCellAt(row, c, CellAt(row, c + count));
+  for (int c = Width() - count + 1; c <= Width(); ++c) SetCellAt(row, c, fill);
+}
+
 void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
   if (row < 1 || row > Height() || col < 1 || col > Width()) return;
   int r = row, c = col;

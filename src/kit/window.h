@@ -101,6 +101,13 @@ class Window {
   void ChangeAttr(int row, int col, int n, std::uint8_t attr);
   Cell CellAt(int row, int col) const;
   void SetCellAt(int row, int col, Cell cell);
+  // Opens room for count cells at (row, col): the cells from there move
+  // count columns right and the last count of the row are lost; the room
+  // keeps what it held until it is written. Clamped to the row.
+  void InsertCells(int row, int col, int count);
+  // Takes count cells out at (row, col): the cells after them move left and
+  // the row's last count cells become `fill`. Clamped to the row.
+  void DeleteCells(int row, int col, int count, Cell fill);
 
   // Clears the interior in the window's text attribute.
   void Clear();

@@ -27,6 +27,15 @@ std::unique_ptr<Speaker> MakeAlsaSpeaker(Clock& clock);
 // silent speaker).
 std::unique_ptr<Speaker> MakeAlsaSpeaker(Clock& clock, const std::string& device);
 
+// Plays nothing and waits for nothing: for screens converted rather than
+// performed (the converter), and for runs where tunes must take no time.
+class SilentSpeaker : public Speaker {
+ public:
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+  void Wait(unsigned) override {}
+};
+
 // Records what it is asked to do, for tests; waits take no real time.
 class RecordingSpeaker : public Speaker {
  public:

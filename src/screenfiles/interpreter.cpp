@@ -211,8 +211,8 @@ constexpr const Transition& TransitionFor(State state, std::uint8_t byte) {
   return kTransitions[static_cast<std::size_t>(state)][byte];
 }
 
-// Bytes the window console stores as characters (all but BEL, BS, LF, CR).
-constexpr bool IsConsoleControl(std::uint8_t b) { return b == 0x07 || b == 0x08 || b == 0x0A || b == 0x0D; }
+// The bytes the window console acts on rather than stores (BEL, BS, LF, CR).
+using kit::IsConsoleControl;
 
 // Bytes that, in Text outside insert mode, are simply stored at the cursor.
 struct PlainBytes {

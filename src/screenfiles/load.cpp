@@ -1,71 +1,20 @@
 #include "screenfiles/load.h"
 
 #include <algorithm>
-#include <array>
-#include <cassert>
-#include <optional>
 
-#include "core/colour_schemes.h"
-#include "core/editor.h"
-#include "dialogs/boxes.h"
-#include "environment/file_helpers.h"
-#include "kit/dir_list.h"
-#include "kit/kit.h"
-#include "platform/dos.h"
 #include "screenfiles/interpreter.h"
 
 namespace canvaro::screenfiles {
 
 namespace {
 
-
-// The edit window is cleared in this attribute before a file is read.
-constexpr std::uint8_t kLoadClearAttr = 0x03;
-
-constexpr char kLoadPrompt[] = "FileName: ";
-// Names as long as the platform allows; the field scrolls sideways.
-constexpr int kLoadNameLength = static_cast<int>(environment::kMaxText);
-constexpr char kLoadMaskTail[] = "*.A??";
-constexpr char kStartMaskTail[] = "*.A*";
-
-// The finder's list: a framed window whose interior covers screen columns
-// 3..77 and rows 6..23; entries of every attribute.
-constexpr int kFinderLeft = 3;
-constexpr int kFinderTop = 6;
-constexpr int kFinderRight = 77;
-constexpr int kFinderBottom = 23;
-constexpr int kFinderItemWidth = 25;
-constexpr std::uint8_t kFinderAttrMask = 0x3F;
-constexpr std::uint8_t kScrollSlider = 0xB2;
-constexpr std::uint8_t kScrollTrack = 0xB0;
-constexpr char kFinderMessage[] = "Finding Screen Files";
-constexpr char kFinderHeader[] = "[ Please Wait ]";
-
-constexpr char kCannotOpen[] = "Cannot Open TxtFile ";
-constexpr char kReadError[] = "Error reading File";
-constexpr char kCloseError[] = "Error closing TxtFile";
-
 // Held bytes already interpreted are dropped from the buffer once there are
 // this many of them.
 constexpr std::size_t kHeldCompactAt = 64 * 1024;
 
-void ThreeBeeps(kit::Kit& kit) { kit.Write("\a\a\a"); }
-
-void WriteLine(kit::Kit& kit, std::string_view text) {
-  kit.Write(text);
-  kit.Write("\r\n");
-}
-
 }  // namespace
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string DefaultLoadMask(const std::string& currentFileName) {
-  const std::size_t slash = currentFileName.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string() : currentFileName.substr(0, slash + 1);
-  environment::AddBackslash(directory);
-  return directory + kLoadMaskTail;
-}
 
 void ScreenLoader::Feed(const std::uint8_t* bytes, std::size_t count) {
   fileSize_ += count;
@@ -101,141 +50,6 @@ SauceTail LoadScreenBytes(Interpreter& interpreter, std::span<const std::uint8_t
   for (std::size_t at = 0; at < bytes.size(); at += kLoadBlockSize)
     loader.Feed(bytes.data() + at, std::min(kLoadBlockSize, bytes.size() - at));
   return loader.Finish();
-}
-
-namespace {
-
-// During a load the terminal shows the picture drawn so far before each
-// piece of a tune, and a key press ends the tunes.
-class LoadMusicBreak final : public MusicBreak {
- public:
-  explicit LoadMusicBreak(kit::Kit& kit) : kit_(kit) {}
-  void ShowPicture() override { kit_.Present(); }
-  bool KeyPressed() override { return kit_.TakeKey(); }
-
- private:
-  kit::Kit& kit_;
-};
-
-// Reads the open file in blocks into the picture; the SAUCE metadata found
-// at its end, or nothing after a read error.
-std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           kit::Kit& kit) {
-  ScreenLoader loader(interpreter);
-  std::array<std::uint8_t, kLoadBlockSize> block;
-  for (;;) {
-    std::size_t got = 0;
-    if (!environment::ReadRetry(dos, file, block.data(), block.size(), got)) {
-      // A read error ends the load after the bytes that did arrive.
-      loader.Flush();
-      WriteLine(kit, kReadError);
-      loader.Feed(block.data(), got);
-      loader.Flush();
-      return std::nullopt;
-    }
-    if (got == 0) return loader.Finish().record;
-    loader.Feed(block.data(), got);
-  }
-}
-
-}  // namespace
-
-void LoadScreenFile(core::Editor& editor, const std::string& name) {
-  assert(editor.interpreter && "the interpreter is created at program start");
-  kit::Kit& kit = editor.kit;
-  platform::Dos& dos = editor.dos;
-  editor.HideMouse();
-  if (name.empty() || environment::IsDevice(dos, name) || !environment::FileExists(dos, name)) {
-    ThreeBeeps(kit);
-    editor.ShowMouse();
-    return;
-  }
-  editor.SelectEditWindow();
-  kit.SetTextAttr(kLoadClearAttr);
-  kit.ClrScr();
-  kit.SetCursorShape(kit::CursorShape::Block);
-  Interpreter& interpreter = *editor.interpreter;
-  interpreter.BeginLoad();
-  LoadMusicBreak musicBreak(kit);
-  interpreter.SetMusicBreak(&musicBreak);
-
-  std::optional<SauceRecord> record;
-  environment::TextFile file;
-  environment::PrepareFile(file, name);
-  if (!environment::OpenRetry(dos, file, 1)) {
-    kit.Write(kCannotOpen);
-    WriteLine(kit, name);
-  } else {
-    kit.GotoXY(1, 1);
-    record = ReadIntoPicture(dos, file, interpreter, kit);
-    if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
-    file.handle = platform::kNoHandle;
-  }
-  interpreter.SetMusicBreak(nullptr);
-
-  // The attribute in force now is the file's last; it becomes the edit
-  // window's own, that is the current attribute.
-  const std::uint8_t left = kit.TextAttr();
-  editor.SetCurrentAttribute(left);
-  // The file's record, then its iCE sequences, decide the iCE flag.
-  const bool recordIce = record && record->IceColours();
-  editor.SetIceColours(interpreter.IceColoursSet().value_or(recordIce));
-  editor.sauce = std::move(record);
-  editor.SelectEditWindow();
-  kit.GotoXY(1, 1);
-  editor.RefreshPosition();
-  editor.SelectEditWindow();
-  editor.ShowMouse();
-}
-
-std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
-  kit::Kit& kit = editor.kit;
-  kit::PickListConfig config;
-  config.left = kFinderLeft;
-  config.top = kFinderTop;
-  config.right = kFinderRight;
-  config.bottom = kFinderBottom;
-  config.colours = &core::kDialogColours;
-  config.itemWidth = kFinderItemWidth;
-  config.scrollBar = true;
-  config.slider = kScrollSlider;
-  config.track = kScrollTrack;
-  config.mouse = true;
-  std::unique_ptr<kit::DirList> list = kit::DirList::Create(kit, editor.dos, config);
-  if (!list) {
-    ThreeBeeps(kit);
-    return "";
-  }
-  editor.ShowMouse();
-  list->SetMask(mask, kFinderAttrMask);
-  {
-    dialogs::WaitBox wait(kit);
-    wait.Open(kFinderMessage, kFinderHeader);
-    list->Read();
-    wait.Close();
-  }
-  return list->Run();
-}
-
-void LoadScreenCommand(core::Editor& editor) {
-  std::string text = DefaultLoadMask(editor.currentFileName);
-  // The name is kept as typed; names are matched ignoring case.
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
-  if (HasWildcard(text)) text = FindScreenFile(editor, text);
-  if (text.empty() || !environment::FileExists(editor.dos, text)) return;
-  if (!editor.ConfirmLoadOver()) return;
-  editor.currentFileName = text;
-  LoadScreenFile(editor, text);
-}
-
-void OpenStartScreen(core::Editor& editor) {
-  platform::Dos& dos = editor.dos;
-  if (dos.Args().empty())
-    editor.currentFileName = environment::WithBackslash(dos.CurrentDirectory()) + kStartMaskTail;
-  else
-    editor.currentFileName = dos.FullPath(dos.Args().front());
-  if (HasWildcard(editor.currentFileName)) editor.currentFileName = FindScreenFile(editor, editor.currentFileName);
-  if (environment::FileExists(dos, editor.currentFileName)) LoadScreenFile(editor, editor.currentFileName);
 }
 
 }  // namespace canvaro::screenfiles

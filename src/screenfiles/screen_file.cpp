@@ -1,8 +1,6 @@
 #include "screenfiles/screen_file.h"
 
-#include "core/editor.h"
 #include "kit/kit.h"
-#include "kit/window.h"
 #include "platform/atomic_file.h"
 #include "platform/dos.h"
 #include "screenfiles/ansi_writer.h"
@@ -43,8 +41,6 @@ std::string EncodeScreen(ScreenFormat format, std::span<const CellRow> rows, Sta
   EncodeScreen(format, rows, start, [&bytes](std::string_view piece) { bytes += piece; }, options);
   return bytes;
 }
-
-ScreenExtras EditorScreenExtras(const core::Editor& editor) { return {editor.IceColours(), editor.sauce}; }
 
 std::optional<SauceFileType> SauceFileTypeOf(ScreenFormat format) {
   switch (format) {
@@ -107,37 +103,6 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
     return {ScreenFileResult::Stage::NotWritten, commitError, file.LastFailure()};
   }
   return {};
-}
-
-ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
-                                 ScreenFormat format, const core::Area& area, StartAction start,
-                                 const ScreenExtras& extras) {
-  window.Select();
-  const CellRows rows = ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
-  return WriteScreenFile(kit, dos, name, format, rows, start, extras);
-}
-
-namespace {
-void WriteEditArea(core::Editor& editor, const std::string& name, ScreenFormat format, const core::Area& area,
-                   StartAction start) {
-  WriteWindowArea(editor.kit, editor.dos, editor.EditWindow(), name, format, area, start, EditorScreenExtras(editor));
-}
-}  // namespace
-
-void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
-  WriteEditArea(editor, name, ScreenFormat::Ansi, area, start);
-}
-void WriteUtf8AnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
-  WriteEditArea(editor, name, ScreenFormat::Utf8Ansi, area, start);
-}
-void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
-  WriteEditArea(editor, name, ScreenFormat::Avatar, area, start);
-}
-void WriteTextScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
-  WriteEditArea(editor, name, ScreenFormat::Text, area, start);
-}
-void WriteSourceScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start) {
-  WriteEditArea(editor, name, ScreenFormat::Source, area, start);
 }
 
 }  // namespace canvaro::screenfiles

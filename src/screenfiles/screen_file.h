@@ -10,18 +10,13 @@
 #include <span>
 #include <string>
 
-#include "screenfiles/sauce.h"
 #include "platform/dos.h"
+#include "screenfiles/sauce.h"
 #include "screenfiles/screen_rows.h"
 
 namespace canvaro::kit {
 class Kit;
-class Window;
-}  // namespace canvaro::kit
-namespace canvaro::core {
-class Editor;
-struct Area;
-}  // namespace canvaro::core
+}
 
 namespace canvaro::screenfiles {
 
@@ -40,9 +35,6 @@ struct ScreenExtras {
   bool iceColours = false;
   std::optional<SauceRecord> sauce;
 };
-
-// The editor's iCE colours and record.
-ScreenExtras EditorScreenExtras(const core::Editor& editor);
 
 // The SAUCE file type of a format that carries the record after its
 // picture: plain text, ANSI and Avatar, the files shown through a terminal.
@@ -71,18 +63,5 @@ struct ScreenFileResult {
 // cannot be created.
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
                                  std::span<const CellRow> rows, StartAction start, const ScreenExtras& extras = {});
-
-// Makes the window current, reads the area's cells out of it and writes them.
-ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
-                                 ScreenFormat format, const core::Area& area, StartAction start,
-                                 const ScreenExtras& extras = {});
-
-// The save command's writers: the area of the editor's edit window, with
-// the editor's iCE colours and record.
-void WriteAnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteUtf8AnsiScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteAvatarScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteTextScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
-void WriteSourceScreen(core::Editor& editor, const std::string& name, const core::Area& area, StartAction start);
 
 }  // namespace canvaro::screenfiles

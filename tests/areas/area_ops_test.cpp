@@ -142,7 +142,7 @@ TEST_F(AreaOpsFixture, FrameDrawsAlongTheEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     h.FillPattern();
-    h.editor.charSet = c.charSet;
+    h.editor.SetCharSet(c.charSet);
     CommandOnArea(h, key::Alt('E'), c.area);
     h.Run();
     EXPECT_EQ(h.backend.Pending(), 0u);

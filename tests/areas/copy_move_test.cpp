@@ -128,7 +128,7 @@ TEST_F(CopyMoveFixture, Drops) {
     ExpectEditArea(h, [&](int col, int row) { return AfterDrop(c.source, c.x, c.y, c.move, col, row); });
     EXPECT_EQ(h.CursorCol(), c.x);
     EXPECT_EQ(h.CursorRow(), c.y);
-    EXPECT_EQ(h.editor.lastArea, c.lastArea);
+    EXPECT_EQ(h.editor.LastArea(), c.lastArea);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(CopyMoveFixture, EscAfterADragRestoresEveryCell) {
       h.Run();
       EXPECT_EQ(h.backend.Pending(), 0u);
       EXPECT_EQ(test::EditCells(h), before);
-      EXPECT_EQ(h.editor.lastArea, (Area{30, 10, 49, 15}));  // the marked one
+      EXPECT_EQ(h.editor.LastArea(), (Area{30, 10, 49, 15}));  // the marked one
     }
   }
 }
@@ -217,7 +217,7 @@ TEST_F(CopyMoveFixture, MouseMovesTheGhostAndDropsOnTheCursorCell) {
   h.Run();
   EXPECT_EQ(h.backend.Pending(), 0u);
   ExpectEditArea(h, [&](int col, int row) { return AfterDrop(source, 31, 12, true, col, row); });
-  EXPECT_EQ(h.editor.lastArea, (Area{31, 12, 32, 12}));
+  EXPECT_EQ(h.editor.LastArea(), (Area{31, 12, 32, 12}));
 }
 
 TEST_F(CopyMoveFixture, TheLastAreaAfterADropIsTheDroppedRectangle) {

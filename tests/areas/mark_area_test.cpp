@@ -121,7 +121,7 @@ TEST_F(Marking, SecondCornerKeys) {
 TEST_F(Marking, SpaceAcceptsBothCornersAndTheAreaIsRecorded) {
   const auto area = Mark(5, 3, {key::kSpace, key::kRight, key::kDown, key::kDown, key::kSpace});
   EXPECT_EQ(Text(area), Text(core::Area{5, 3, 6, 5}));
-  EXPECT_EQ(h.editor.lastArea, (core::Area{5, 3, 6, 5}));
+  EXPECT_EQ(h.editor.LastArea(), (core::Area{5, 3, 6, 5}));
 }
 
 TEST_F(Marking, LTakesTheLastArea) {
@@ -130,7 +130,7 @@ TEST_F(Marking, LTakesTheLastArea) {
   const std::vector<kit::Cell> before = EditCells(h);
   EXPECT_EQ(Text(Mark(30, 10, {'l'})), Text(core::Area{4, 2, 6, 3}));
   EXPECT_EQ(EditCells(h), before);
-  EXPECT_EQ(h.editor.lastArea, (core::Area{4, 2, 6, 3}));
+  EXPECT_EQ(h.editor.LastArea(), (core::Area{4, 2, 6, 3}));
 }
 
 TEST_F(Marking, EscAtEitherCornerLeavesEveryCell) {
@@ -157,7 +157,7 @@ TEST_F(Marking, EscAtEitherCornerLeavesEveryCell) {
     EXPECT_EQ(Text(MarkArea(h.editor)), "not accepted") << c.name;
     EXPECT_EQ(EditCells(h), before) << c.name;
     EXPECT_EQ(h.ScreenRowText(1) + h.ScreenRowAttrs(1), title) << c.name;
-    EXPECT_EQ(h.editor.lastArea, (core::Area{1, 1, 1, 1})) << c.name;
+    EXPECT_EQ(h.editor.LastArea(), (core::Area{1, 1, 1, 1})) << c.name;
   }
 }
 

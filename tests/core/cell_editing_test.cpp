@@ -22,7 +22,7 @@ constexpr kit::KeyWord kAltY = 0x1500;  // DeleteLine
 struct CellEditing : ::testing::Test {
   EditorHarness h;
   void SetUp() override { ASSERT_FALSE(h.Start()); }
-  void Insert() { h.editor.typingMode = TypingMode::Insert; }
+  void Insert() { h.editor.SetTyping(TypingMode::Insert); }
   std::string PatternRow(int row, int left = 1, int right = kEditCols) {
     std::string text;
     for (int col = left; col <= right; ++col)
@@ -66,7 +66,7 @@ TEST_F(CellEditing, TypingAtTheEdges) {
     SCOPED_TRACE(c.name);
     EditorHarness e;
     ASSERT_FALSE(e.Start());
-    e.editor.typingMode = c.insert ? TypingMode::Insert : TypingMode::Overwrite;
+    e.editor.SetTyping(c.insert ? TypingMode::Insert : TypingMode::Overwrite);
     e.FillPattern();
     e.SetCursor(c.col, c.row);
     e.TypeAndRun("#");
@@ -106,7 +106,7 @@ TEST_F(CellEditing, AfterTheLastCell) {
       SCOPED_TRACE(std::string(c.name) + (insert ? " (insert)" : " (overwrite)"));
       EditorHarness e;
       ASSERT_FALSE(e.Start());
-      e.editor.typingMode = insert ? TypingMode::Insert : TypingMode::Overwrite;
+      e.editor.SetTyping(insert ? TypingMode::Insert : TypingMode::Overwrite);
       e.FillPattern();
       e.SetCursor(80, 23);
       for (const kit::KeyWord k : c.keys) e.Key(k);
@@ -176,7 +176,7 @@ TEST_F(CellEditing, ControlBytesInEitherMode) {
       ASSERT_FALSE(e.Start());
       e.FillPattern();
       e.SetCursor(10, 5);
-      if (insert) e.editor.typingMode = TypingMode::Insert;
+      if (insert) e.editor.SetTyping(TypingMode::Insert);
       e.editor.PutText(c.text);
       EXPECT_EQ(e.CursorCol(), c.toCol);
       EXPECT_EQ(e.CursorRow(), c.toRow);
@@ -256,7 +256,7 @@ TEST_F(CellEditing, Backspace) {
     SCOPED_TRACE(c.name);
     EditorHarness e;
     ASSERT_FALSE(e.Start());
-    e.editor.typingMode = c.insert ? TypingMode::Insert : TypingMode::Overwrite;
+    e.editor.SetTyping(c.insert ? TypingMode::Insert : TypingMode::Overwrite);
     e.FillPattern();
     ASSERT_EQ(e.EditRowText(3, 1, 7), "KLMNOPQ");
     e.SetCursor(c.col, 3);
@@ -342,9 +342,9 @@ TEST_F(CellEditing, DeleteLine) {
 
 TEST_F(CellEditing, InsSwitchesTheTypingMode) {
   h.Press({key::kIns});
-  EXPECT_EQ(h.editor.typingMode, TypingMode::Insert);
+  EXPECT_EQ(h.editor.Typing(), TypingMode::Insert);
   h.Press({key::kIns});
-  EXPECT_EQ(h.editor.typingMode, TypingMode::Overwrite);
+  EXPECT_EQ(h.editor.Typing(), TypingMode::Overwrite);
 }
 
 }  // namespace

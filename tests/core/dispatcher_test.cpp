@@ -199,14 +199,14 @@ TEST_F(Dispatcher, FunctionKeysEnterTheCharactersOfTheCurrentSet) {
     for (kit::KeyWord k : c.keys) e.Key(k);
     e.Run();
     EXPECT_EQ(e.EditCell(5, 5), (kit::Cell{c.entered, 0x1E}));
-    EXPECT_EQ(e.editor.charSet, c.set);
+    EXPECT_EQ(e.editor.CharSet(), c.set);
     EXPECT_EQ(e.CursorCol(), 6);
   }
 }
 
 TEST_F(Dispatcher, FunctionKeyCharactersFollowTheTypingMode) {
   h.FillPattern();
-  h.editor.typingMode = TypingMode::Insert;
+  h.editor.SetTyping(TypingMode::Insert);
   h.SetCursor(5, 5);
   const kit::Cell was = h.EditCell(5, 5);
   h.Press({key::F(2)});

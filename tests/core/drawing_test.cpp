@@ -175,7 +175,7 @@ TEST_F(DrawFixture, ArrowKeysDrawJoinedLines) {
     for (int row = 1; row <= kEditRows; ++row)
       for (int col = 1; col <= kEditCols; ++col) h.SetEditCell(col, row, kit::Cell{' ', 0x03});
     for (const CellAt& cell : c.picture) h.SetEditCell(cell.col, cell.row, kit::Cell{cell.ch, 0x07});
-    h.editor.lineStyle = c.style;
+    h.editor.SetLineStyle(c.style);
     h.SetCursor(c.start.col, c.start.row);
     for (KeyWord k : c.keys) h.Key(k);
     h.Run();
@@ -187,7 +187,7 @@ TEST_F(DrawFixture, ArrowKeysDrawJoinedLines) {
 }
 
 TEST_F(DrawFixture, LinesAreDrawnInTheCurrentAttribute) {
-  h.editor.lineStyle = 1;
+  h.editor.SetLineStyle(1);
   h.editor.SetCurrentAttribute(0x4F);
   h.SetCursor(3, 3);
   h.Press({key::kRight, key::kDown});
@@ -231,14 +231,14 @@ TEST_F(DrawFixture, FunctionKeysEnterCharactersOfTheCurrentSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int col = 1; col <= 10; ++col) h.SetEditCell(col, 1, kit::Cell{' ', 0x03});
-    h.editor.charSet = 1;
+    h.editor.SetCharSet(1);
     h.SetCursor(1, 1);
     for (KeyWord k : c.keys) h.Key(k);
     h.Run();
     EXPECT_EQ(h.EditRowText(1, 1, static_cast<int>(c.entered.size())), c.entered);
     EXPECT_EQ(h.EditCell(1, 1).attr, 0x1E);
     EXPECT_EQ(h.CursorCol(), static_cast<int>(c.entered.size()) + 1);
-    EXPECT_EQ(h.editor.charSet, c.set);
+    EXPECT_EQ(h.editor.CharSet(), c.set);
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(DrawFixture, ChoosingASetShowsItOnTheStatusRow) {
     SCOPED_TRACE(c.number);
     h.Press({c.key});
     EXPECT_EQ(h.ScreenRowText(2, 30, 31), c.number);
-    const std::string& chars = h.editor.charSets[static_cast<std::size_t>(c.set - 1)];
+    const std::string& chars = h.editor.CharSetTable()[static_cast<std::size_t>(c.set - 1)];
     for (int k = 1; k <= 9; ++k)
       EXPECT_EQ(Hex(h.kit.ScreenCell(4 * k + 34, 2).ch), Hex(static_cast<std::uint8_t>(chars[k - 1]))) << k;
     EXPECT_EQ(Hex(h.kit.ScreenCell(75, 2).ch), Hex(static_cast<std::uint8_t>(chars[9])));

@@ -44,9 +44,9 @@ Seen SeenIn(const EditorHarness& h) {
     for (int col = 1; col <= kEditCols; ++col) seen.cells.push_back(h.EditCell(col, row));
   seen.col = h.CursorCol();
   seen.row = h.CursorRow();
-  seen.sauce = h.editor.sauce;
+  seen.sauce = h.editor.Sauce();
   seen.ice = h.editor.IceColours();
-  seen.fileName = h.editor.currentFileName;
+  seen.fileName = h.editor.CurrentFileName();
   return seen;
 }
 
@@ -96,7 +96,7 @@ TEST(History, EveryKindOfStepIsUndoneAndRedone) {
     EditorHarness h;
     ASSERT_FALSE(h.Start());
     h.FillPattern();
-    if (c.drawing) h.editor.lineStyle = 1;
+    if (c.drawing) h.editor.SetLineStyle(1);
     h.SetCursor(10, 5);
     const Seen before = SeenIn(h);
     for (KeyWord k : c.keys) h.Key(k);
@@ -135,7 +135,7 @@ TEST(History, ALoadIsUndoneWithItsNameAndRecord) {
   ASSERT_EQ(h.EditRowText(1, 1, 12), "First screen");
   h.SetCursor(30, 9);
   // The screen's record and iCE flag as the first screen might have them.
-  h.editor.sauce = screenfiles::NewSauceRecord("20000101");
+  h.editor.SetSauce(screenfiles::NewSauceRecord("20000101"));
   h.editor.SetIceColours(true);
   h.editor.MarkSaved();
   const Seen before = SeenIn(h);
@@ -149,7 +149,7 @@ TEST(History, ALoadIsUndoneWithItsNameAndRecord) {
   EXPECT_FALSE(h.editor.HasUnsavedChanges());
   h.Press({kUndo});
   EXPECT_EQ(SeenIn(h), before);
-  EXPECT_EQ(h.editor.currentFileName, first);
+  EXPECT_EQ(h.editor.CurrentFileName(), first);
   EXPECT_TRUE(h.editor.HasUnsavedChanges()) << "the screen no longer matches the file last loaded";
   h.Press({kRedo});
   EXPECT_EQ(SeenIn(h), after);
@@ -398,7 +398,7 @@ TEST(ScreenRecordDialog, AddsEditsAndLeavesOut) {
   EditorHarness h;
   h.clock.SetToday("20261224");
   ASSERT_FALSE(h.Start());
-  ASSERT_FALSE(h.editor.sauce);
+  ASSERT_FALSE(h.editor.Sauce());
   // Items: title, author, group, add a comment line, iCE, leave out, keep;
   // a comment line added comes before "add". The highlight stays on the
   // item last chosen.
@@ -413,14 +413,14 @@ TEST(ScreenRecordDialog, AddsEditsAndLeavesOut) {
   for (KeyWord k : keys) h.Key(k);
   h.Run();
   EXPECT_EQ(h.backend.Pending(), 0u);
-  ASSERT_TRUE(h.editor.sauce);
-  EXPECT_EQ(h.editor.sauce->Title(), "Pic");
-  EXPECT_EQ(h.editor.sauce->Author(), "Me");
-  EXPECT_EQ(h.editor.sauce->Group(), "Crew");
-  EXPECT_EQ(h.editor.sauce->Date(), "20261224");
-  EXPECT_EQ(h.editor.sauce->FontName(), "IBM VGA");
-  EXPECT_EQ(h.editor.sauce->comments, std::vector<std::string>{"Note"});
-  EXPECT_TRUE(h.editor.sauce->IceColours());
+  ASSERT_TRUE(h.editor.Sauce());
+  EXPECT_EQ(h.editor.Sauce()->Title(), "Pic");
+  EXPECT_EQ(h.editor.Sauce()->Author(), "Me");
+  EXPECT_EQ(h.editor.Sauce()->Group(), "Crew");
+  EXPECT_EQ(h.editor.Sauce()->Date(), "20261224");
+  EXPECT_EQ(h.editor.Sauce()->FontName(), "IBM VGA");
+  EXPECT_EQ(h.editor.Sauce()->comments, std::vector<std::string>{"Note"});
+  EXPECT_TRUE(h.editor.Sauce()->IceColours());
   EXPECT_TRUE(h.editor.IceColours());
   EXPECT_EQ(h.ScreenRowText(2, 78, 80), "iCE");
   EXPECT_EQ(h.ScreenRowText(1, 3, 9), "Canvaro") << "the status line did not scroll";
@@ -428,31 +428,31 @@ TEST(ScreenRecordDialog, AddsEditsAndLeavesOut) {
 
   // One step takes back the record and the flag together.
   h.Press({kUndo});
-  EXPECT_FALSE(h.editor.sauce);
+  EXPECT_FALSE(h.editor.Sauce());
   EXPECT_FALSE(h.editor.IceColours());
   EXPECT_EQ(h.ScreenRowText(2, 78, 80), "   ");
   h.Press({kRedo});
-  ASSERT_TRUE(h.editor.sauce);
+  ASSERT_TRUE(h.editor.Sauce());
 
   // Opening it again edits what it holds: an emptied comment line (item 4)
   // goes.
   h.Keys({key::Alt('T'), D, D, D, E, key::Ctrl('Y'), E, key::kEnd, E});
   h.Run();
   EXPECT_EQ(h.backend.Pending(), 0u);
-  ASSERT_TRUE(h.editor.sauce);
-  EXPECT_TRUE(h.editor.sauce->comments.empty());
-  EXPECT_EQ(h.editor.sauce->Title(), "Pic");
+  ASSERT_TRUE(h.editor.Sauce());
+  EXPECT_TRUE(h.editor.Sauce()->comments.empty());
+  EXPECT_EQ(h.editor.Sauce()->Title(), "Pic");
 
   // "Leave the record out" (the item before "Keep the changes") takes the
   // record off; the iCE flag stays with the screen.
   h.Keys({key::Alt('T'), key::kEnd, key::kUp, E, key::kEnd, E});
   h.Run();
   EXPECT_EQ(h.backend.Pending(), 0u);
-  EXPECT_FALSE(h.editor.sauce);
+  EXPECT_FALSE(h.editor.Sauce());
   EXPECT_TRUE(h.editor.IceColours());
   h.Press({kUndo});
-  ASSERT_TRUE(h.editor.sauce);
-  EXPECT_EQ(h.editor.sauce->Title(), "Pic");
+  ASSERT_TRUE(h.editor.Sauce());
+  EXPECT_EQ(h.editor.Sauce()->Title(), "Pic");
   EXPECT_EQ(h.Beeps(), 0);
 }
 

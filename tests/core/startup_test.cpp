@@ -33,11 +33,11 @@ TEST(Startup, OpensOnABlankEditAreaWithTheCursorAtTheTopLeft) {
 TEST(Startup, StateWhenTheEditLoopBegins) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
-  EXPECT_EQ(h.editor.typingMode, TypingMode::Overwrite);
-  EXPECT_EQ(h.editor.charSet, 1);
-  EXPECT_EQ(h.editor.lineStyle, kDrawingOff);
-  EXPECT_EQ(h.editor.lastArea, (Area{1, 1, 1, 1}));
-  EXPECT_EQ(h.editor.charSets[0], "\xDA\xBF\xC0\xD9\xC4\xB3\xC3\xB4\xC1\xC2");
+  EXPECT_EQ(h.editor.Typing(), TypingMode::Overwrite);
+  EXPECT_EQ(h.editor.CharSet(), 1);
+  EXPECT_EQ(h.editor.LineStyle(), kDrawingOff);
+  EXPECT_EQ(h.editor.LastArea(), (Area{1, 1, 1, 1}));
+  EXPECT_EQ(h.editor.CharSetTable()[0], "\xDA\xBF\xC0\xD9\xC4\xB3\xC3\xB4\xC1\xC2");
 }
 
 TEST(Startup, CurrentAttributeIsTheTextPairOfTheDialogScheme) {

@@ -85,7 +85,7 @@ TEST_F(StatusLine, ChoosingACharacterSetShowsItsNumberAndCharacters) {
     SCOPED_TRACE(c.set);
     h.Press({c.key});
     EXPECT_EQ(Row(2, 30, 31), c.number);
-    const std::string& chars = h.editor.charSets[static_cast<std::size_t>(c.set - 1)];
+    const std::string& chars = h.editor.CharSetTable()[static_cast<std::size_t>(c.set - 1)];
     for (int k = 1; k <= 9; ++k)
       EXPECT_EQ(h.kit.ScreenCell(4 * k + 34, 2).ch, static_cast<std::uint8_t>(chars[static_cast<std::size_t>(k - 1)]))
           << "character " << k;
@@ -107,7 +107,7 @@ TEST_F(StatusLine, LineStyleSample) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    h.editor.lineStyle = c.style;
+    h.editor.SetLineStyle(c.style);
     h.editor.RefreshLineStyle();
     EXPECT_EQ(Row(1, 46, 51), c.sample);
     EXPECT_EQ(h.ScreenRowAttrs(1, 46, 51), std::string(6, '\x1F'));
@@ -115,7 +115,7 @@ TEST_F(StatusLine, LineStyleSample) {
 }
 
 TEST_F(StatusLine, RestoringTheTitleRowAfterAPromptPutsBackAllOfIt) {
-  h.editor.lineStyle = 2;
+  h.editor.SetLineStyle(2);
   h.editor.RefreshLineStyle();
   h.Run();
   const std::string text = h.ScreenRowText(1);

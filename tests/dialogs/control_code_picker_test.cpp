@@ -9,9 +9,9 @@
 
 #include "core/editor.h"
 #include "dialogs/control_codes.h"
-#include "platform/temp_dir.h"
 #include "presented_screen.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::dialogs {
 namespace {
@@ -175,7 +175,7 @@ TEST(ControlCodePicker, TwoHundredOfTwoHundredAndFiftyPairs) {
   for (int k = 1; k <= 250; ++k) file += "Code " + std::to_string(k) + "\r#" + std::to_string(k) + "\r";
   PickerEditor e(file);
   ASSERT_FALSE(e.h.Start());
-  ASSERT_EQ(e.h.editor.userCodes.size(), 200u);
+  ASSERT_EQ(e.h.editor.UserCodes().size(), 200u);
   e.h.Press({key::Alt('P'), key::kEnd, key::kEnter});
   EXPECT_EQ(e.h.EditRowText(1, 1, 4), "#200");
 }

@@ -12,7 +12,7 @@
 #include "core/editor.h"
 #include "environment/file_helpers.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::dialogs {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "platform/temp_dir.h"
 #include "presented_screen.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::dialogs {
 namespace {
@@ -114,9 +114,9 @@ TEST_F(MenuFixture, EachItemDoesWhatItsKeyDoes) {
     EXPECT_EQ(byMenu.backend.Pending(), 0u);
     EXPECT_EQ(byMenu.ScreenCells(), byKey.ScreenCells());
     EXPECT_EQ(byMenu.editor.CurrentAttribute(), byKey.editor.CurrentAttribute());
-    EXPECT_EQ(byMenu.editor.charSet, byKey.editor.charSet);
-    EXPECT_EQ(byMenu.editor.lineStyle, byKey.editor.lineStyle);
-    EXPECT_EQ(byMenu.editor.lastArea, byKey.editor.lastArea);
+    EXPECT_EQ(byMenu.editor.CharSet(), byKey.editor.CharSet());
+    EXPECT_EQ(byMenu.editor.LineStyle(), byKey.editor.LineStyle());
+    EXPECT_EQ(byMenu.editor.LastArea(), byKey.editor.LastArea());
     EXPECT_EQ(byMenu.CursorCol(), byKey.CursorCol());
     EXPECT_EQ(byMenu.CursorRow(), byKey.CursorRow());
     EXPECT_EQ(byMenu.Beeps(), byKey.Beeps());
@@ -127,7 +127,7 @@ TEST_F(MenuFixture, EachItemDoesWhatItsKeyDoes) {
       untouched.FillPattern();
       untouched.SetCursor(10, 10);
       const bool changed = byKey.ScreenCells() != untouched.ScreenCells() ||
-                           byKey.editor.charSet != untouched.editor.charSet ||
+                           byKey.editor.CharSet() != untouched.editor.CharSet() ||
                            byKey.editor.CurrentAttribute() != untouched.editor.CurrentAttribute();
       EXPECT_TRUE(changed);
     }
@@ -177,7 +177,7 @@ TEST_F(MenuFixture, CharSetMenuOpensOnTheCurrentSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    h.editor.charSet = c.start;
+    h.editor.SetCharSet(c.start);
     h.Key(key::Alt('G'));
     for (KeyWord k : c.keys) {
       if (k == key::kMouseRight)
@@ -186,18 +186,18 @@ TEST_F(MenuFixture, CharSetMenuOpensOnTheCurrentSet) {
         h.Key(k);
     }
     h.Run();
-    EXPECT_EQ(h.editor.charSet, c.result);
+    EXPECT_EQ(h.editor.CharSet(), c.result);
     // The status row shows the set at once.
     EXPECT_EQ(h.ScreenRowText(2, 30, 31), (c.result < 10 ? " " : "") + std::to_string(c.result));
-    EXPECT_EQ(h.kit.ScreenCell(38, 2).ch, static_cast<std::uint8_t>(h.editor.charSets[c.result - 1][0]));
+    EXPECT_EQ(h.kit.ScreenCell(38, 2).ch, static_cast<std::uint8_t>(h.editor.CharSetTable()[c.result - 1][0]));
   }
 }
 
 TEST_F(MenuFixture, CharSetMenuShowsEachSetByItsLook) {
-  h.editor.charSet = 15;
+  h.editor.SetCharSet(15);
   h.Press({key::Alt('G')});
-  EXPECT_EQ(Presented(h, 5, 32, 45), "  " + h.editor.charSets[0] + "  ");
-  EXPECT_EQ(Presented(h, 19, 32, 45), "  " + h.editor.charSets[14] + "  ");
+  EXPECT_EQ(Presented(h, 5, 32, 45), "  " + h.editor.CharSetTable()[0] + "  ");
+  EXPECT_EQ(Presented(h, 19, 32, 45), "  " + h.editor.CharSetTable()[14] + "  ");
   EXPECT_EQ(h.backend.PresentedCell(32, 19).attr, 0x3E);  // item 15 highlighted
   EXPECT_EQ(h.backend.PresentedCell(32, 5).attr, 0x1E);
 }
@@ -207,8 +207,8 @@ TEST_F(MenuFixture, DrawingModeMenuOpensOnTheLineStyle) {
   EXPECT_EQ(Presented(h, 9, 32, 47), "[ Drawing Mode ]");
   EXPECT_EQ(Presented(h, 14, 32, 46), "    Normal     ");
   EXPECT_EQ(h.backend.PresentedCell(32, 14).attr, 0x3E);
-  EXPECT_EQ(Presented(h, 10, 32, 46), "  " + h.editor.charSets[0] + "   ");
-  EXPECT_EQ(Presented(h, 13, 32, 46), "  " + h.editor.charSets[3] + "   ");
+  EXPECT_EQ(Presented(h, 10, 32, 46), "  " + h.editor.CharSetTable()[0] + "   ");
+  EXPECT_EQ(Presented(h, 13, 32, 46), "  " + h.editor.CharSetTable()[3] + "   ");
 
   struct Case {
     const char* name;
@@ -227,12 +227,12 @@ TEST_F(MenuFixture, DrawingModeMenuOpensOnTheLineStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    h.editor.lineStyle = c.start;
+    h.editor.SetLineStyle(c.start);
     h.editor.RefreshLineStyle();
     h.Key(key::Alt('D'));
     for (KeyWord k : c.keys) h.Key(k);
     h.Run();
-    EXPECT_EQ(h.editor.lineStyle, c.result);
+    EXPECT_EQ(h.editor.LineStyle(), c.result);
     EXPECT_EQ(h.ScreenRowText(1, 46, 51), c.sample);
   }
 }

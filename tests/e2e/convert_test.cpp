@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
+#include "commands/load.h"
 #include "core/editor.h"
-#include "platform/temp_dir.h"
 #include "screenfiles/corpus_files.h"
 #include "screenfiles/load.h"
 #include "screenfiles/png_pixels.h"
@@ -29,6 +30,7 @@
 #include "screenfiles/screen_rows.h"
 #include "support/editor_harness.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -70,10 +72,10 @@ std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat for
                         StartAction start) {
   test::EditorHarness h;
   EXPECT_FALSE(h.Start());
-  for (const std::string& input : inputs) LoadScreenFile(h.editor, input);
+  for (const std::string& input : inputs) commands::LoadScreenFile(h.editor, input);
   const CellRows rows = ReadAreaRows(h.editor.EditWindow(), area.left, area.top, area.right, area.bottom);
   std::string bytes;
-  EncodeScreenFile(format, rows, start, EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
+  EncodeScreenFile(format, rows, start, commands::EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
   return bytes;
 }
 
@@ -382,7 +384,7 @@ TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
     ASSERT_EQ(picture->height, 368) << file;
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
-    LoadScreenFile(h.editor, file);
+    commands::LoadScreenFile(h.editor, file);
     int solid = 0;
     for (int row = 1; row <= 23; ++row) {
       for (int col = 1; col <= 80; ++col) {

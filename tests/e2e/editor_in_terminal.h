@@ -4,23 +4,17 @@
 // pointer put on the last edit cell, away from the rows the tests read.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 
 class EditorInTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     PtyOptions options;
     options.program = BinaryPath("app/canvaro");
     options.args = {dir_ + "/blank.ans"};
@@ -31,16 +25,13 @@ class EditorInTerminalTest : public ::testing::Test {
     p_->Send("\x1b[<35;80;25M");
     ASSERT_TRUE(p_->WaitSettled()) << p_->ScreenText();
   }
-  void TearDown() override {
-    p_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { p_.reset(); }
   PtyProcess& p() { return *p_; }
   const std::string& dir() const { return dir_; }
 
  private:
-  std::string dir_;
+  const TempDir temp_;
+  const std::string& dir_ = temp_.path();
   std::unique_ptr<PtyProcess> p_;
 };
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {

@@ -2,7 +2,6 @@
 // the terminal shows them: a real Avatar screen named on the command line,
 // the bundled welcome screen, and Alt-L with a typed name.
 
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 
 #include "support/corpus.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {
@@ -30,16 +30,8 @@ std::unique_ptr<PtyProcess> OpenEditor(const std::string& dir, const std::string
 
 class LoadInTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-load-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string dir_;
+  const TempDir temp_;
+  const std::string& dir_ = temp_.path();
 };
 
 // wild1.avt: row 1 is 69 spaces in grey, then "·" dark grey, "·" grey,

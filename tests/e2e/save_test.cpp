@@ -1,8 +1,6 @@
 // Alt-S in the real editor in a pseudo-terminal: the prompt, the marking
 // prompts, the action menu, and the file that comes out.
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {
@@ -22,9 +21,8 @@ std::string Contents(const std::string& path) {
 }
 
 TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string dir = pattern;
+  const TempDir temp;
+  const std::string& dir = temp.path();
   {
     PtyOptions options;
     options.program = BinaryPath("app/canvaro");
@@ -57,8 +55,6 @@ TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
   // "Hi" in the start attribute 0x1E (yellow on blue), from the assumed 3.
   EXPECT_EQ(Contents(dir + "/pic.ans"), "\x1b[1;33;44mHi\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/PIC.ANS"));
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

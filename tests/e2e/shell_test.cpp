@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/env_dos.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::environment {
 namespace {

@@ -1,4 +1,4 @@
-#include "environment/shell_command.h"
+#include "commands/shell_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,7 +62,7 @@ class ShellCommandTest : public ::testing::Test {
     (void)image.allocate(50000, 16);
     stores.FindExtendedDriver();
     stores.InitSwap();
-    harness.editor.swap = &stores;
+    harness.editor.SetSwap(&stores);
     const std::string script = harness.PathOf("interpreter.sh");
     WriteScript(script, "#!/bin/sh\necho ran >> marker\n");
     dos.env["COMSPEC"] = script;
@@ -130,7 +130,7 @@ TEST_F(ShellCommandTest, ThePictureComesBackUnchanged) {
     EXPECT_EQ(harness.Beeps() - beepsBefore, c.beeps);
     EXPECT_EQ(ChildRuns(), c.childRuns);
     EXPECT_EQ(stores.Reserved(), SwapStore::None);
-    EXPECT_FALSE(std::filesystem::exists(harness.PathOf(kShellSwapFile)));
+    EXPECT_FALSE(std::filesystem::exists(harness.PathOf(commands::kShellSwapFile)));
     dos.env["COMSPEC"] = dos.env["SAVED"];
     dos.removable = false;
   }
@@ -155,7 +155,7 @@ TEST_F(ShellCommandTest, TheChildGetsTheTerminalInItsNormalMode) {
   ASSERT_TRUE(during.seen);
   EXPECT_TRUE(during.suspended);
   EXPECT_FALSE(during.mouseReporting);
-  EXPECT_EQ(during.cursor, harness.editor.startCursor);
+  EXPECT_EQ(during.cursor, harness.editor.StartCursor());
   EXPECT_TRUE(during.screenBlank);
   EXPECT_EQ(ChildRuns(), 1);
 }

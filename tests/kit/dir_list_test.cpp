@@ -14,7 +14,7 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "widget_test.h"
 
 namespace canvaro::kit {

@@ -357,5 +357,43 @@ TEST_F(WindowFixture, ErasingTheCurrentWindowSelectsTheTopOneLeft) {
   EXPECT_FALSE(b->IsShown());
 }
 
+// Inserting and deleting cells in a row of "abcdef" in a window six cells
+// wide: the rest of the row moves, clamped to the row.
+TEST_F(WindowFixture, InsertAndDeleteCellsShiftTheRowClamped) {
+  struct Case {
+    const char* name;
+    bool insert;
+    int col, count;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"insert one at the start", true, 1, 1, "aabcde"},
+      {"insert two in the middle", true, 3, 2, "abcdcd"},
+      {"insert past the end of the row", true, 5, 9, "abcdef"},
+      {"insert at the last cell", true, 6, 1, "abcdef"},
+      {"insert nothing", true, 2, 0, "abcdef"},
+      {"insert outside the row", true, 7, 1, "abcdef"},
+      {"delete one at the start", false, 1, 1, "bcdef."},
+      {"delete two in the middle", false, 3, 2, "abef.."},
+      {"delete past the end of the row", false, 4, 9, "abc..."},
+      {"delete the last cell", false, 6, 1, "abcde."},
+      {"delete nothing", false, 2, 0, "abcdef"},
+      {"delete outside the row", false, 0, 1, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    auto w = Make(1, 1, 6, 1, kPlain);
+    ASSERT_TRUE(w->Show());
+    w->WriteString(1, 1, "abcdef", 0x07);
+    if (c.insert)
+      w->InsertCells(1, c.col, c.count);
+    else
+      w->DeleteCells(1, c.col, c.count, Cell{'.', 0x4F});
+    EXPECT_EQ(w->ReadChars(1, 1, 6), c.row) << c.name;
+    const std::string attrs = w->ReadAttrs(1, 1, 6);
+    for (std::size_t k = 0; k < attrs.size(); ++k)
+      EXPECT_EQ(static_cast<std::uint8_t>(attrs[k]), c.row[k] == '.' ? 0x4F : 0x07) << c.name << " at " << k + 1;
+  }
+}
+
 }  // namespace
 }  // namespace canvaro::kit

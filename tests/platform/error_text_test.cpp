@@ -15,7 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/env_dos.h"
 #include "platform/memory_image.h"
 #include "platform/memory_stores.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::platform {
 namespace {

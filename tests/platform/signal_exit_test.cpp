@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::platform {
 namespace {

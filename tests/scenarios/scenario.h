@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
+#include "commands/load.h"
 #include "core/editor.h"
 #include "corpus_files.h"
 #include "png_pixels.h"
@@ -90,7 +92,7 @@ TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
   for (const std::string& file : test::AllScreens()) {
     EditorHarness h;
     ASSERT_FALSE(h.Start());
-    LoadScreenFile(h.editor, file);
+    commands::LoadScreenFile(h.editor, file);
     std::string why;
     const int rows = ComparableRows(h, why);
     if (rows < kMaxRows) std::printf("%s: rows 1..%d compared (%s)\n", file.c_str(), rows, why.c_str());
@@ -98,9 +100,9 @@ TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
     // The board clears the screen in attribute 3 first, as the interpreter
     // starts; ansilove starts in attribute 7 otherwise.
     const core::Area area{1, 1, 80, rows};
-    ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi, area,
+    ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi, area,
                                 StartAction::ClearScreen).ok());
-    ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.BIN"), ScreenFormat::Binary, area,
+    ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.BIN"), ScreenFormat::Binary, area,
                                 StartAction::None).ok());
     const auto ans = Render(h.PathOf("PIC.ANS"), h.PathOf("ans.png"));
     const auto bin = Render(h.PathOf("PIC.BIN"), h.PathOf("bin.png"));
@@ -122,8 +124,8 @@ TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
   const std::string original = test::CorpusFile("icy/Members01.ans");
   EditorHarness h;
   ASSERT_FALSE(h.Start());
-  LoadScreenFile(h.editor, original);
-  ASSERT_TRUE(WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi,
+  commands::LoadScreenFile(h.editor, original);
+  ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi,
                               core::Area{1, 1, 80, 21}, StartAction::ClearScreen).ok());
   const auto saved = Render(h.PathOf("PIC.ANS"), h.PathOf("saved.png"));
   const auto first = Render(original, h.PathOf("original.png"));

@@ -4,7 +4,7 @@
 // renderer or the renderer fails (a message, exit 1, no file, an old file
 // left as it was).
 
-#include "screenfiles/convert.h"
+#include "converter/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "screenfiles/sauce.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -28,10 +28,10 @@ struct ConvertRun {
   std::string out, err;
 };
 
-ConvertRun RunWith(const std::vector<std::string>& args, const ConvertTools& tools) {
+ConvertRun RunWith(const std::vector<std::string>& args, const converter::ConvertTools& tools) {
   std::ostringstream out, err;
   ConvertRun run;
-  run.status = RunConvert(args, out, err, tools);
+  run.status = converter::RunConvert(args, out, err, tools);
   run.out = out.str();
   run.err = err.str();
   return run;
@@ -47,11 +47,11 @@ std::set<std::string> EntriesOf(const std::string& dir) {
 struct Recorder {
   std::string screen;
   int columns = 0;
-  PngRenderer Renderer() {
+  converter::PngRenderer Renderer() {
     return [this](std::string_view s, int c) {
       screen = s;
       columns = c;
-      return PngPicture{"picture of " + std::to_string(s.size()) + " bytes", ""};
+      return converter::PngPicture{"picture of " + std::to_string(s.size()) + " bytes", ""};
     };
   }
 };
@@ -104,10 +104,10 @@ TEST(RunConvert, PictureThatCannotBeDrawnLeavesNoFile) {
   TempDir dir;
   const std::string input = dir.Write("IN.ANS", "hello");
   dir.Write("OLD.PNG", "old picture");
-  const PngRenderer failing = [](std::string_view, int) { return PngPicture{"", "out of colours"}; };
+  const converter::PngRenderer failing = [](std::string_view, int) { return converter::PngPicture{"", "out of colours"}; };
   struct Case {
     const char* name;
-    PngRenderer renderer;
+    converter::PngRenderer renderer;
     const char* output;
     const char* message;
   };
@@ -119,7 +119,7 @@ TEST(RunConvert, PictureThatCannotBeDrawnLeavesNoFile) {
   };
   for (const Case& c : cases) {
     const ConvertRun run = RunWith({input, dir.Path(c.output)}, {"9.9", c.renderer});
-    EXPECT_EQ(run.status, kConvertFailure) << c.name;
+    EXPECT_EQ(run.status, converter::kConvertFailure) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"IN.ANS", "OLD.PNG"})) << c.name;
     EXPECT_EQ(ReadWholeFile(dir.Path("OLD.PNG")), "old picture") << c.name;
@@ -135,7 +135,7 @@ TEST(RunConvert, VersionHelpAndOutputFiles) {
   const ConvertRun help = RunWith({"--help"}, {"9.9", {}});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find(".PNG"), std::string::npos) << help.out;
-  EXPECT_EQ(RunWith({"only-one"}, {"9.9", {}}).status, kConvertUsage);
+  EXPECT_EQ(RunWith({"only-one"}, {"9.9", {}}).status, converter::kConvertUsage);
 
   struct Case {
     const char* output;
@@ -148,7 +148,7 @@ TEST(RunConvert, VersionHelpAndOutputFiles) {
       {"d/pic.Utf8Ans", {"d/pic.Utf8Ans"}},
       {"-", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ConvertOutputFiles(c.output), c.files) << c.output;
+  for (const Case& c : cases) EXPECT_EQ(converter::ConvertOutputFiles(c.output), c.files) << c.output;
 }
 
 TEST(RunConvert, TheUtf8FormToAFileOrToStandardOutput) {

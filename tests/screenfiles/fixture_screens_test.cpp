@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "screenfiles/load.h"
+#include "commands/load.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {
@@ -67,7 +67,7 @@ TEST_P(FixtureScreen, ChosenCellsAndTheCurrentAttribute) {
   const FixtureCase& c = GetParam();
   test::EditorHarness h;
   ASSERT_FALSE(h.Start());
-  LoadScreenFile(h.editor, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + c.file);
+  commands::LoadScreenFile(h.editor, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + c.file);
   for (const Cells& cells : c.cells) {
     std::string expectedAttrs(cells.chars.size(), static_cast<char>(cells.attr));
     const int right = cells.col + static_cast<int>(cells.chars.size()) - 1;

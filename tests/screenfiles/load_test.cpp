@@ -2,6 +2,7 @@
 // start screen, the load command with its prompt and pick list, the loader's
 // rules for LF, backquote and argument bytes, and bad input.
 
+#include "commands/load.h"
 #include "screenfiles/load.h"
 
 #include <fcntl.h>
@@ -51,7 +52,7 @@ struct Loaded {
     EXPECT_FALSE(h.Start().has_value());
     h.backend.ResetBeeps();
   }
-  void Load(const std::string& name) { LoadScreenFile(h.editor, name); }
+  void Load(const std::string& name) { commands::LoadScreenFile(h.editor, name); }
   std::string Row(int row) const {
     std::string text = h.EditRowText(row);
     return text.erase(text.find_last_not_of(' ') + 1);
@@ -69,7 +70,7 @@ TEST(OpenStartScreen, LoadsTheNamedFile) {
   EXPECT_EQ(h.EditRowText(1, 1, 5), "HELLO");
   EXPECT_EQ(h.EditCell(1, 1).attr, 0x0C);
   EXPECT_EQ(h.editor.CurrentAttribute(), 0x1C);
-  EXPECT_EQ(h.editor.currentFileName, h.PathOf("pic.ans"));
+  EXPECT_EQ(h.editor.CurrentFileName(), h.PathOf("pic.ans"));
   EXPECT_EQ(h.CursorCol(), 1);
   EXPECT_EQ(h.CursorRow(), 1);
 }
@@ -87,8 +88,8 @@ TEST(OpenStartScreen, AndTheLoadCommandKeepSauceOutOfThePicture) {
     h.dos.SetArgs({h.PathOf("pic.ans")});
     ASSERT_FALSE(h.Start().has_value());
     EXPECT_EQ(h.EditRowText(1, 1, 6), "HELLO ");
-    ASSERT_TRUE(h.editor.sauce.has_value());
-    EXPECT_EQ(h.editor.sauce->Title(), "Start");
+    ASSERT_TRUE(h.editor.Sauce().has_value());
+    EXPECT_EQ(h.editor.Sauce()->Title(), "Start");
     EXPECT_TRUE(h.editor.IceColours());
   }
   Loaded t;
@@ -99,8 +100,8 @@ TEST(OpenStartScreen, AndTheLoadCommandKeepSauceOutOfThePicture) {
   t.h.Run();
   EXPECT_EQ(t.Row(1), "HELLO");
   EXPECT_EQ(t.Row(2), "");
-  ASSERT_TRUE(t.h.editor.sauce.has_value());
-  EXPECT_EQ(t.h.editor.sauce->comments.size(), 1u);
+  ASSERT_TRUE(t.h.editor.Sauce().has_value());
+  EXPECT_EQ(t.h.editor.Sauce()->comments.size(), 1u);
 }
 
 TEST(OpenStartScreen, FirstFileEndingInBlueBackgroundLeaves0x13) {
@@ -120,7 +121,7 @@ TEST(OpenStartScreen, NamesAreFoundIgnoringCase) {
   h.dos.SetArgs({h.PathOf("PIC.ANS")});
   ASSERT_FALSE(h.Start().has_value());
   EXPECT_EQ(h.EditRowText(1, 1, 5), "lower");
-  EXPECT_EQ(h.editor.currentFileName, h.PathOf("PIC.ANS"));
+  EXPECT_EQ(h.editor.CurrentFileName(), h.PathOf("PIC.ANS"));
 }
 
 TEST(OpenStartScreen, RelativeNameIsExpandedAndAMissingOneStays) {
@@ -128,7 +129,7 @@ TEST(OpenStartScreen, RelativeNameIsExpandedAndAMissingOneStays) {
   const std::string cwd = std::filesystem::current_path().string();
   h.dos.SetArgs({"no-such-pic"});
   ASSERT_FALSE(h.Start().has_value());
-  EXPECT_EQ(h.editor.currentFileName, cwd + "/no-such-pic");
+  EXPECT_EQ(h.editor.CurrentFileName(), cwd + "/no-such-pic");
   EXPECT_EQ(h.EditRowText(1), std::string(80, ' '));
   EXPECT_EQ(h.Beeps(), 0);
 }
@@ -139,7 +140,7 @@ TEST(OpenStartScreen, AMaskOffersTheFinderAndEscLeavesTheNameEmpty) {
   h.dos.SetArgs({h.PathOf("*.ANS")});
   h.Key(key::kEsc);  // in the pick list
   ASSERT_FALSE(h.Start().has_value());
-  EXPECT_EQ(h.editor.currentFileName, "");
+  EXPECT_EQ(h.editor.CurrentFileName(), "");
   EXPECT_EQ(h.EditRowText(1), std::string(80, ' '));
 }
 
@@ -149,7 +150,7 @@ TEST(OpenStartScreen, AMaskOffersTheFinderAndEnterLoadsTheEntry) {
   h.dos.SetArgs({h.PathOf("*.ANS")});
   h.Key(key::kEnter);
   ASSERT_FALSE(h.Start().has_value());
-  EXPECT_EQ(h.editor.currentFileName, h.PathOf("one.ans"));
+  EXPECT_EQ(h.editor.CurrentFileName(), h.PathOf("one.ans"));
   EXPECT_EQ(h.EditRowText(1, 1, 3), "ONE");
 }
 
@@ -166,7 +167,7 @@ TEST(OpenStartScreen, WithoutAParameterTheCurrentDirectoryIsOffered) {
   const auto started = h.Start();
   std::filesystem::current_path(before);
   ASSERT_FALSE(started.has_value());
-  EXPECT_EQ(h.editor.currentFileName, h.PathOf("only.avt"));
+  EXPECT_EQ(h.editor.CurrentFileName(), h.PathOf("only.avt"));
   EXPECT_EQ(h.EditRowText(1, 1, 3), "AVT");
   EXPECT_EQ(h.EditCell(1, 1).attr, 0x1E);
 }
@@ -277,13 +278,13 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
     t.Load(t.h.PathOf("sauce.ans"));
     for (std::size_t i = 0; i < 23; ++i)
       EXPECT_EQ(t.Row(static_cast<int>(i) + 1), i < c.rows.size() ? c.rows[i] : "") << c.name << ", row " << i + 1;
-    ASSERT_EQ(t.h.editor.sauce.has_value(), c.hasRecord) << c.name;
+    ASSERT_EQ(t.h.editor.Sauce().has_value(), c.hasRecord) << c.name;
     if (c.hasRecord) {
-      EXPECT_EQ(t.h.editor.sauce->Title(), "Harbour at night");
-      EXPECT_EQ(t.h.editor.sauce->Author(), "Mara");
-      ASSERT_EQ(t.h.editor.sauce->comments.size(), c.comments);
+      EXPECT_EQ(t.h.editor.Sauce()->Title(), "Harbour at night");
+      EXPECT_EQ(t.h.editor.Sauce()->Author(), "Mara");
+      ASSERT_EQ(t.h.editor.Sauce()->comments.size(), c.comments);
       if (c.comments == 2) {
-        EXPECT_EQ(t.h.editor.sauce->comments[1].substr(0, 14), "second comment");
+        EXPECT_EQ(t.h.editor.Sauce()->comments[1].substr(0, 14), "second comment");
       }
     }
   }
@@ -293,13 +294,13 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
   Loaded t;
   WriteFile(t.h.PathOf("with.ans"), "HELLO\r\nWORLD\r\n" + sauce);
   t.Load(t.h.PathOf("with.ans"));
-  ASSERT_TRUE(t.h.editor.sauce.has_value());
+  ASSERT_TRUE(t.h.editor.Sauce().has_value());
   SauceRecord tooBig = record;
   tooBig.SetFileSize(5000);
   WriteFile(t.h.PathOf("big.ans"), "HI" + tooBig.Serialize());
   t.Load(t.h.PathOf("big.ans"));
   EXPECT_EQ(t.Row(1).substr(0, 8), "HI\x1a" "COMNT");
-  EXPECT_FALSE(t.h.editor.sauce.has_value());
+  EXPECT_FALSE(t.h.editor.Sauce().has_value());
 }
 // Each load sets the iCE flag from its file: the record's flag, then any
 // ESC [?33h or ESC [?33l; off with neither.
@@ -455,11 +456,11 @@ TEST(LoadScreenFile, EmptyNameDeviceDirectoryFifoOrMissingFileBeepsThreeTimes) {
     t.h.FillPattern();
     const auto before = t.h.ScreenCells();
     t.h.backend.ResetBeeps();
-    t.h.editor.currentFileName = "kept";
+    t.h.editor.SetCurrentFileName("kept");
     t.Load(name);  // never blocks, the FIFO included
     EXPECT_EQ(t.h.Beeps(), 3) << "'" << name << "'";
     EXPECT_EQ(t.h.ScreenCells(), before) << "'" << name << "'";
-    EXPECT_EQ(t.h.editor.currentFileName, "kept");
+    EXPECT_EQ(t.h.editor.CurrentFileName(), "kept");
   }
 }
 
@@ -566,7 +567,7 @@ TEST(LoadScreenFile, AGigabyteFileStreamsInBoundedMemory) {
 TEST(LoadScreenCommand, TypedNameIsLoadedAndBecomesTheCurrentFileName) {
   Loaded t;
   WriteFile(t.h.PathOf("welcome.ans"), "HI");
-  t.h.editor.currentFileName = t.h.PathOf("old.ans");
+  t.h.editor.SetCurrentFileName(t.h.PathOf("old.ans"));
   t.h.Key(kAltL);
   // The prompt offers "<dir>/*.A??": take the mask off and type a name;
   // typed letters stay as typed, and the name is found ignoring case.
@@ -574,19 +575,19 @@ TEST(LoadScreenCommand, TypedNameIsLoadedAndBecomesTheCurrentFileName) {
   t.h.Type("Welcome.Ans\r");
   t.h.Run();
   EXPECT_EQ(t.Row(1), "HI");
-  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("Welcome.Ans"));
+  EXPECT_EQ(t.h.editor.CurrentFileName(), t.h.PathOf("Welcome.Ans"));
 }
 
 TEST(LoadScreenCommand, PromptOffersTheDirectoryOfTheCurrentFile) {
   Loaded t;
-  t.h.editor.currentFileName = "/scr/WELCOME.ANS";
+  t.h.editor.SetCurrentFileName("/scr/WELCOME.ANS");
   t.h.Key(kAltL);
   t.h.Run();  // the keys run out in the prompt
   EXPECT_EQ(PresentedRow(t.h, 1).substr(0, 20), "FileName: /scr/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/scr/WELCOME.ANS"), "/scr/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/"), "/*.A??");
-  EXPECT_EQ(DefaultLoadMask("/work/*.A*"), "/work/*.A??");
-  EXPECT_EQ(DefaultLoadMask(""), "*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/scr/WELCOME.ANS"), "/scr/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/"), "/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask("/work/*.A*"), "/work/*.A??");
+  EXPECT_EQ(commands::DefaultLoadMask(""), "*.A??");
 }
 
 TEST(LoadScreenCommand, EscAtThePromptDoesNothing) {
@@ -601,13 +602,13 @@ TEST(LoadScreenCommand, EscAtThePromptDoesNothing) {
 TEST(LoadScreenCommand, AMissingNameDoesNothingAtAll) {
   Loaded t;
   t.h.FillPattern();
-  t.h.editor.currentFileName = "kept";
+  t.h.editor.SetCurrentFileName("kept");
   const auto before = t.h.ScreenCells();
   t.h.Keys({kAltL, kCtrlY});
   t.h.Type(t.h.PathOf("nothing.ans") + "\r");
   t.h.Run();
   EXPECT_EQ(t.h.ScreenCells(), before);
-  EXPECT_EQ(t.h.editor.currentFileName, "kept");
+  EXPECT_EQ(t.h.editor.CurrentFileName(), "kept");
   EXPECT_EQ(t.h.Beeps(), 0);
 }
 
@@ -616,7 +617,7 @@ TEST(LoadScreenCommand, AMaskOpensThePickListAndEnterLoads) {
   WriteFile(t.h.PathOf("a.ans"), "FIRST");
   WriteFile(t.h.PathOf("b.avt"), "SECOND");
   WriteFile(t.h.PathOf("c.txt"), "NOT OFFERED");
-  t.h.editor.currentFileName = t.h.PathOf("x.ans");
+  t.h.editor.SetCurrentFileName(t.h.PathOf("x.ans"));
   t.h.Keys({kAltL, key::kEnter});  // the default mask <dir>/*.A??
   t.h.Run();                       // the keys run out in the pick list
   // The list's first row is screen row 6, inside its frame; the wait box
@@ -630,25 +631,25 @@ TEST(LoadScreenCommand, AMaskOpensThePickListAndEnterLoads) {
   t.h.Keys({kAltL, key::kEnter, key::kRight, key::kEnter});
   t.h.Run();
   EXPECT_EQ(t.Row(1), "SECOND");
-  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("b.avt"));
+  EXPECT_EQ(t.h.editor.CurrentFileName(), t.h.PathOf("b.avt"));
 }
 
 TEST(LoadScreenCommand, EscInThePickListLoadsNothingAndKeepsTheName) {
   Loaded t;
   WriteFile(t.h.PathOf("a.ans"), "FIRST");
   t.h.FillPattern();
-  t.h.editor.currentFileName = t.h.PathOf("x.ans");
+  t.h.editor.SetCurrentFileName(t.h.PathOf("x.ans"));
   const auto before = t.h.ScreenCells();
   t.h.Keys({kAltL, key::kEnter, key::kEsc});
   t.h.Run();
   EXPECT_EQ(t.h.ScreenCells(), before);
-  EXPECT_EQ(t.h.editor.currentFileName, t.h.PathOf("x.ans"));
+  EXPECT_EQ(t.h.editor.CurrentFileName(), t.h.PathOf("x.ans"));
 }
 
 TEST(FindScreenFile, AListThatCannotBeCreatedBeepsThreeTimes) {
   Loaded t;
   t.h.kit.FailCreationAfter(0);
-  EXPECT_EQ(FindScreenFile(t.h.editor, t.h.PathOf("*.*")), "");
+  EXPECT_EQ(commands::FindScreenFile(t.h.editor, t.h.PathOf("*.*")), "");
   EXPECT_EQ(t.h.Beeps(), 3);
 }
 

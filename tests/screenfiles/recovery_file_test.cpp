@@ -1,4 +1,4 @@
-#include "screenfiles/recovery_file.h"
+#include "commands/recovery_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_dir.h"
-#include "screenfiles/load.h"
+#include "commands/load.h"
 #include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -55,14 +55,14 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
     ASSERT_FALSE(h.Start().has_value());
     h.TypeAndRun("Kept");
     EXPECT_TRUE(h.editor.HasUnsavedChanges());
-    h.editor.currentFileName = Expand(c.current, h.dir, here.path());
+    h.editor.SetCurrentFileName(Expand(c.current, h.dir, here.path()));
     for (const std::string& name : c.taken) std::ofstream(h.PathOf(name)) << "older";
     const std::string victim = here.Write("victim", "not mine");
     if (c.linkInTheWay) {
       ASSERT_EQ(symlink(victim.c_str(), h.PathOf("PIC.ANS.save").c_str()), 0);
     }
 
-    const RecoveryResult result = WriteRecoveryFile(h.editor);
+    const commands::RecoveryResult result = commands::WriteRecoveryFile(h.editor);
     ASSERT_TRUE(result.file.has_value()) << result.dosError;
     EXPECT_EQ(*result.file, Expand(c.expected, h.dir, here.path()));
     const std::string bytes = ReadWholeFile(*result.file);
@@ -70,7 +70,7 @@ TEST(RecoveryFileTest, FirstFreeNameBesideTheFile) {
     EXPECT_FALSE(bytes.starts_with("\x1b[2J")) << "start action None";
     for (const std::string& name : c.taken) EXPECT_EQ(ReadWholeFile(h.PathOf(name)), "older");
     EXPECT_EQ(ReadWholeFile(victim), "not mine");
-    EXPECT_EQ(RecoveryNote(result), "canvaro: the unsaved picture was written to " + *result.file);
+    EXPECT_EQ(commands::RecoveryNote(result), "canvaro: the unsaved picture was written to " + *result.file);
   }
 }
 
@@ -88,25 +88,25 @@ TEST(RecoveryFileTest, AnIceScreenAndItsRecordComeBack) {
   SauceRecord record = NewSauceRecord("20260101");
   record.SetTitle("Kept title");
   record.comments = {"one comment"};
-  h.editor.sauce = record;
+  h.editor.SetSauce(record);
   h.editor.SetIceColours(true);
-  h.editor.currentFileName = h.PathOf("PIC.ANS");
+  h.editor.SetCurrentFileName(h.PathOf("PIC.ANS"));
   h.TypeAndRun("Kept");
   ASSERT_TRUE(h.editor.HasUnsavedChanges());
 
-  const RecoveryResult result = WriteRecoveryFile(h.editor);
+  const commands::RecoveryResult result = commands::WriteRecoveryFile(h.editor);
   ASSERT_TRUE(result.file.has_value()) << result.dosError;
   test::EditorHarness back;
   ASSERT_FALSE(back.Start().has_value());
-  LoadScreenFile(back.editor, *result.file);
+  commands::LoadScreenFile(back.editor, *result.file);
   EXPECT_TRUE(back.editor.IceColours());
   EXPECT_EQ(back.EditCell(80, 1).attr & 0xF0, 0xC0) << "the bright background of a space at the row's end";
   EXPECT_EQ(back.EditCell(1, 2), (kit::Cell{'x', 0x9E}));
   for (int col = 1; col <= 4; ++col) EXPECT_EQ(back.EditCell(col, 1).ch, "Kept"[col - 1]);
-  ASSERT_TRUE(back.editor.sauce.has_value());
-  EXPECT_EQ(back.editor.sauce->Title(), "Kept title");
-  ASSERT_EQ(back.editor.sauce->comments.size(), 1u);
-  EXPECT_TRUE(back.editor.sauce->comments[0].starts_with("one comment"));
+  ASSERT_TRUE(back.editor.Sauce().has_value());
+  EXPECT_EQ(back.editor.Sauce()->Title(), "Kept title");
+  ASSERT_EQ(back.editor.Sauce()->comments.size(), 1u);
+  EXPECT_TRUE(back.editor.Sauce()->comments[0].starts_with("one comment"));
 }
 
 }  // namespace

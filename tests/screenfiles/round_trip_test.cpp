@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
+#include "commands/load.h"
 #include "core/editor.h"
 #include "corpus_files.h"
 #include "kit/window.h"
-#include "platform/temp_dir.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -95,14 +97,14 @@ int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
   for (const Format& f : kFormats) {
     for (const StartAction start : kStarts) {
       const std::string saved = first.PathOf(f.name);
-      EXPECT_TRUE(WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
-                                  core::Area{1, 1, kCols, kRows}, start, EditorScreenExtras(first.editor))
+      EXPECT_TRUE(commands::WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
+                                  core::Area{1, 1, kCols, kRows}, start, commands::EditorScreenExtras(first.editor))
                       .ok());
       const std::string bytes = test::ReadWholeFile(saved);
       if (!bytes.empty() && bytes.back() == '\x1a') continue;  // the loader drops a last 0x1A
       EditorHarness second;
       EXPECT_FALSE(second.Start());
-      LoadScreenFile(second.editor, saved);
+      commands::LoadScreenFile(second.editor, saved);
       EXPECT_EQ(FirstDifference(f.format, ice, picture, EditArea(second)), "")
           << what << " as " << f.name << " with start " << static_cast<int>(start);
       ++made;
@@ -168,7 +170,7 @@ TEST(RoundTrip, CorpusScreensComeBack) {
   for (const std::string& file : files) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
-    LoadScreenFile(first.editor, file);
+    commands::LoadScreenFile(first.editor, file);
     if (HoldsBytesTheLoaderActsOn(EditArea(first))) continue;
     made += ExpectRoundTrips(first, file);
   }
@@ -191,8 +193,9 @@ TEST(RoundTrip, FullLastRowsRecordsAndIceColoursComeBack) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     PutFixture(first, f);
-    first.editor.sauce = NewSauceRecord("20261224");
-    first.editor.sauce->comments = {"one", "two"};
+    SauceRecord record = NewSauceRecord("20261224");
+    record.comments = {"one", "two"};
+    first.editor.SetSauce(record);
     EXPECT_EQ(ExpectRoundTrips(first, f.name), 9) << f.name;
   }
 }

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
-#include "screenfiles/save.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 #include "writer_rows.h"
 
 namespace canvaro::screenfiles {
@@ -46,12 +46,12 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"", ""},
       {"/scr/", "/scr/"},
   };
-  for (const Case& c : offers) EXPECT_EQ(OfferedSaveName(c.current), c.offered) << c.current;
+  for (const Case& c : offers) EXPECT_EQ(commands::OfferedSaveName(c.current), c.offered) << c.current;
 
   const auto T = ScreenFormat::Text;
   struct TargetCase {
     std::string typed;
-    std::vector<SaveTarget> targets;
+    std::vector<commands::SaveTarget> targets;
   };
   const std::vector<TargetCase> cases = {
       {"PIC", {{"PIC.ASC", T}, {"PIC.ANS", ScreenFormat::Ansi}, {"PIC.AVT", ScreenFormat::Avatar}}},
@@ -86,9 +86,9 @@ TEST(SaveNames, SplitOfferAndTargets) {
       {"/SCR/pic.Utf8Ans", {{"/SCR/pic.Utf8Ans", ScreenFormat::Utf8Ansi}}},
       {"PIC.UTF8", {{"PIC.UTF8", T}}},
   };
-  for (const TargetCase& c : cases) EXPECT_EQ(SaveTargets(c.typed), c.targets) << c.typed;
+  for (const TargetCase& c : cases) EXPECT_EQ(commands::SaveTargets(c.typed), c.targets) << c.typed;
 
-  const NameParts parts = SplitName("/a.b/c/NAME.EXT.MORE");
+  const commands::NameParts parts = commands::SplitName("/a.b/c/NAME.EXT.MORE");
   EXPECT_EQ(parts.directory, "/a.b/c/");
   EXPECT_EQ(parts.name, "NAME.EXT");
   EXPECT_EQ(parts.extension, ".MORE");
@@ -133,7 +133,7 @@ TEST(SaveMessages, WhatWasWrittenOrWhyNotInThirtyFiveColumns) {
        "Not saved: too many levels of links"},
   };
   for (const Case& c : cases) {
-    const std::string message = SaveMessage(c.files, c.results);
+    const std::string message = commands::SaveMessage(c.files, c.results);
     EXPECT_EQ(message, c.message);
     EXPECT_LE(message.size(), 35u) << message;
   }
@@ -264,7 +264,7 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
     for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
     for (const auto& [name, bytes] : c.before) Write(name, bytes);
     placed.clear();
-    const std::string current = h.editor.currentFileName;
+    const std::string current = h.editor.CurrentFileName();
 
     h.SetCursor(1, 1);
     h.Keys({kAltS, kCtrlY});
@@ -278,7 +278,7 @@ TEST_F(SaveFixture, FlowsAndNameRules) {
     for (const auto& [name, bytes] : c.after) expected[name] = Visible(bytes);
     EXPECT_EQ(visible, expected) << c.name;
     EXPECT_EQ(placed, c.order) << c.name;
-    EXPECT_EQ(h.editor.currentFileName, current) << c.name << ": saving never changes the current file name";
+    EXPECT_EQ(h.editor.CurrentFileName(), current) << c.name << ": saving never changes the current file name";
     EXPECT_EQ(h.backend.Pending(), 0u) << c.name << ": every key was read";
     EXPECT_EQ(h.Beeps(), 0) << c.name;
   }
@@ -308,7 +308,7 @@ TEST_F(SaveFixture, TheScreensRecordAndIceColoursGoIntoEachForm) {
   const std::vector<kit::KeyWord> typed = Typed("PIC");
   for (const Case& c : cases) {
     for (const auto& [name, bytes] : Files()) std::filesystem::remove(h.PathOf(name));
-    h.editor.sauce = c.sauce;
+    h.editor.SetSauce(c.sauce);
     h.editor.SetIceColours(c.ice);
     h.SetCursor(1, 1);
     h.Keys({kAltS, kCtrlY});
@@ -421,7 +421,7 @@ TEST_F(SaveFixture, OnlyTheWholeAreaSavedCountsAsSaved) {
 TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
   const std::string longDir = std::string(70, 'd');
   std::filesystem::create_directory(h.PathOf(longDir));
-  h.editor.currentFileName = h.PathOf(longDir + "/PIC.ANS");
+  h.editor.SetCurrentFileName(h.PathOf(longDir + "/PIC.ANS"));
   h.SetCursor(1, 1);
   h.Key(kAltS);  // offers <dir>/dddd.../PIC
   for (kit::KeyWord k : Typed("TURE_OF_THE_WEEK.ANS")) h.Key(k);
@@ -433,7 +433,7 @@ TEST_F(SaveFixture, TypingGoesOnAfterALongOfferedPath) {
 }
 
 TEST_F(SaveFixture, OffersTheCurrentNameWithoutExtension) {
-  h.editor.currentFileName = h.PathOf("WELCOME.ANS");
+  h.editor.SetCurrentFileName(h.PathOf("WELCOME.ANS"));
   h.Key(kAltS);
   h.Run();  // the queue runs out in the prompt
   std::string shown;

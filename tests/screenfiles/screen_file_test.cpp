@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_file.h"
 #include "core/editor.h"
 #include "platform/dos.h"
-#include "platform/temp_dir.h"
-#include "screenfiles/save.h"
-#include "screenfiles/screen_file.h"
 #include "scratch_mount.h"
+#include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -31,6 +31,13 @@ using test::ReadWholeFile;
 namespace key = kit::key;
 
 const core::Area kHi{1, 1, 2, 1};
+
+// An area of the edit window written as the save command writes it.
+void WriteArea(EditorHarness& h, const std::string& name, const core::Area& area,
+               ScreenFormat format = ScreenFormat::Ansi) {
+  commands::WriteWindowArea(h.editor.kit, h.editor.dos, h.editor.EditWindow(), name, format, area,
+                            StartAction::None, commands::EditorScreenExtras(h.editor));
+}
 const std::string kAns = "\x1b[1;37mHi\r\n";
 
 std::set<std::string> EntriesOf(const std::string& dir) {
@@ -111,7 +118,7 @@ TEST_F(Failures, TheOldFileStaysAndTheBeepsTell) {
     WriteFile(target, "old picture");
     dos->fail = c.fail;
     h.backend.ResetBeeps();
-    WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+    WriteArea(h, target, kHi);
     EXPECT_EQ(h.Beeps(), c.beeps) << c.name;
     EXPECT_EQ(ReadWholeFile(target), "old picture") << c.name;
     EXPECT_EQ(EntriesOf(h.dir), std::set<std::string>{"OLD.ANS"}) << c.name << ": nothing left beside it";
@@ -122,7 +129,7 @@ TEST_F(Failures, ReadOnlyTargetIsNotReplaced) {
   const std::string target = h.PathOf("LOCKED.ANS");
   WriteFile(target, "old picture");
   chmod(target.c_str(), 0444);
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+  WriteArea(h, target, kHi);
   EXPECT_EQ(h.Beeps(), 3);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
 }
@@ -131,14 +138,14 @@ TEST_F(Failures, ReplacedFileKeepsItsPermissions) {
   const std::string target = h.PathOf("KEEP.ANS");
   WriteFile(target, "old picture");
   chmod(target.c_str(), 0640);
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
+  WriteArea(h, target, kHi);
   EXPECT_EQ(h.Beeps(), 0);
   EXPECT_EQ(ReadWholeFile(target), kAns);
   EXPECT_EQ(ModeOf(target), 0640u);
 }
 
 TEST_F(Failures, MaskCannotBeCreated) {
-  WriteAnsiScreen(h.editor, h.PathOf("*.ANS"), kHi, StartAction::None);
+  WriteArea(h, h.PathOf("*.ANS"), kHi);
   EXPECT_EQ(h.Beeps(), 3);
   EXPECT_TRUE(EntriesOf(h.dir).empty());
 }
@@ -148,7 +155,7 @@ TEST_F(Failures, FullDeviceWrittenInPlace) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string link = h.PathOf("FULL.ANS");
   std::filesystem::create_symlink("/dev/full", link);
-  WriteAnsiScreen(h.editor, link, kHi, StartAction::None);
+  WriteArea(h, link, kHi);
   EXPECT_EQ(h.Beeps(), 1);
   EXPECT_EQ(EntriesOf(h.dir), std::set<std::string>{"FULL.ANS"});
 }
@@ -163,7 +170,7 @@ TEST_F(Failures, FullDiskKeepsTheOldFile) {
   for (int row = 1; row <= core::kEditRows; ++row)
     for (int col = 1; col <= core::kEditCols; ++col)
       h.SetEditCell(col, row, {static_cast<std::uint8_t>('A' + col % 26), static_cast<std::uint8_t>(col + row)});
-  WriteAnsiScreen(h.editor, target, core::Area{1, 1, 80, 23}, StartAction::None);
+  WriteArea(h, target, core::Area{1, 1, 80, 23});
   EXPECT_EQ(h.Beeps(), 1);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
   EXPECT_EQ(EntriesOf(disk.path()), (std::set<std::string>{"OLD.ANS", "filler"}));
@@ -175,8 +182,8 @@ TEST_F(Failures, ReadOnlyDiskKeepsTheOldFile) {
   const std::string target = disk.Path("OLD.ANS");
   WriteFile(target, "old picture");
   ASSERT_TRUE(disk.MakeReadOnly());
-  WriteAnsiScreen(h.editor, target, kHi, StartAction::None);
-  WriteAvatarScreen(h.editor, disk.Path("NEW.AVT"), kHi, StartAction::None);
+  WriteArea(h, target, kHi);
+  WriteArea(h, disk.Path("NEW.AVT"), kHi, ScreenFormat::Avatar);
   EXPECT_EQ(h.Beeps(), 6);
   EXPECT_EQ(ReadWholeFile(target), "old picture");
   EXPECT_EQ(EntriesOf(disk.path()), std::set<std::string>{"OLD.ANS"});

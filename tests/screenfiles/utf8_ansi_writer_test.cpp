@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/load.h"
 #include "corpus_files.h"
 #include "kit/cp437.h"
 #include "screenfiles/ansi_writer.h"
@@ -157,7 +158,7 @@ TEST(EncodeUtf8AnsiScreen, ATerminalShowsTheCorpusScreens) {
   for (const std::string& file : test::AllScreens()) {
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
-    LoadScreenFile(h.editor, file);
+    commands::LoadScreenFile(h.editor, file);
     const CellRows rows = ReadAreaRows(h.editor.EditWindow(), 1, 1, 80, 23);
     Terminal term;
     term.Feed(EncodeScreen(ScreenFormat::Utf8Ansi, rows, StartAction::None, EncodeOptions{h.editor.IceColours()}));

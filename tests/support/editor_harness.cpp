@@ -5,18 +5,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/application.h"
+#include "shell/application.h"
 #include "support/test_support.h"
 
 namespace canvaro::test {
 
 namespace {
-
-std::string MakeDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "canvaro-editor-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-  return std::filesystem::canonical(pattern).string();
-}
 
 std::unique_ptr<platform::Dos> OwnDos(EditorHarnessOptions& options, const std::string& dir) {
   std::unique_ptr<platform::Dos> dos = std::move(options.dos);
@@ -28,27 +22,25 @@ std::unique_ptr<platform::Dos> OwnDos(EditorHarnessOptions& options, const std::
 }  // namespace
 
 EditorHarness::EditorHarness(EditorHarnessOptions options)
-    : dir(MakeDir()),
+    : dir(temp.path()),
       backend(options.colour, options.mouse),
       kit(backend, clock),
       ownedDos(OwnDos(options, dir)),
       dos(*ownedDos),
-      editor(kit, dos, clock, speaker) {}
+      editor(kit, dos, clock, speaker),
+      shell(editor) {}
 
-EditorHarness::~EditorHarness() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
+EditorHarness::~EditorHarness() = default;
 
 void EditorHarness::StartUnits() {
-  core::StartUnits(editor);
+  shell::StartUnits(editor);
   unitsStarted_ = true;
 }
 
 std::optional<int> EditorHarness::Start() {
   try {
     if (!unitsStarted_) StartUnits();
-    editor.Startup();
+    shell.Startup();
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
   }
@@ -57,7 +49,7 @@ std::optional<int> EditorHarness::Start() {
 
 RunResult EditorHarness::Run() {
   try {
-    editor.EditLoop();
+    shell.EditLoop();
   } catch (const kit::HeadlessInputExhausted&) {
     // The edit loop may have been left in the middle of a command: put the
     // edit window back as the current window, as the loop would.
@@ -69,7 +61,7 @@ RunResult EditorHarness::Run() {
   return RunResult{RunEnd::Exited, 0};
 }
 
-int EditorHarness::Shutdown() { return editor.Shutdown(); }
+int EditorHarness::Shutdown() { return shell.Shutdown(); }
 
 RunResult EditorHarness::Press(std::initializer_list<kit::KeyWord> keys) {
   Keys(keys);

@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
+#include "shell/command_shell.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 
@@ -53,6 +55,7 @@ class EditorHarness {
 
   // A fresh empty directory of the harness's own, removed with everything
   // in it when the harness goes.
+  const TempDir temp;
   const std::string dir;
   kit::HeadlessBackend backend;
   platform::FakeClock clock;
@@ -61,6 +64,7 @@ class EditorHarness {
   platform::Dos& dos;
   platform::RecordingSpeaker speaker;
   core::Editor editor;
+  shell::CommandShell shell;
 
   // The units' start-up (the screen interpreter's reset and the like);
   // Start runs it when a test has not.

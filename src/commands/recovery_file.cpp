@@ -1,11 +1,12 @@
-#include "screenfiles/recovery_file.h"
+#include "commands/recovery_file.h"
 
+#include "commands/area_file.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
 
 namespace {
 
@@ -55,17 +56,17 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
   // (a move half dragged) is not in it.
   std::vector<kit::Cell> cells = editor.FinishedPicture();
   if (cells.empty()) cells = editor.PictureCells();
-  CellRows rows;
+  screenfiles::CellRows rows;
   for (auto row = cells.begin(); row + core::kEditCols <= cells.end(); row += core::kEditCols)
     rows.emplace_back(row, row + core::kEditCols);
   // Written as a save of it would be: with the screen's iCE colours and its
   // SAUCE record, so nothing of the screen is lost.
   std::string bytes;
-  EncodeScreenFile(ScreenFormat::Ansi, rows, StartAction::None, EditorScreenExtras(editor),
-                   [&bytes](std::string_view piece) { bytes += piece; });
+  screenfiles::EncodeScreenFile(screenfiles::ScreenFormat::Ansi, rows, screenfiles::StartAction::None,
+                                EditorScreenExtras(editor), [&bytes](std::string_view piece) { bytes += piece; });
 
   const std::string full =
-      editor.currentFileName.empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.currentFileName);
+      editor.CurrentFileName().empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.CurrentFileName());
   const std::size_t slash = full.rfind('/');
   const std::string dir = full.substr(0, slash + 1);
   std::string base = full.substr(slash + 1);
@@ -84,4 +85,4 @@ std::string RecoveryNote(const RecoveryResult& result) {
          ")";
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

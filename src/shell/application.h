@@ -12,12 +12,14 @@ class Speaker;
 }  // namespace canvaro::platform
 
 namespace canvaro::core {
-
 class Editor;
+}
+
+namespace canvaro::shell {
 
 // The units' own start-up steps that the editor relies on, before its main
 // sequence: the screen interpreter's reset and the swap stores.
-void StartUnits(Editor& editor);
+void StartUnits(core::Editor& editor);
 
 // Runs Canvaro on the backend and returns the exit code: 0 after a
 // confirmed exit, or the code of a platform::ProgramExit raised on the way
@@ -25,4 +27,4 @@ void StartUnits(Editor& editor);
 // platform::RuntimeError goes on to the caller, which reports it.
 int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker);
 
-}  // namespace canvaro::core
+}  // namespace canvaro::shell

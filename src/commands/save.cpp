@@ -1,16 +1,17 @@
-#include "screenfiles/save.h"
+#include "commands/save.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "areas/mark_area.h"
+#include "commands/area_file.h"
 #include "core/editor.h"
 #include "dialogs/boxes.h"
 #include "dialogs/menu.h"
 #include "environment/file_helpers.h"
 #include "platform/error_text.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
 namespace {
 
 constexpr char kSavePrompt[] = "FileName: ";
@@ -156,7 +157,7 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 
 void SaveScreen(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
-  std::string saveName = OfferedSaveName(editor.currentFileName);
+  std::string saveName = OfferedSaveName(editor.CurrentFileName());
   // The name is kept as typed: board software on Linux looks for the names
   // it was given.
   if (!dialogs::PromptLine(kit, kSavePrompt, false, kSaveNameLength, saveName)) return;
@@ -195,4 +196,4 @@ void SaveScreen(core::Editor& editor) {
   editor.ShowTitleMessage(SaveMessage(written, results));
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

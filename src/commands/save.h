@@ -15,7 +15,10 @@ namespace canvaro::core {
 class Editor;
 }
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
+
+using screenfiles::ScreenFileResult;
+using screenfiles::ScreenFormat;
 
 // A full name split into its directory (up to and including the last "/"),
 // its name, and its extension: what follows the last "." of the last path
@@ -65,4 +68,4 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 // Command 113.
 void SaveScreen(core::Editor& editor);
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

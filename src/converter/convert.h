@@ -18,7 +18,9 @@
 
 #include "screenfiles/screen_rows.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::converter {
+
+using screenfiles::CellRow;
 
 // A picture as the bytes of a PNG file, or why it could not be drawn.
 struct PngPicture {
@@ -51,10 +53,4 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 // (none for "-", standard output).
 std::vector<std::string> ConvertOutputFiles(const std::string& output);
 
-// The binary screen fed to the PNG renderer for rows of cells: the
-// attribute's bit 7 (blink) is cleared, so that the picture shows the
-// background as a PC text screen with blinking enabled does (colours 0 to
-// 7) and a blinking character in its visible phase.
-std::string PngScreenBytes(std::span<const CellRow> rows);
-
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::converter

@@ -1,4 +1,4 @@
-#include "screenfiles/convert.h"
+#include "converter/convert.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
+#include "commands/area_file.h"
+#include "commands/load.h"
+#include "commands/save.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -18,11 +20,44 @@
 #include "platform/error_text.h"
 #include "platform/speaker.h"
 #include "screenfiles/load.h"
-#include "screenfiles/save.h"
 #include "screenfiles/screen_file.h"
+#include "shell/application.h"
+#include "shell/command_shell.h"
 
-namespace canvaro::screenfiles {
+namespace canvaro::converter {
+
+using commands::EditorScreenExtras;
+using commands::IsExtension;
+using commands::LoadScreenFile;
+using commands::SaveTarget;
+using commands::SaveTargets;
+using commands::SplitName;
+using commands::WriteWindowArea;
+using screenfiles::CellRows;
+using screenfiles::EncodeScreenFile;
+using screenfiles::HasWildcard;
+using screenfiles::ReadAreaRows;
+using screenfiles::ScreenExtras;
+using screenfiles::ScreenFileResult;
+using screenfiles::ScreenFormat;
+using screenfiles::StartAction;
+
 namespace {
+
+// The binary screen fed to the PNG renderer for rows of cells: the
+// attribute's bit 7 (blink) is cleared, so that the picture shows the
+// background as a PC text screen with blinking enabled does (colours 0 to
+// 7) and a blinking character in its visible phase.
+std::string PngScreenBytes(std::span<const CellRow> rows) {
+  std::string bytes;
+  for (const CellRow& row : rows) {
+    for (const kit::Cell& cell : row) {
+      bytes += static_cast<char>(cell.ch);
+      bytes += static_cast<char>(cell.attr & 0x7F);
+    }
+  }
+  return bytes;
+}
 
 constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
@@ -57,14 +92,6 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 written, 1 an input could not be read or an output not\n"
     "written, 2 wrong usage.\n";
-
-// Screens are converted, not performed: their music is not played.
-class SilentSpeaker : public platform::Speaker {
- public:
-  void ToneOn(unsigned) override {}
-  void ToneOff() override {}
-  void Wait(unsigned) override {}
-};
 
 struct Options {
   core::Area area{1, 1, core::kEditCols, core::kEditRows};
@@ -234,20 +261,22 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   kit::HeadlessBackend backend(/*colour=*/true, /*mouse=*/false);
   platform::RealClock clock;
   kit::Kit kit(backend, clock);
-  SilentSpeaker speaker;
+  // Screens are converted, not performed: their music is not played.
+  platform::SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
   // Each input is loaded as the editor's load command does, in order. The
   // load reads the file once and tells a failure only in the picture; the
   // failure is taken from the DOS calls it made.
-  core::StartUnits(editor);
-  editor.OpenEditArea();
+  shell::StartUnits(editor);
+  shell::CommandShell shell(editor);
+  shell.OpenEditArea();
   for (const std::string& input : options.inputs) {
-    editor.currentFileName = dos.FullPath(input);
+    editor.SetCurrentFileName(dos.FullPath(input));
     dos.ClearFailure();
-    LoadScreenFile(editor, editor.currentFileName);
+    LoadScreenFile(editor, editor.CurrentFileName());
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
       err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
-      editor.Shutdown();
+      shell.Shutdown();
       return kConvertFailure;
     }
   }
@@ -296,22 +325,11 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       status = kConvertFailure;
     }
   }
-  editor.Shutdown();
+  shell.Shutdown();
   return status;
 }
 
 }  // namespace
-
-std::string PngScreenBytes(std::span<const CellRow> rows) {
-  std::string bytes;
-  for (const CellRow& row : rows) {
-    for (const kit::Cell& cell : row) {
-      bytes += static_cast<char>(cell.ch);
-      bytes += static_cast<char>(cell.attr & 0x7F);
-    }
-  }
-  return bytes;
-}
 
 std::vector<std::string> ConvertOutputFiles(const std::string& output) {
   std::vector<std::string> files;
@@ -347,4 +365,4 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 }
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::converter

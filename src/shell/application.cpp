@@ -1,7 +1,8 @@
-#include "core/application.h"
+#include "shell/application.h"
 
 #include <memory>
 
+#include "commands/recovery_file.h"
 #include "core/editor.h"
 #include "environment/board_config.h"
 #include "environment/environment.h"
@@ -10,18 +11,20 @@
 #include "platform/dos.h"
 #include "platform/signal_exit.h"
 #include "screenfiles/interpreter.h"
-#include "screenfiles/recovery_file.h"
+#include "shell/command_shell.h"
 
-namespace canvaro::core {
+namespace canvaro::shell {
+
+using core::Editor;
 
 void StartUnits(Editor& editor) {
   // The screen interpreter's record is reset here, once for the run.
-  editor.interpreter = std::make_unique<screenfiles::Interpreter>(editor.kit, editor.speaker);
+  editor.SetScreenInterpreter(std::make_unique<screenfiles::Interpreter>(editor.kit, editor.speaker));
   // The swap stores find the extended-memory driver here and are handed
   // to the editor for the shell command.
-  if (editor.swap != nullptr) {
-    editor.swap->FindExtendedDriver();
-    editor.swap->InitSwap();
+  if (editor.Swap() != nullptr) {
+    editor.Swap()->FindExtendedDriver();
+    editor.Swap()->InitSwap();
   }
 }
 
@@ -33,15 +36,16 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
   const auto kit = units.image.New<kit::Kit>(backend, clock);
   const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker);
   Editor& editor = *editorInImage;
-  editor.swap = &units.swap;
+  editor.SetSwap(&units.swap);
   try {
     StartUnits(editor);
     // The bulletin-board configuration check runs here, last of the units'
     // start-up, and may end the program with its console message.
     units.board.emplace(environment::LoadBoardConfig(dos, *kit, clock, &units.image));
-    editor.Startup();
-    editor.EditLoop();
-    return editor.Shutdown();
+    CommandShell shell(editor);
+    shell.Startup();
+    shell.EditLoop();
+    return shell.Shutdown();
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
   } catch (const platform::TerminationRequest& request) {
@@ -49,8 +53,8 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
     // to the recovery file, and the caller ends the program by the signal.
     if (!editor.HasUnsavedChanges()) throw;
     throw platform::TerminationRequest{request.signal,
-                                       screenfiles::RecoveryNote(screenfiles::WriteRecoveryFile(editor))};
+                                       commands::RecoveryNote(commands::WriteRecoveryFile(editor))};
   }
 }
 
-}  // namespace canvaro::core
+}  // namespace canvaro::shell

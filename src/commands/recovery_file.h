@@ -14,7 +14,7 @@ namespace canvaro::core {
 class Editor;
 }
 
-namespace canvaro::screenfiles {
+namespace canvaro::commands {
 
 inline constexpr char kRecoverySuffix[] = ".save";
 inline constexpr char kUntitled[] = "untitled";
@@ -31,4 +31,4 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor);
 // The line standard error is given once the terminal is back.
 std::string RecoveryNote(const RecoveryResult& result);
 
-}  // namespace canvaro::screenfiles
+}  // namespace canvaro::commands

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "areas/area_commands.h"
+#include "commands/load.h"
+#include "commands/save.h"
+#include "commands/shell_command.h"
 #include "core/attributes.h"
 #include "core/colour_schemes.h"
 #include "core/command_codes.h"
@@ -19,12 +22,17 @@
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
 #include "dialogs/screen_record.h"
-#include "environment/shell_command.h"
 #include "kit/key_bindings.h"
-#include "screenfiles/load.h"
-#include "screenfiles/save.h"
+#include "shell/command_shell.h"
 
-namespace canvaro::core {
+namespace canvaro::shell {
+
+using core::Area;
+using core::CursorMove;
+using core::Direction;
+using core::DrawStep;
+using core::Editor;
+namespace command = core::command;
 
 namespace {
 
@@ -47,21 +55,21 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kBackspace, command::kBackspace},
     {key::kDel, command::kDeleteChar},
     {key::kIns, command::kTypingMode},
-    {0x2300, command::kHelp},  // Alt-H
+    {key::Alt('H'), command::kHelp},
     {key::kTab, command::kTab},
     {key::kShiftTab, command::kShiftTab},
-    {0x2D00, command::kExit},              // Alt-X
-    {0x1F00, command::kSave},              // Alt-S
-    {0x1E00, command::kPickColour},        // Alt-A
-    {0x1600, command::kColourUnderCursor}, // Alt-U
-    {0x3000, command::kSwitchBlink},       // Alt-B
-    {0x2600, command::kLoad},              // Alt-L
-    {0x2C00, command::kClearArea},         // Alt-Z
-    {0x2100, command::kFillArea},          // Alt-F
-    {0x3200, command::kMoveArea},          // Alt-M
-    {0x2E00, command::kCopyArea},          // Alt-C
-    {0x1300, command::kReverse},           // Alt-R
-    {0x2400, command::kShell},             // Alt-J
+    {key::Alt('X'), command::kExit},
+    {key::Alt('S'), command::kSave},
+    {key::Alt('A'), command::kPickColour},
+    {key::Alt('U'), command::kColourUnderCursor},
+    {key::Alt('B'), command::kSwitchBlink},
+    {key::Alt('L'), command::kLoad},
+    {key::Alt('Z'), command::kClearArea},
+    {key::Alt('F'), command::kFillArea},
+    {key::Alt('M'), command::kMoveArea},
+    {key::Alt('C'), command::kCopyArea},
+    {key::Alt('R'), command::kReverse},
+    {key::Alt('J'), command::kShell},
     {key::F(1), 211},
     {key::F(2), 212},
     {key::F(3), 213},
@@ -87,14 +95,14 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::CtrlF(3), 233},
     {key::CtrlF(4), 234},
     {key::CtrlF(5), 235},
-    {0x1900, command::kControlCode},       // Alt-P
-    {0x1700, command::kSwitchIntensity},   // Alt-I
-    {0x2200, command::kCharSetMenu},       // Alt-G
-    {0x2F00, command::kInsertLine},        // Alt-V
-    {0x1500, command::kDeleteLine},        // Alt-Y
-    {0x2000, command::kDrawingMenu},       // Alt-D
-    {0x1200, command::kFrameArea},         // Alt-E
-    {0x1100, command::kDoubleImage},       // Alt-W
+    {key::Alt('P'), command::kControlCode},
+    {key::Alt('I'), command::kSwitchIntensity},
+    {key::Alt('G'), command::kCharSetMenu},
+    {key::Alt('V'), command::kInsertLine},
+    {key::Alt('Y'), command::kDeleteLine},
+    {key::Alt('D'), command::kDrawingMenu},
+    {key::Alt('E'), command::kFrameArea},
+    {key::Alt('W'), command::kDoubleImage},
     // Alt-1..Alt-9 and Alt-0: characters 1..10 of the current set, as
     // F1..F10 enter them, for keyboards and terminals whose function keys
     // do not reach the editor.
@@ -111,7 +119,7 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kAltBackspace, command::kUndo},
     {key::kF11, command::kUndo},
     {key::kF12, command::kRedo},
-    {0x1400, command::kScreenRecord},      // Alt-T
+    {key::Alt('T'), command::kScreenRecord},
 };
 
 // No key word is bound twice.
@@ -131,7 +139,8 @@ static_assert(key::CtrlF(1) == 0x5E00 && key::CtrlF(5) == 0x6200, "Ctrl-F1..Ctrl
 // window and the cursor stays.
 void MoveToClick(Editor& editor) {
   editor.SelectEditWindow();
-  editor.kit.GotoXY(editor.kit.MouseX(), editor.kit.MouseY() - (kEditTopRow - 1));
+  const core::EditCell clicked = editor.MouseCell();
+  editor.kit.GotoXY(clicked.col, clicked.row);
 }
 
 constexpr char kExitHeader[] = "[ Exit Canvaro ]";
@@ -154,201 +163,195 @@ void DrawAndMove(Editor& editor, Direction direction, CursorMove move) {
 
 // F1..F10: character n (1..10) of the current character set.
 void EnterSetChar(Editor& editor, int n) {
-  const std::string& set = editor.charSets[static_cast<std::size_t>(editor.charSet - 1)];
+  const std::string& set = editor.CharSetTable()[static_cast<std::size_t>(editor.CharSet() - 1)];
   editor.PutText(std::string_view(set).substr(static_cast<std::size_t>(n - 1), 1));
 }
 
 void ChooseCharSet(Editor& editor, int set) {
-  editor.charSet = set;
+  editor.SetCharSet(set);
   editor.RefreshCharSet();
 }
 
 }  // namespace
 
-void Editor::BindKeys() {
-  commands_ = std::make_unique<kit::CommandProcessor>(kit);
-  commands_->SetControlCharsTyped(true);
+void CommandShell::BindKeys() {
+  kit::Kit& kit = editor_.kit;
+  kit::CommandProcessor& commands = editor_.NewCommands();
   if (kit.MousePresent()) {
-    kit.SetMousePointer(kMousePointerChar, kit.PickAttr(kDialogColours[kit::kMouseColour]));
-    ShowMouse();
-    commands_->SetMouseButtonsAreKeys(true);
-    commands_->Bind(key::kMouseRight, command::kFastMenu);
-    commands_->Bind(key::kMouseLeft, command::kMouseClick);
+    kit.SetMousePointer(core::kMousePointerChar, kit.PickAttr(core::kDialogColours[kit::kMouseColour]));
+    editor_.ShowMouse();
+    commands.SetMouseButtonsAreKeys(true);
+    commands.Bind(key::kMouseRight, command::kFastMenu);
+    commands.Bind(key::kMouseLeft, command::kMouseClick);
   }
-  kit::BindAll(*commands_, kKeyTable);
+  kit::BindAll(commands, kKeyTable);
 }
 
-void Editor::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
+void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   // A command chosen in the fast menu is part of the menu's command.
-  if (history_->InCommand()) {
+  if (editor_.InCommand()) {
     PerformCommand(code, exitFlag, key);
     return;
   }
-  eraseLastCell_ = std::exchange(lastCellStored_, false);
-  loadedFile_ = false;
-  history_->Begin(CaptureScreen(*this));
+  editor_.BeginCommand();
   try {
     PerformCommand(code, exitFlag, key);
   } catch (...) {
-    history_->End(CaptureScreen(*this), false);
+    editor_.EndCommand(false);
     throw;
   }
-  history_->End(CaptureScreen(*this), code == command::kTypedChar);
-  if (loadedFile_) ShowTitleMessage("Editing " + LastPathPart(currentFileName));
-  RefreshTitles();
+  editor_.EndCommand(code == command::kTypedChar);
+  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
+  editor_.RefreshTitles();
 }
 
-bool Editor::ConfirmLoadOver() {
-  if (HasUnsavedChanges() &&
-      !dialogs::AskUnsaved(kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)"))
-    return false;
-  // The screen about to be read is what the file holds.
-  MarkSaved();
-  loadedFile_ = true;
-  return true;
-}
-
-void Editor::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
+void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
       const char ch = static_cast<char>(kit::KeyChar(key));
-      PutText(std::string_view(&ch, 1));
+      editor_.PutText(std::string_view(&ch, 1));
       break;
     }
     case command::kEnter:
-      MoveCursor(CursorMove::NextRow);
+      editor_.MoveCursor(CursorMove::NextRow);
       break;
     case command::kMouseClick:
-      MoveToClick(*this);
+      MoveToClick(editor_);
       break;
     case command::kHome:
-      MoveCursor(CursorMove::RowStart);
+      editor_.MoveCursor(CursorMove::RowStart);
       break;
     case command::kEnd:
-      MoveCursor(CursorMove::RowEnd);
+      editor_.MoveCursor(CursorMove::RowEnd);
       break;
     case command::kLeft:
-      DrawAndMove(*this, Direction::Left, CursorMove::Left);
+      DrawAndMove(editor_, Direction::Left, CursorMove::Left);
       break;
     case command::kRight:
-      DrawAndMove(*this, Direction::Right, CursorMove::Right);
+      DrawAndMove(editor_, Direction::Right, CursorMove::Right);
       break;
     case command::kUp:
-      DrawAndMove(*this, Direction::Up, CursorMove::Up);
+      DrawAndMove(editor_, Direction::Up, CursorMove::Up);
       break;
     case command::kDown:
-      DrawAndMove(*this, Direction::Down, CursorMove::Down);
+      DrawAndMove(editor_, Direction::Down, CursorMove::Down);
       break;
     case command::kPgUp:
-      MoveCursor(CursorMove::Top);
+      editor_.MoveCursor(CursorMove::Top);
       break;
     case command::kPgDn:
-      MoveCursor(CursorMove::Bottom);
+      editor_.MoveCursor(CursorMove::Bottom);
       break;
     case command::kBackspace:
-      Backspace();
+      editor_.Backspace();
       break;
     case command::kDeleteChar:
-      DeleteChar();
+      editor_.DeleteChar();
       break;
     case command::kTypingMode:
-      SwitchTypingMode();
+      editor_.SwitchTypingMode();
       break;
     case command::kHelp:
-      ShowHelp(*this);
+      core::ShowHelp(editor_);
       break;
     case command::kTab:
-      MoveCursor(CursorMove::NextTab);
+      editor_.MoveCursor(CursorMove::NextTab);
       break;
     case command::kShiftTab:
-      MoveCursor(CursorMove::PreviousTab);
+      editor_.MoveCursor(CursorMove::PreviousTab);
       break;
     case command::kExit:
-      AskExit(*this, exitFlag);
+      AskExit(editor_, exitFlag);
       break;
     case command::kColourUnderCursor:
-      TakeAttributeUnderCursor();
+      editor_.TakeAttributeUnderCursor();
       break;
     case command::kSwitchBlink:
-      SetCurrentAttribute(SwitchBlink(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::SwitchBlink(editor_.CurrentAttribute()));
       break;
     case command::kReverse:
-      SetCurrentAttribute(ReverseAttribute(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::ReverseAttribute(editor_.CurrentAttribute()));
       break;
     case command::kSwitchIntensity:
-      SetCurrentAttribute(SwitchIntensity(CurrentAttribute()));
+      editor_.SetCurrentAttribute(core::SwitchIntensity(editor_.CurrentAttribute()));
       break;
     case command::kInsertLine:
-      InsertLine();
+      editor_.InsertLine();
       break;
     case command::kDeleteLine:
-      DeleteLine();
+      editor_.DeleteLine();
       break;
 
     case command::kClearArea:
-      areas::ClearArea(*this);
+      areas::ClearArea(editor_);
       break;
     case command::kFillArea:
-      areas::FillArea(*this);
+      areas::FillArea(editor_);
       break;
     case command::kMoveArea:
-      areas::MoveArea(*this);
+      areas::MoveArea(editor_);
       break;
     case command::kCopyArea:
-      areas::CopyArea(*this);
+      areas::CopyArea(editor_);
       break;
     case command::kFrameArea:
-      areas::FrameArea(*this);
+      areas::FrameArea(editor_);
       break;
     case command::kDoubleImage:
-      areas::DoubleImage(*this);
+      areas::DoubleImage(editor_);
       break;
     case command::kFastMenu:
-      if (const std::uint8_t chosen = dialogs::FastMenu(kit); chosen != command::kNone)
+      if (const std::uint8_t chosen = dialogs::FastMenu(editor_.kit); chosen != command::kNone)
         DispatchCommand(chosen, exitFlag, key);
       break;
     case command::kUndo:
-      if (!history_->Undo(*this)) kit.Beep();
+      if (!editor_.Steps().Undo(editor_)) editor_.kit.Beep();
       break;
     case command::kRedo:
-      if (!history_->Redo(*this)) kit.Beep();
+      if (!editor_.Steps().Redo(editor_)) editor_.kit.Beep();
       break;
     case command::kScreenRecord:
-      dialogs::ScreenRecordDialog(*this);
+      dialogs::ScreenRecordDialog(editor_);
       break;
     case command::kPickColour:  // the picker opens at screen column 25, row 6
-      SetCurrentAttribute(dialogs::PickColour(kit, 25, 6, CurrentAttribute(), "[ Pick Colour ]"));
+      editor_.SetCurrentAttribute(dialogs::PickColour(editor_.kit, 25, 6, editor_.CurrentAttribute(), "[ Pick Colour ]"));
       break;
     case command::kControlCode:
-      if (const std::string picked = dialogs::PickControlCode(*this); !picked.empty()) PutText(picked);
+      if (const std::string picked = dialogs::PickControlCode(editor_); !picked.empty()) editor_.PutText(picked);
       break;
-    case command::kCharSetMenu:
-      dialogs::CharSetMenu(kit, charSets, charSet);
-      RefreshCharSet();
+    case command::kCharSetMenu: {
+      int set = editor_.CharSet();
+      dialogs::CharSetMenu(editor_.kit, editor_.CharSetTable(), set);
+      editor_.SetCharSet(set);
+      editor_.RefreshCharSet();
       break;
-    case command::kDrawingMenu:
-      dialogs::DrawingModeMenu(kit, charSets, lineStyle);
-      RefreshLineStyle();
+    }
+    case command::kDrawingMenu: {
+      int style = editor_.LineStyle();
+      dialogs::DrawingModeMenu(editor_.kit, editor_.CharSetTable(), style);
+      editor_.SetLineStyle(style);
+      editor_.RefreshLineStyle();
       break;
+    }
 
     case command::kShell:
-      environment::ShellCommand(*this);
+      commands::ShellCommand(editor_);
       break;
 
     case command::kSave:
-      screenfiles::SaveScreen(*this);
+      commands::SaveScreen(editor_);
       break;
     case command::kLoad:
-      screenfiles::LoadScreenCommand(*this);
+      commands::LoadScreenCommand(editor_);
       break;
 
     default:
       if (code >= command::kSetCharFirst && code <= command::kSetCharLast)
-        EnterSetChar(*this, code - command::kSetCharFirst + 1);
+        EnterSetChar(editor_, code - command::kSetCharFirst + 1);
       else if (code >= command::kChooseSetFirst && code <= command::kChooseSetLast)
-        ChooseCharSet(*this, code - command::kChooseSetFirst + 1);
+        ChooseCharSet(editor_, code - command::kChooseSetFirst + 1);
       break;  // any other code does nothing
   }
 }
 
-}  // namespace canvaro::core
+}  // namespace canvaro::shell

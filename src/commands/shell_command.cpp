@@ -1,4 +1,4 @@
-#include "environment/shell_command.h"
+#include "commands/shell_command.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 #include "environment/shell.h"
 #include "kit/kit.h"
 
-namespace canvaro::environment {
+namespace canvaro::commands {
 
 void ShellCommand(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
@@ -16,12 +16,13 @@ void ShellCommand(core::Editor& editor) {
   editor.HideMouse();
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   kit.ClrScr();
-  kit.SetCursorShape(editor.startCursor);
+  kit.SetCursorShape(editor.StartCursor());
   kit.RemoveMouseHandler();
   kit.backend().Suspend();
 
   const std::uint16_t result =
-      editor.swap != nullptr ? SwapExec(*editor.swap, "", true, {}, kShellSwapFile) : kNoSwapStore;
+      editor.Swap() != nullptr ? environment::SwapExec(*editor.Swap(), "", true, {}, kShellSwapFile)
+                               : environment::kNoSwapStore;
 
   kit.backend().Resume();
   if (result != 0) kit.Beep();
@@ -31,4 +32,4 @@ void ShellCommand(core::Editor& editor) {
   editor.ShowMouse();
 }
 
-}  // namespace canvaro::environment
+}  // namespace canvaro::commands

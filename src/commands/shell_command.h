@@ -8,7 +8,7 @@ namespace canvaro::core {
 class Editor;
 }
 
-namespace canvaro::environment {
+namespace canvaro::commands {
 
 // The swap file the shell uses, in the current directory.
 inline constexpr char kShellSwapFile[] = "Canvaro.$$$";
@@ -17,4 +17,4 @@ inline constexpr char kShellSwapFile[] = "Canvaro.$$$";
 // store took the image). Nothing happens when the screen cannot be saved.
 void ShellCommand(core::Editor& editor);
 
-}  // namespace canvaro::environment
+}  // namespace canvaro::commands

@@ -1,0 +1,43 @@
+#pragma once
+// Loading a screen into the edit window: the load command (Alt-L) asks for
+// a name or a mask and offers the directory pick list for masks; start-up
+// opens the screen named on the command line the same way. The bytes go
+// through the screen-file library's loader.
+
+#include <string>
+
+namespace canvaro::core {
+class Editor;
+}
+
+namespace canvaro::commands {
+
+// The load command's default mask: the directory part of the current file
+// name, with a separator after it when it is not empty, then "*.A??".
+std::string DefaultLoadMask(const std::string& currentFileName);
+
+// Clears the edit window and interprets the file into it; the attribute the
+// file leaves in force becomes the current attribute, its SAUCE record the
+// screen's record, and its iCE flag (the record's, then any ESC [?33h or
+// ESC [?33l in the file; off with neither) the editor's. Tunes in the file
+// play with the picture drawn so far on the terminal; a key press during
+// them ends every tune of the load. An empty name, a
+// device or a missing file gives three beeps and changes nothing. A file
+// that cannot be opened, read or closed leaves its message in the picture.
+void LoadScreenFile(core::Editor& editor, const std::string& name);
+
+// The directory pick list for a mask, behind the "[ Please Wait ]" box while
+// the directory is read. Returns the full name of the chosen file, or an
+// empty name (Esc, or three beeps when the list cannot be created).
+std::string FindScreenFile(core::Editor& editor, const std::string& mask);
+
+// Command 204: asks for a name or mask and loads the chosen file.
+void LoadScreenCommand(core::Editor& editor);
+
+// The start-up step: the first command-line parameter (or a mask of the
+// current directory) becomes the current file name; a mask offers the
+// finder, an existing file is loaded, anything else leaves the edit area
+// blank.
+void OpenStartScreen(core::Editor& editor);
+
+}  // namespace canvaro::commands

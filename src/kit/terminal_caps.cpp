@@ -1,0 +1,120 @@
+#include "kit/terminal_caps.h"
+
+// terminfo access; after the system headers, as it defines many macros.
+#include <ncursesw/term.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace canvaro::kit {
+
+namespace {
+
+// A terminfo string without its padding ($<5>): the backend writes to a
+// terminal, never to a device that needs delays.
+std::string WithoutPadding(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  for (; *s != '\0'; ++s) {
+    if (s[0] == '$' && s[1] == '<') {
+      if (const char* end = std::strchr(s, '>')) {
+        s = end;
+        continue;
+      }
+    }
+    out += *s;
+  }
+  return out;
+}
+
+bool HasCap(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
+
+// A parameterised capability, kept raw for tiparm.
+std::string ParamCap(const char* name) {
+  const char* v = tigetstr(name);
+  return HasCap(v) ? std::string(v) : std::string();
+}
+
+// Terminal types of the xterm family: they report the mouse and take the
+// title controls even where their description does not say so.
+constexpr std::string_view kXtermFamily[] = {
+    "xterm",   "screen", "tmux",  "rxvt",    "alacritty", "kitty",  "foot",  "st-",
+    "wezterm", "vte",    "gnome", "konsole", "putty",     "mintty", "iterm", "contour",
+};
+
+// Terminal types that take the cursor-style control (DECSCUSR) even where
+// their description lacks it (tmux and screen under TERM=screen).
+constexpr std::string_view kCursorStyleTerminals[] = {"xterm", "screen", "tmux"};
+constexpr char kCursorStyle[] = "\x1b[%p1%d q";
+
+}  // namespace
+
+std::string StringCap(const char* name) {
+  const char* v = tigetstr(name);
+  return HasCap(v) ? WithoutPadding(v) : std::string();
+}
+
+std::string Param1(const std::string& cap, int a) {
+  if (cap.empty()) return {};
+  return WithoutPadding(tiparm(cap.c_str(), a));
+}
+
+std::string Param2(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  return WithoutPadding(tiparm(cap.c_str(), a, b));
+}
+
+TerminalCaps ReadTerminalCaps() {
+  TerminalCaps caps;
+  caps.cup = ParamCap("cup");
+  caps.clear = StringCap("clear");
+  caps.sgr0 = StringCap("sgr0");
+  caps.bold = StringCap("bold");
+  caps.blink = StringCap("blink");
+  caps.reverse = StringCap("rev");
+  caps.underline = StringCap("smul");
+  caps.enterCa = StringCap("smcup");
+  caps.exitCa = StringCap("rmcup");
+  caps.hideCursor = StringCap("civis");
+  caps.showCursor = StringCap("cnorm");
+  caps.bellCap = StringCap("bel");
+  const char* termEnv = std::getenv("TERM");
+  const std::string_view termName = termEnv != nullptr ? termEnv : "";
+  caps.setStyle = ParamCap("Ss");
+  caps.resetStyle = StringCap("Se");
+  if (caps.setStyle.empty()) {
+    for (std::string_view prefix : kCursorStyleTerminals)
+      if (termName.rfind(prefix, 0) == 0) caps.setStyle = kCursorStyle;
+  }
+  if (caps.resetStyle.empty()) caps.resetStyle = Param1(caps.setStyle, 0);
+  caps.autoMarginsOff = StringCap("rmam");
+  caps.autoMarginsOn = StringCap("smam");
+  caps.autoMargins = tigetflag("am") > 0;
+  caps.scrollUp = StringCap("ind");
+  caps.scrollDown = StringCap("ri");
+  caps.cursorLeft = StringCap("cub1");
+  caps.pendingWrap = tigetflag("xenl") > 0;
+
+  caps.setFg = ParamCap("setaf");
+  caps.setBg = ParamCap("setab");
+  if (caps.setFg.empty() || caps.setBg.empty()) {
+    // The older capabilities number the colours in the PC's order.
+    caps.setFg = ParamCap("setf");
+    caps.setBg = ParamCap("setb");
+    caps.ansiColours = false;
+  }
+  caps.colours = tigetnum("colors");
+  caps.colour = caps.colours >= 8 && !caps.setFg.empty() && !caps.setBg.empty();
+
+  const char* kmous = tigetstr("kmous");
+  caps.mouse = HasCap(kmous) && kmous[0] != '\0';
+  caps.titles = HasCap(tigetstr("tsl"));
+  for (std::string_view prefix : kXtermFamily)
+    if (termName.rfind(prefix, 0) == 0) caps.mouse = caps.titles = true;
+  if (termName == "st") caps.mouse = caps.titles = true;
+
+  return caps;
+}
+
+}  // namespace canvaro::kit
