@@ -244,6 +244,25 @@ constexpr PlainBytes MakeLoadedPlainBytes() {
 }
 constexpr PlainBytes kPlainLoaded = MakeLoadedPlainBytes();
 
+// What a byte is to the row runs of Interpret (in Text outside insert
+// mode): a character stored at the cursor, the start of a sequence, the
+// Avatar command byte, CR, or something the row run leaves to the rest.
+enum class RowByte : std::uint8_t { Other, Char, Escape, Avatar, Cr };
+struct RowBytes {
+  RowByte kind[256];
+};
+constexpr RowBytes MakeRowBytes(const PlainBytes& plain, bool loaded) {
+  RowBytes r{};
+  for (int b = 0; b < 256; ++b) r.kind[b] = plain.plain[b] ? RowByte::Char : RowByte::Other;
+  r.kind[kEsc] = RowByte::Escape;
+  if (loaded) r.kind[kBackquote] = RowByte::Escape;
+  r.kind[0x16] = RowByte::Avatar;
+  r.kind[kCr] = RowByte::Cr;
+  return r;
+}
+constexpr RowBytes kRowBytes = MakeRowBytes(kPlain, false);
+constexpr RowBytes kRowBytesLoaded = MakeRowBytes(kPlainLoaded, true);
+
 // ---- Control sequences ----
 
 enum class Csi : std::uint8_t {
@@ -317,7 +336,18 @@ constexpr CsiMap kCsiMap = MakeCsiMap();
 
 // ---- Select graphic rendition ----
 
-enum class Sgr : std::uint8_t { Ignore, Reset, Bright, Underline, Blink, Reverse, Conceal, Foreground, Background };
+enum class Sgr : std::uint8_t {
+  Ignore,
+  Reset,
+  Bright,
+  Underline,
+  Blink,
+  Reverse,
+  Conceal,
+  Foreground,
+  Background,
+  Extended,  // 38 and 48: the colour follows in the next parameters
+};
 
 struct SgrRow {
   std::uint8_t first;
@@ -328,18 +358,21 @@ struct SgrRow {
 constexpr SgrRow kSgrRows[] = {
     {0, 0, Sgr::Reset},        {1, 1, Sgr::Bright},      {4, 4, Sgr::Underline},
     {5, 5, Sgr::Blink},        {7, 7, Sgr::Reverse},     {8, 8, Sgr::Conceal},
-    {30, 37, Sgr::Foreground}, {40, 47, Sgr::Background},
+    {30, 37, Sgr::Foreground}, {40, 47, Sgr::Background}, {38, 38, Sgr::Extended},
+    {48, 48, Sgr::Extended},
 };
 
 // ANSI colour 0..7 to PC colour.
 constexpr std::uint8_t kColourDigits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What one parameter does to the attribute A: A := (A and keep) or set, or
-// the foreground and background change places.
+// the foreground and background change places. An extended colour does
+// nothing by itself; the parameters after it say what it is.
 struct SgrStep {
   std::uint8_t keep = 0xFF;
   std::uint8_t set = 0x00;
   bool reverse = false;
+  bool extended = false;
 };
 
 constexpr SgrStep StepFor(Sgr effect, int parameter) {
@@ -362,6 +395,8 @@ constexpr SgrStep StepFor(Sgr effect, int parameter) {
       return {0xF8, kColourDigits[parameter - 30], false};
     case Sgr::Background:
       return {0x8F, static_cast<std::uint8_t>(kColourDigits[parameter - 40] << 4), false};
+    case Sgr::Extended:
+      return {0xFF, 0x00, false, true};
   }
   return {};
 }
@@ -377,11 +412,11 @@ constexpr SgrTable MakeSgrTable() {
 }
 constexpr SgrTable kSgrTable = MakeSgrTable();
 
-constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
-  const SgrStep& step = kSgrTable.step[parameter];
+constexpr std::uint8_t ApplySgr(std::uint8_t a, SgrStep step) {
   if (step.reverse) return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
   return static_cast<std::uint8_t>((a & step.keep) | step.set);
 }
+constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) { return ApplySgr(a, kSgrTable.step[parameter]); }
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
 static_assert(ApplySgr(0x8F, 8) == 0x88 && ApplySgr(0x3C, 4) == 0x39 && ApplySgr(0x3C, 2) == 0x3C);
@@ -448,6 +483,7 @@ constexpr std::uint8_t kExtendedForeground = 38;
 constexpr std::uint8_t kExtendedBackground = 48;
 constexpr std::uint8_t kPaletteForm = 5;  // 5;n
 constexpr std::uint8_t kRgbForm = 2;      // 2;r;g;b
+static_assert(kSgrTable.step[kExtendedForeground].extended && kSgrTable.step[kExtendedBackground].extended);
 
 // The colour replaces the whole nibble: a bright foreground sets the
 // intensity bit, a bright background bit 7.
@@ -599,35 +635,61 @@ constexpr bool FinalBytesEndInText() {
   return true;
 }
 static_assert(FinalBytesEndInText());
+static_assert(kCsiMap.command['m'] == Csi::Graphics && kCsiMap.command['C'] == Csi::CursorForward);
 static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text));
 
 }  // namespace
 
-// A colour change whose bytes are all at hand (digits and at most nine
-// separators, no extended colour, up to the "m"), applied in one go: the
-// same as the tables do byte by byte. Returns where it ends, or nothing
-// when the sequence has another shape.
-const std::uint8_t* Interpreter::PlainColourChange(const std::uint8_t* p, const std::uint8_t* end) {
+// The parameters of an ESC [ sequence whose bytes are all at hand: digits
+// and at most nine separators up to the byte that ends them, read in one
+// pass into the parameter list as the tables would read them, with the
+// parameters' colour change worked out on the way.
+inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
+  WholeParameters read;
   std::uint8_t a = attr_;
-  std::uint8_t value = 0;
-  int separators = 0;
-  while (p != end) {
-    const std::uint8_t c = *p++;
-    if (c >= '0' && c <= '9') {
+  int count = 1;
+  std::memset(&params_[1], 0, kAnsiParameters);
+  for (;;) {
+    if (p == end) return {};
+    std::uint8_t c = *p++;
+    std::uint8_t value = 0;
+    while (c >= '0' && c <= '9') {
       value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
-      continue;
+      if (p == end) return {};
+      c = *p++;
     }
-    if ((c != ';' && c != 'm') || value == kExtendedForeground || value == kExtendedBackground) return nullptr;
-    a = ApplySgr(a, value);
-    if (c == 'm') {
-      attr_ = a;
-      kit_.SetTextAttr(a);
-      return p;
+    params_[static_cast<std::size_t>(count)] = value;
+    const SgrStep step = kSgrTable.step[value];
+    read.extended |= step.extended;
+    a = ApplySgr(a, step);
+    if (c != ';') {
+      read.after = p;
+      read.final = c;
+      read.attr = a;
+      read.count = count;
+      return read;
     }
-    if (++separators == kAnsiParameters) return nullptr;
-    value = 0;
+    if (++count > kAnsiParameters) return {};
   }
-  return nullptr;
+}
+
+// An ESC [ sequence whose parameters are all at hand and whose final byte
+// the tables act on, performed in one go: the same as the tables do byte by
+// byte. Returns where it ends, or nothing when it has another shape.
+const std::uint8_t* Interpreter::WholeSequence(const std::uint8_t* p, const std::uint8_t* end) {
+  const WholeParameters read = ReadParameters(p, end);
+  if (read.after == nullptr) return nullptr;
+  // A colour change, the most common sequence by far, moves nothing and
+  // keeps a pending wrap.
+  if (read.final == 'm' && !read.extended) {
+    attr_ = read.attr;
+    kit_.SetTextAttr(read.attr);
+    return read.after;
+  }
+  if (kCsiMap.command[read.final] == Csi::None) return nullptr;
+  paramCount_ = read.count;
+  ControlSequence(read.final);
+  return read.after;
 }
 
 // The cells from the cursor up to the window's last one, that one left out.
@@ -648,6 +710,67 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
   PutRunWrapping(bytes, count);
 }
 
+// The bytes most of a screen is made of, taken with the cursor held in
+// locals while it stays in its row: characters stored straight into the
+// row, colour changes (ESC [ ... m without extended colours, the Avatar
+// attribute code), ESC [ n C and CR. In Text outside insert mode with no
+// wrap pending, on an uncovered output window; the window's last cell is
+// left to Put. Stops at the end of the row (after its wrap) and before any
+// other byte; returns where it stopped.
+template <bool kLoaded>
+const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
+  if (wrapPending_) return p;
+  const kit::Kit::RowStores row = kit_.BeginRowStores();
+  if (row.cells == nullptr) return p;
+  const int width = kit_.OutWidth();
+  const int limit = kit_.WhereY() == kit_.OutHeight() ? width - 1 : width;
+  int x = kit_.WhereX() - 1;  // from 0
+  std::uint8_t attr = kit_.TextAttr();
+  const RowBytes& bytes = kLoaded ? kRowBytesLoaded : kRowBytes;
+  while (x < limit && p != end) {
+    const std::uint8_t b = *p;
+    const RowByte kind = bytes.kind[b];
+    if (kind == RowByte::Char) {
+      row.cells[x] = kit::Cell{b, attr};
+      row.changed[x] = true;
+      ++x;
+      ++p;
+      continue;
+    }
+    if (kind == RowByte::Escape) {
+      if (end - p < 2 || p[1] != '[') break;
+      const WholeParameters read = ReadParameters(p + 2, end);
+      if (read.after == nullptr) break;
+      if (read.final == 'm' && !read.extended) {
+        attr = read.attr;
+        attr_ = attr;
+      } else if (read.final == 'C') {
+        x = std::min(width, x + 1 + ParamOr(1, 1)) - 1;
+      } else {
+        break;
+      }
+      p = read.after;
+      continue;
+    }
+    if (kind == RowByte::Avatar) {
+      if (end - p < 3 || p[1] != 0x01) break;
+      attr = p[2];
+      attr_ = attr;
+      p += 3;
+      continue;
+    }
+    if (kind == RowByte::Cr) {
+      x = 0;
+      ++p;
+      continue;
+    }
+    break;
+  }
+  kit_.SetTextAttr(attr);
+  kit_.EndRowStores(x + 1);
+  return p;
+}
+
 // The same as InterpretByte for each byte (with the loader's rules when
 // kLoaded). The shapes most bytes of a screen come in are taken in one go:
 // runs of plain characters, CR, ESC [ with its digits and separators up to
@@ -664,6 +787,8 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
       // Nothing taken here changes the state or insert mode.
       bool sequence = false;
       while (p != end) {
+        p = RowRun<kLoaded>(p, end);
+        if (p == end) break;
         const std::uint8_t* q = p;
         while (q != end && plain.plain[*q]) ++q;
         if (q != p) {
@@ -680,8 +805,9 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
         }
         const std::size_t left = static_cast<std::size_t>(end - p);
         if ((b == kEsc || (kLoaded && b == kBackquote)) && left >= 2 && p[1] == '[') {
-          if (const std::uint8_t* after = PlainColourChange(p + 2, end)) {
+          if (const std::uint8_t* after = WholeSequence(p + 2, end)) {
             p = after;
+            if (state_ != State::Text) break;  // the start of a tune
             continue;
           }
           sequence = true;
