@@ -367,12 +367,14 @@ constexpr std::uint8_t kColourDigits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What one parameter does to the attribute A: A := (A and keep) or set, or
 // the foreground and background change places. An extended colour does
-// nothing by itself; the parameters after it say what it is.
+// nothing by itself (the parameters after it say what it is); it sets bit
+// 8 above the attribute, which every step keeps, so one value carries both
+// through a list of parameters.
+constexpr std::uint16_t kExtendedMark = 0x100;
 struct SgrStep {
-  std::uint8_t keep = 0xFF;
-  std::uint8_t set = 0x00;
+  std::uint16_t keep = 0xFFFF;
+  std::uint16_t set = 0x0000;
   bool reverse = false;
-  bool extended = false;
 };
 
 constexpr SgrStep StepFor(Sgr effect, int parameter) {
@@ -380,23 +382,23 @@ constexpr SgrStep StepFor(Sgr effect, int parameter) {
     case Sgr::Ignore:
       return {};
     case Sgr::Reset:
-      return {0x00, 0x07, false};
+      return {0xFF00, 0x07, false};
     case Sgr::Bright:
-      return {0xFF, 0x08, false};
+      return {0xFFFF, 0x08, false};
     case Sgr::Underline:  // shown as a blue foreground on a colour display
-      return {0xF8, 0x01, false};
+      return {0xFFF8, 0x01, false};
     case Sgr::Blink:
-      return {0xFF, 0x80, false};
+      return {0xFFFF, 0x80, false};
     case Sgr::Reverse:  // bits 0..2 and 4..6 change places, 3 and 7 stay
-      return {0xFF, 0x00, true};
+      return {0xFFFF, 0x00, true};
     case Sgr::Conceal:
-      return {0x88, 0x00, false};
+      return {0xFF88, 0x00, false};
     case Sgr::Foreground:
-      return {0xF8, kColourDigits[parameter - 30], false};
+      return {0xFFF8, kColourDigits[parameter - 30], false};
     case Sgr::Background:
-      return {0x8F, static_cast<std::uint8_t>(kColourDigits[parameter - 40] << 4), false};
+      return {0xFF8F, static_cast<std::uint16_t>(kColourDigits[parameter - 40] << 4), false};
     case Sgr::Extended:
-      return {0xFF, 0x00, false, true};
+      return {0xFFFF, kExtendedMark, false};
   }
   return {};
 }
@@ -412,11 +414,14 @@ constexpr SgrTable MakeSgrTable() {
 }
 constexpr SgrTable kSgrTable = MakeSgrTable();
 
-constexpr std::uint8_t ApplySgr(std::uint8_t a, SgrStep step) {
-  if (step.reverse) return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
-  return static_cast<std::uint8_t>((a & step.keep) | step.set);
+// The step on an attribute with the extended-colour mark above it.
+constexpr unsigned ApplySgr(unsigned a, SgrStep step) {
+  if (step.reverse) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
+  return (a & step.keep) | step.set;
 }
-constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) { return ApplySgr(a, kSgrTable.step[parameter]); }
+constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
+  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, kSgrTable.step[parameter]));
+}
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
 static_assert(ApplySgr(0x8F, 8) == 0x88 && ApplySgr(0x3C, 4) == 0x39 && ApplySgr(0x3C, 2) == 0x3C);
@@ -483,7 +488,8 @@ constexpr std::uint8_t kExtendedForeground = 38;
 constexpr std::uint8_t kExtendedBackground = 48;
 constexpr std::uint8_t kPaletteForm = 5;  // 5;n
 constexpr std::uint8_t kRgbForm = 2;      // 2;r;g;b
-static_assert(kSgrTable.step[kExtendedForeground].extended && kSgrTable.step[kExtendedBackground].extended);
+static_assert(kSgrTable.step[kExtendedForeground].set == kExtendedMark &&
+              kSgrTable.step[kExtendedBackground].set == kExtendedMark);
 
 // The colour replaces the whole nibble: a bright foreground sets the
 // intensity bit, a bright background bit 7.
@@ -645,10 +651,10 @@ static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(Stat
 // pass into the parameter list as the tables would read them, with the
 // parameters' colour change worked out on the way.
 inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
-  WholeParameters read;
-  std::uint8_t a = attr_;
-  int count = 1;
-  std::memset(&params_[1], 0, kAnsiParameters);
+  unsigned a = attr_;
+  std::uint8_t* parameter = &params_[1];
+  std::uint8_t* const last = &params_[kAnsiParameters];
+  std::memset(parameter, 0, kAnsiParameters);
   for (;;) {
     if (p == end) return {};
     std::uint8_t c = *p++;
@@ -658,18 +664,14 @@ inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8
       if (p == end) return {};
       c = *p++;
     }
-    params_[static_cast<std::size_t>(count)] = value;
-    const SgrStep step = kSgrTable.step[value];
-    read.extended |= step.extended;
-    a = ApplySgr(a, step);
+    *parameter = value;
+    a = ApplySgr(a, kSgrTable.step[value]);
     if (c != ';') {
-      read.after = p;
-      read.final = c;
-      read.attr = a;
-      read.count = count;
-      return read;
+      return {p, c, static_cast<std::uint8_t>(a), (a & kExtendedMark) != 0,
+              static_cast<int>(parameter - &params_[0])};
     }
-    if (++count > kAnsiParameters) return {};
+    if (parameter == last) return {};
+    ++parameter;
   }
 }
 
@@ -723,17 +725,17 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   const kit::Kit::RowStores row = kit_.BeginRowStores();
   if (row.cells == nullptr) return p;
   const int width = kit_.OutWidth();
-  const int limit = kit_.WhereY() == kit_.OutHeight() ? width - 1 : width;
-  int x = kit_.WhereX() - 1;  // from 0
+  kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
+  bool* changed = row.changed + (kit_.WhereX() - 1);
+  const kit::Cell* const limit = row.cells + (kit_.WhereY() == kit_.OutHeight() ? width - 1 : width);
   std::uint8_t attr = kit_.TextAttr();
   const RowBytes& bytes = kLoaded ? kRowBytesLoaded : kRowBytes;
-  while (x < limit && p != end) {
+  while (cell < limit && p != end) {
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
     if (kind == RowByte::Char) {
-      row.cells[x] = kit::Cell{b, attr};
-      row.changed[x] = true;
-      ++x;
+      *cell++ = kit::Cell{b, attr};
+      *changed++ = true;
       ++p;
       continue;
     }
@@ -745,7 +747,10 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
         attr = read.attr;
         attr_ = attr;
       } else if (read.final == 'C') {
-        x = std::min(width, x + 1 + ParamOr(1, 1)) - 1;
+        const int from = static_cast<int>(cell - row.cells);
+        const int to = std::min(width - 1, from + ParamOr(1, 1));
+        cell += to - from;
+        changed += to - from;
       } else {
         break;
       }
@@ -760,14 +765,15 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
       continue;
     }
     if (kind == RowByte::Cr) {
-      x = 0;
+      changed -= cell - row.cells;
+      cell = row.cells;
       ++p;
       continue;
     }
     break;
   }
   kit_.SetTextAttr(attr);
-  kit_.EndRowStores(x + 1);
+  kit_.EndRowStores(static_cast<int>(cell - row.cells) + 1);
   return p;
 }
 
