@@ -118,6 +118,8 @@ class Kit {
     curX_ += static_cast<int>(count);
     if (count == room) WrapLine();
   }
+  // PutChar `count` times for one byte.
+  void PutRepeated(std::uint8_t byte, std::size_t count);
   // The cursor's row of an uncovered output window, for a caller that
   // stores characters straight into it between its other operations (the
   // screen interpreter): its cells from column 1 and their changed flags,

@@ -246,8 +246,9 @@ constexpr PlainBytes kPlainLoaded = MakeLoadedPlainBytes();
 
 // What a byte is to the row runs of Interpret (in Text outside insert
 // mode): a character stored at the cursor, the start of a sequence, the
-// Avatar command byte, CR, or something the row run leaves to the rest.
-enum class RowByte : std::uint8_t { Other, Char, Escape, Avatar, Cr };
+// Avatar command byte, the Avatar repeat code, CR, or something the row run
+// leaves to the rest.
+enum class RowByte : std::uint8_t { Other, Char, Escape, Avatar, Repeat, Cr };
 struct RowBytes {
   RowByte kind[256];
 };
@@ -257,6 +258,7 @@ constexpr RowBytes MakeRowBytes(const PlainBytes& plain, bool loaded) {
   r.kind[kEsc] = RowByte::Escape;
   if (loaded) r.kind[kBackquote] = RowByte::Escape;
   r.kind[0x16] = RowByte::Avatar;
+  r.kind[0x19] = RowByte::Repeat;
   r.kind[kCr] = RowByte::Cr;
   return r;
 }
@@ -366,15 +368,15 @@ constexpr SgrRow kSgrRows[] = {
 constexpr std::uint8_t kColourDigits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What one parameter does to the attribute A: A := (A and keep) or set, or
-// the foreground and background change places. An extended colour does
-// nothing by itself (the parameters after it say what it is); it sets bit
-// 8 above the attribute, which every step keeps, so one value carries both
-// through a list of parameters.
+// (keep kSwapColours) the foreground and background change places. An
+// extended colour does nothing by itself (the parameters after it say what
+// it is); it sets bit 8 above the attribute, which every step keeps, so
+// one value carries both through a list of parameters.
 constexpr std::uint16_t kExtendedMark = 0x100;
+constexpr std::uint16_t kSwapColours = 0x0000;
 struct SgrStep {
   std::uint16_t keep = 0xFFFF;
   std::uint16_t set = 0x0000;
-  bool reverse = false;
 };
 
 constexpr SgrStep StepFor(Sgr effect, int parameter) {
@@ -382,23 +384,23 @@ constexpr SgrStep StepFor(Sgr effect, int parameter) {
     case Sgr::Ignore:
       return {};
     case Sgr::Reset:
-      return {0xFF00, 0x07, false};
+      return {0xFF00, 0x07};
     case Sgr::Bright:
-      return {0xFFFF, 0x08, false};
+      return {0xFFFF, 0x08};
     case Sgr::Underline:  // shown as a blue foreground on a colour display
-      return {0xFFF8, 0x01, false};
+      return {0xFFF8, 0x01};
     case Sgr::Blink:
-      return {0xFFFF, 0x80, false};
+      return {0xFFFF, 0x80};
     case Sgr::Reverse:  // bits 0..2 and 4..6 change places, 3 and 7 stay
-      return {0xFFFF, 0x00, true};
+      return {kSwapColours, 0x00};
     case Sgr::Conceal:
-      return {0xFF88, 0x00, false};
+      return {0xFF88, 0x00};
     case Sgr::Foreground:
-      return {0xFFF8, kColourDigits[parameter - 30], false};
+      return {0xFFF8, kColourDigits[parameter - 30]};
     case Sgr::Background:
-      return {0xFF8F, static_cast<std::uint16_t>(kColourDigits[parameter - 40] << 4), false};
+      return {0xFF8F, static_cast<std::uint16_t>(kColourDigits[parameter - 40] << 4)};
     case Sgr::Extended:
-      return {0xFFFF, kExtendedMark, false};
+      return {0xFFFF, kExtendedMark};
   }
   return {};
 }
@@ -416,7 +418,7 @@ constexpr SgrTable kSgrTable = MakeSgrTable();
 
 // The step on an attribute with the extended-colour mark above it.
 constexpr unsigned ApplySgr(unsigned a, SgrStep step) {
-  if (step.reverse) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
+  if (step.keep == kSwapColours) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
   return (a & step.keep) | step.set;
 }
 constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
@@ -715,28 +717,31 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
 // The bytes most of a screen is made of, taken with the cursor held in
 // locals while it stays in its row: characters stored straight into the
 // row, colour changes (ESC [ ... m without extended colours, the Avatar
-// attribute code), ESC [ n C and CR. In Text outside insert mode with no
-// wrap pending, on an uncovered output window; the window's last cell is
-// left to Put. Stops at the end of the row (after its wrap) and before any
-// other byte; returns where it stopped.
+// attribute code), ESC [ n C, repeats that end within the row, and CR. In
+// Text outside insert mode with no wrap pending, on an uncovered output
+// window; the window's last cell is left to Put. Stops at the end of the
+// row (after its wrap) and before any other byte; returns where it stopped.
 template <bool kLoaded>
 const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
   if (wrapPending_) return p;
   const kit::Kit::RowStores row = kit_.BeginRowStores();
   if (row.cells == nullptr) return p;
-  const int width = kit_.OutWidth();
   kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
   bool* changed = row.changed + (kit_.WhereX() - 1);
-  const kit::Cell* const limit = row.cells + (kit_.WhereY() == kit_.OutHeight() ? width - 1 : width);
+  // The row's first cell and its width are read again where they are
+  // needed, so the loop keeps its few values in registers.
+  const kit::Cell* const limit =
+      row.cells + (kit_.WhereY() == kit_.OutHeight() ? kit_.OutWidth() - 1 : kit_.OutWidth());
   std::uint8_t attr = kit_.TextAttr();
   const RowBytes& bytes = kLoaded ? kRowBytesLoaded : kRowBytes;
   while (cell < limit && p != end) {
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
     if (kind == RowByte::Char) {
-      *cell++ = kit::Cell{b, attr};
-      *changed++ = true;
-      ++p;
+      do {
+        *cell++ = kit::Cell{*p++, attr};
+        *changed++ = true;
+      } while (cell < limit && p != end && bytes.kind[*p] == RowByte::Char);
       continue;
     }
     if (kind == RowByte::Escape) {
@@ -747,8 +752,8 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
         attr = read.attr;
         attr_ = attr;
       } else if (read.final == 'C') {
-        const int from = static_cast<int>(cell - row.cells);
-        const int to = std::min(width - 1, from + ParamOr(1, 1));
+        const int from = static_cast<int>(cell - kit_.BeginRowStores().cells);
+        const int to = std::min(kit_.OutWidth() - 1, from + ParamOr(1, 1));
         cell += to - from;
         changed += to - from;
       } else {
@@ -764,16 +769,27 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
       p += 3;
       continue;
     }
+    if (kind == RowByte::Repeat) {
+      if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
+      params_[1] = p[1];
+      std::fill_n(cell, p[2], kit::Cell{p[1], attr});
+      std::fill_n(changed, p[2], true);
+      cell += p[2];
+      changed += p[2];
+      p += 3;
+      continue;
+    }
     if (kind == RowByte::Cr) {
-      changed -= cell - row.cells;
-      cell = row.cells;
+      const kit::Kit::RowStores start = kit_.BeginRowStores();
+      cell = start.cells;
+      changed = start.changed;
       ++p;
       continue;
     }
     break;
   }
   kit_.SetTextAttr(attr);
-  kit_.EndRowStores(static_cast<int>(cell - row.cells) + 1);
+  kit_.EndRowStores(static_cast<int>(cell - kit_.BeginRowStores().cells) + 1);
   return p;
 }
 
@@ -1082,9 +1098,14 @@ void Interpreter::ResolveWrap() {
 
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
+    const auto n = static_cast<std::size_t>(count);
+    if (!wrapPending_ && n <= CellsBeforeLast()) {
+      kit_.PutRepeated(byte, n);
+      return;
+    }
     std::array<std::uint8_t, 255> run;  // a count is one byte
     std::fill_n(run.begin(), count, byte);
-    PutRun(run.data(), static_cast<std::size_t>(count));
+    PutRunWrapping(run.data(), n);
     return;
   }
   for (int i = 0; i < count; ++i) Write(byte);
