@@ -2,10 +2,14 @@
 // beside two references fed the same bytes in the same run:
 //   - libvterm, a terminal emulator, into an 80 x 23 screen;
 //   - a minimal loop that only stores printable bytes into an 80 x 23 ring
-//     of cells and skips escape sequences (a bound no real interpreter
-//     reaches).
+//     of the kit's cells and skips escape sequences (a bound no real
+//     interpreter reaches).
 // Read bytes_per_second. Canvaro's interpreter keeps every rule of its
 // state tables (wrap and scroll, Avatar codes, SGR, insert mode checks).
+// On a shared machine compare the loader with the minimal loop over several
+// repetitions run in turn on one processor, for example
+//   taskset -c 3 bench_interpreter --benchmark_filter='Loader|Minimal'
+//     --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 //
 // BM_LoadToTerminal times a whole load of the largest corpus screen in the
 // real canvaro binary in a pseudo-terminal: from the Enter that accepts the
@@ -124,10 +128,7 @@ BENCHMARK(BM_Libvterm);
 
 void BM_MinimalLoop(benchmark::State& state) {
   const auto& bytes = CorpusBytes();
-  struct Cell {
-    std::uint8_t ch, attr;
-  };
-  std::array<Cell, 80 * 23> ring{};
+  std::array<kit::Cell, 80 * 23> ring{};
   std::size_t at = 0;
   bool escape = false;
   for (auto _ : state) {
@@ -141,7 +142,7 @@ void BM_MinimalLoop(benchmark::State& state) {
         continue;
       }
       if (b < 0x20) continue;
-      ring[at] = Cell{b, 0x07};
+      ring[at] = kit::Cell{b, 0x07};
       if (++at == ring.size()) at = 0;
     }
     benchmark::DoNotOptimize(ring.data());

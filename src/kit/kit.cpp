@@ -162,6 +162,22 @@ void Kit::PutCharsWrapping(const std::uint8_t* bytes, std::size_t count) {
   }
 }
 
+void Kit::PutRepeated(std::uint8_t byte, std::size_t count) {
+  if (!outDirect_) {
+    for (std::size_t i = 0; i < count; ++i) PutCharCovered(byte);
+    return;
+  }
+  while (count > 0) {
+    const std::size_t n = std::min(count, static_cast<std::size_t>(outWidth_ - curX_ + 1));
+    const int first = cursorBase_ + curX_;
+    std::fill_n(&screen_[first], n, Cell{byte, textAttr_});
+    std::fill_n(&dirty_[first], n, true);
+    curX_ += static_cast<int>(n);
+    count -= n;
+    if (curX_ > outWidth_) WrapLine();
+  }
+}
+
 // PutChar for an output window that is covered or erased.
 void Kit::PutCharCovered(std::uint8_t byte) {
   PutSlot(outLeft_ + curX_ - 1, outTop_ + curY_ - 1, Cell{byte, textAttr_});

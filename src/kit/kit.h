@@ -124,6 +124,30 @@ class Kit {
     curX_ += static_cast<int>(count);
     if (count == room) WrapLine();
   }
+  // PutChar `count` times for one byte.
+  void PutRepeated(std::uint8_t byte, std::size_t count);
+  // The cursor's row of an uncovered output window, for a caller that
+  // stores characters straight into it between its other operations (the
+  // screen interpreter): its cells from column 1 and their changed flags,
+  // which the caller sets for each cell it stores. Both are nullptr while
+  // the output window is covered or erased (its cells then live in several
+  // places). Until EndRowStores nothing else of the kit that writes cells or
+  // moves the cursor is called.
+  struct RowStores {
+    Cell* cells = nullptr;
+    bool* changed = nullptr;
+  };
+  RowStores BeginRowStores() {
+    if (!outDirect_) return {};
+    const int first = cursorBase_ + 1;
+    return {&screen_[first], &dirty_[first]};
+  }
+  // The column the cursor moved to in the row; one past the last column
+  // wraps as PutChar does.
+  void EndRowStores(int column) {
+    curX_ = column;
+    if (column > outWidth_) WrapLine();
+  }
   void Beep();
 
   // Goes to column col, row row of the output window; ignored entirely when

@@ -244,6 +244,27 @@ constexpr PlainBytes MakeLoadedPlainBytes() {
 }
 constexpr PlainBytes kPlainLoaded = MakeLoadedPlainBytes();
 
+// What a byte is to the row runs of Interpret (in Text outside insert
+// mode): a character stored at the cursor, the start of a sequence, the
+// Avatar command byte, the Avatar repeat code, CR, or something the row run
+// leaves to the rest.
+enum class RowByte : std::uint8_t { Other, Char, Escape, Avatar, Repeat, Cr };
+struct RowBytes {
+  RowByte kind[256];
+};
+constexpr RowBytes MakeRowBytes(const PlainBytes& plain, bool loaded) {
+  RowBytes r{};
+  for (int b = 0; b < 256; ++b) r.kind[b] = plain.plain[b] ? RowByte::Char : RowByte::Other;
+  r.kind[kEsc] = RowByte::Escape;
+  if (loaded) r.kind[kBackquote] = RowByte::Escape;
+  r.kind[0x16] = RowByte::Avatar;
+  r.kind[0x19] = RowByte::Repeat;
+  r.kind[kCr] = RowByte::Cr;
+  return r;
+}
+constexpr RowBytes kRowBytes = MakeRowBytes(kPlain, false);
+constexpr RowBytes kRowBytesLoaded = MakeRowBytes(kPlainLoaded, true);
+
 // ---- Control sequences ----
 
 enum class Csi : std::uint8_t {
@@ -317,7 +338,18 @@ constexpr CsiMap kCsiMap = MakeCsiMap();
 
 // ---- Select graphic rendition ----
 
-enum class Sgr : std::uint8_t { Ignore, Reset, Bright, Underline, Blink, Reverse, Conceal, Foreground, Background };
+enum class Sgr : std::uint8_t {
+  Ignore,
+  Reset,
+  Bright,
+  Underline,
+  Blink,
+  Reverse,
+  Conceal,
+  Foreground,
+  Background,
+  Extended,  // 38 and 48: the colour follows in the next parameters
+};
 
 struct SgrRow {
   std::uint8_t first;
@@ -328,18 +360,23 @@ struct SgrRow {
 constexpr SgrRow kSgrRows[] = {
     {0, 0, Sgr::Reset},        {1, 1, Sgr::Bright},      {4, 4, Sgr::Underline},
     {5, 5, Sgr::Blink},        {7, 7, Sgr::Reverse},     {8, 8, Sgr::Conceal},
-    {30, 37, Sgr::Foreground}, {40, 47, Sgr::Background},
+    {30, 37, Sgr::Foreground}, {40, 47, Sgr::Background}, {38, 38, Sgr::Extended},
+    {48, 48, Sgr::Extended},
 };
 
 // ANSI colour 0..7 to PC colour.
 constexpr std::uint8_t kColourDigits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What one parameter does to the attribute A: A := (A and keep) or set, or
-// the foreground and background change places.
+// (keep kSwapColours) the foreground and background change places. An
+// extended colour does nothing by itself (the parameters after it say what
+// it is); it sets bit 8 above the attribute, which every step keeps, so
+// one value carries both through a list of parameters.
+constexpr std::uint16_t kExtendedMark = 0x100;
+constexpr std::uint16_t kSwapColours = 0x0000;
 struct SgrStep {
-  std::uint8_t keep = 0xFF;
-  std::uint8_t set = 0x00;
-  bool reverse = false;
+  std::uint16_t keep = 0xFFFF;
+  std::uint16_t set = 0x0000;
 };
 
 constexpr SgrStep StepFor(Sgr effect, int parameter) {
@@ -347,21 +384,23 @@ constexpr SgrStep StepFor(Sgr effect, int parameter) {
     case Sgr::Ignore:
       return {};
     case Sgr::Reset:
-      return {0x00, 0x07, false};
+      return {0xFF00, 0x07};
     case Sgr::Bright:
-      return {0xFF, 0x08, false};
+      return {0xFFFF, 0x08};
     case Sgr::Underline:  // shown as a blue foreground on a colour display
-      return {0xF8, 0x01, false};
+      return {0xFFF8, 0x01};
     case Sgr::Blink:
-      return {0xFF, 0x80, false};
+      return {0xFFFF, 0x80};
     case Sgr::Reverse:  // bits 0..2 and 4..6 change places, 3 and 7 stay
-      return {0xFF, 0x00, true};
+      return {kSwapColours, 0x00};
     case Sgr::Conceal:
-      return {0x88, 0x00, false};
+      return {0xFF88, 0x00};
     case Sgr::Foreground:
-      return {0xF8, kColourDigits[parameter - 30], false};
+      return {0xFFF8, kColourDigits[parameter - 30]};
     case Sgr::Background:
-      return {0x8F, static_cast<std::uint8_t>(kColourDigits[parameter - 40] << 4), false};
+      return {0xFF8F, static_cast<std::uint16_t>(kColourDigits[parameter - 40] << 4)};
+    case Sgr::Extended:
+      return {0xFFFF, kExtendedMark};
   }
   return {};
 }
@@ -377,10 +416,13 @@ constexpr SgrTable MakeSgrTable() {
 }
 constexpr SgrTable kSgrTable = MakeSgrTable();
 
+// The step on an attribute with the extended-colour mark above it.
+constexpr unsigned ApplySgr(unsigned a, SgrStep step) {
+  if (step.keep == kSwapColours) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
+  return (a & step.keep) | step.set;
+}
 constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
-  const SgrStep& step = kSgrTable.step[parameter];
-  if (step.reverse) return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
-  return static_cast<std::uint8_t>((a & step.keep) | step.set);
+  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, kSgrTable.step[parameter]));
 }
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
@@ -448,6 +490,8 @@ constexpr std::uint8_t kExtendedForeground = 38;
 constexpr std::uint8_t kExtendedBackground = 48;
 constexpr std::uint8_t kPaletteForm = 5;  // 5;n
 constexpr std::uint8_t kRgbForm = 2;      // 2;r;g;b
+static_assert(kSgrTable.step[kExtendedForeground].set == kExtendedMark &&
+              kSgrTable.step[kExtendedBackground].set == kExtendedMark);
 
 // The colour replaces the whole nibble: a bright foreground sets the
 // intensity bit, a bright background bit 7.
@@ -599,35 +643,57 @@ constexpr bool FinalBytesEndInText() {
   return true;
 }
 static_assert(FinalBytesEndInText());
+static_assert(kCsiMap.command['m'] == Csi::Graphics && kCsiMap.command['C'] == Csi::CursorForward);
 static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text));
 
 }  // namespace
 
-// A colour change whose bytes are all at hand (digits and at most nine
-// separators, no extended colour, up to the "m"), applied in one go: the
-// same as the tables do byte by byte. Returns where it ends, or nothing
-// when the sequence has another shape.
-const std::uint8_t* Interpreter::PlainColourChange(const std::uint8_t* p, const std::uint8_t* end) {
-  std::uint8_t a = attr_;
-  std::uint8_t value = 0;
-  int separators = 0;
-  while (p != end) {
-    const std::uint8_t c = *p++;
-    if (c >= '0' && c <= '9') {
+// The parameters of an ESC [ sequence whose bytes are all at hand: digits
+// and at most nine separators up to the byte that ends them, read in one
+// pass into the parameter list as the tables would read them, with the
+// parameters' colour change worked out on the way.
+inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
+  unsigned a = attr_;
+  std::uint8_t* parameter = &params_[1];
+  std::uint8_t* const last = &params_[kAnsiParameters];
+  std::memset(parameter, 0, kAnsiParameters);
+  for (;;) {
+    if (p == end) return {};
+    std::uint8_t c = *p++;
+    std::uint8_t value = 0;
+    while (c >= '0' && c <= '9') {
       value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
-      continue;
+      if (p == end) return {};
+      c = *p++;
     }
-    if ((c != ';' && c != 'm') || value == kExtendedForeground || value == kExtendedBackground) return nullptr;
-    a = ApplySgr(a, value);
-    if (c == 'm') {
-      attr_ = a;
-      kit_.SetTextAttr(a);
-      return p;
+    *parameter = value;
+    a = ApplySgr(a, kSgrTable.step[value]);
+    if (c != ';') {
+      return {p, c, static_cast<std::uint8_t>(a), (a & kExtendedMark) != 0,
+              static_cast<int>(parameter - &params_[0])};
     }
-    if (++separators == kAnsiParameters) return nullptr;
-    value = 0;
+    if (parameter == last) return {};
+    ++parameter;
   }
-  return nullptr;
+}
+
+// An ESC [ sequence whose parameters are all at hand and whose final byte
+// the tables act on, performed in one go: the same as the tables do byte by
+// byte. Returns where it ends, or nothing when it has another shape.
+const std::uint8_t* Interpreter::WholeSequence(const std::uint8_t* p, const std::uint8_t* end) {
+  const WholeParameters read = ReadParameters(p, end);
+  if (read.after == nullptr) return nullptr;
+  // A colour change, the most common sequence by far, moves nothing and
+  // keeps a pending wrap.
+  if (read.final == 'm' && !read.extended) {
+    attr_ = read.attr;
+    kit_.SetTextAttr(read.attr);
+    return read.after;
+  }
+  if (kCsiMap.command[read.final] == Csi::None) return nullptr;
+  paramCount_ = read.count;
+  ControlSequence(read.final);
+  return read.after;
 }
 
 // The cells from the cursor up to the window's last one, that one left out.
@@ -648,6 +714,85 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
   PutRunWrapping(bytes, count);
 }
 
+// The bytes most of a screen is made of, taken with the cursor held in
+// locals while it stays in its row: characters stored straight into the
+// row, colour changes (ESC [ ... m without extended colours, the Avatar
+// attribute code), ESC [ n C, repeats that end within the row, and CR. In
+// Text outside insert mode with no wrap pending, on an uncovered output
+// window; the window's last cell is left to Put. Stops at the end of the
+// row (after its wrap) and before any other byte; returns where it stopped.
+template <bool kLoaded>
+const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
+  if (wrapPending_) return p;
+  const kit::Kit::RowStores row = kit_.BeginRowStores();
+  if (row.cells == nullptr) return p;
+  kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
+  bool* changed = row.changed + (kit_.WhereX() - 1);
+  // The row's first cell and its width are read again where they are
+  // needed, so the loop keeps its few values in registers.
+  const kit::Cell* const limit =
+      row.cells + (kit_.WhereY() == kit_.OutHeight() ? kit_.OutWidth() - 1 : kit_.OutWidth());
+  std::uint8_t attr = kit_.TextAttr();
+  const RowBytes& bytes = kLoaded ? kRowBytesLoaded : kRowBytes;
+  while (cell < limit && p != end) {
+    const std::uint8_t b = *p;
+    const RowByte kind = bytes.kind[b];
+    if (kind == RowByte::Char) {
+      do {
+        *cell++ = kit::Cell{*p++, attr};
+        *changed++ = true;
+      } while (cell < limit && p != end && bytes.kind[*p] == RowByte::Char);
+      continue;
+    }
+    if (kind == RowByte::Escape) {
+      if (end - p < 2 || p[1] != '[') break;
+      const WholeParameters read = ReadParameters(p + 2, end);
+      if (read.after == nullptr) break;
+      if (read.final == 'm' && !read.extended) {
+        attr = read.attr;
+        attr_ = attr;
+      } else if (read.final == 'C') {
+        const int from = static_cast<int>(cell - kit_.BeginRowStores().cells);
+        const int to = std::min(kit_.OutWidth() - 1, from + ParamOr(1, 1));
+        cell += to - from;
+        changed += to - from;
+      } else {
+        break;
+      }
+      p = read.after;
+      continue;
+    }
+    if (kind == RowByte::Avatar) {
+      if (end - p < 3 || p[1] != 0x01) break;
+      attr = p[2];
+      attr_ = attr;
+      p += 3;
+      continue;
+    }
+    if (kind == RowByte::Repeat) {
+      if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
+      params_[1] = p[1];
+      std::fill_n(cell, p[2], kit::Cell{p[1], attr});
+      std::fill_n(changed, p[2], true);
+      cell += p[2];
+      changed += p[2];
+      p += 3;
+      continue;
+    }
+    if (kind == RowByte::Cr) {
+      const kit::Kit::RowStores start = kit_.BeginRowStores();
+      cell = start.cells;
+      changed = start.changed;
+      ++p;
+      continue;
+    }
+    break;
+  }
+  kit_.SetTextAttr(attr);
+  kit_.EndRowStores(static_cast<int>(cell - kit_.BeginRowStores().cells) + 1);
+  return p;
+}
+
 // The same as InterpretByte for each byte (with the loader's rules when
 // kLoaded). The shapes most bytes of a screen come in are taken in one go:
 // runs of plain characters, CR, ESC [ with its digits and separators up to
@@ -664,6 +809,8 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
       // Nothing taken here changes the state or insert mode.
       bool sequence = false;
       while (p != end) {
+        p = RowRun<kLoaded>(p, end);
+        if (p == end) break;
         const std::uint8_t* q = p;
         while (q != end && plain.plain[*q]) ++q;
         if (q != p) {
@@ -680,8 +827,9 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
         }
         const std::size_t left = static_cast<std::size_t>(end - p);
         if ((b == kEsc || (kLoaded && b == kBackquote)) && left >= 2 && p[1] == '[') {
-          if (const std::uint8_t* after = PlainColourChange(p + 2, end)) {
+          if (const std::uint8_t* after = WholeSequence(p + 2, end)) {
             p = after;
+            if (state_ != State::Text) break;  // the start of a tune
             continue;
           }
           sequence = true;
@@ -950,9 +1098,14 @@ void Interpreter::ResolveWrap() {
 
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
+    const auto n = static_cast<std::size_t>(count);
+    if (!wrapPending_ && n <= CellsBeforeLast()) {
+      kit_.PutRepeated(byte, n);
+      return;
+    }
     std::array<std::uint8_t, 255> run;  // a count is one byte
     std::fill_n(run.begin(), count, byte);
-    PutRun(run.data(), static_cast<std::size_t>(count));
+    PutRunWrapping(run.data(), n);
     return;
   }
   for (int i = 0; i < count; ++i) Write(byte);

@@ -150,7 +150,18 @@ class Interpreter {
   void PutRun(const std::uint8_t* bytes, std::size_t count);
   void PutRunWrapping(const std::uint8_t* bytes, std::size_t count);
   std::size_t CellsBeforeLast() const;
-  const std::uint8_t* PlainColourChange(const std::uint8_t* p, const std::uint8_t* end);
+  template <bool kLoaded>
+  const std::uint8_t* RowRun(const std::uint8_t* p, const std::uint8_t* end);
+  // An ESC [ sequence's parameters read in one pass (ReadParameters).
+  struct WholeParameters {
+    const std::uint8_t* after = nullptr;  // past the byte that ends them; nullptr: not at hand
+    std::uint8_t final = 0;               // that byte
+    std::uint8_t attr = 0;                // the attribute after them as a colour change
+    bool extended = false;                // an extended colour is among them
+    int count = 0;
+  };
+  WholeParameters ReadParameters(const std::uint8_t* p, const std::uint8_t* end);
+  const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end);
   void Put(std::uint8_t byte);
   void ResolveWrap();
   void PrivateSequence(std::uint8_t final);

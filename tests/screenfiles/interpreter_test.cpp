@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "edit_screen.h"
+#include "screenfiles/load.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -557,6 +562,135 @@ TEST(InterpreterTest, ParametersPast255AndPastTen) {
   screen.Feed("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;44m");
   EXPECT_EQ(screen.interpreter.InterpreterAttribute(), 0x0B);
   EXPECT_TRUE(screen.OutsideUntouched());
+}
+
+// Everything two screens show and keep: every cell and whether it was
+// changed since the last frame, the cursor, both attributes, the state and a
+// pending wrap.
+void ExpectSameScreens(EditScreen& a, EditScreen& b, const std::string& what) {
+  a.kit.Present();
+  b.kit.Present();
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(a.kit.ScreenCell(col, row), b.kit.ScreenCell(col, row)) << what << " at " << col << "," << row;
+      ASSERT_EQ(a.backend.PresentedDirty(col, row), b.backend.PresentedDirty(col, row))
+          << what << " changed at " << col << "," << row;
+    }
+  ASSERT_EQ(a.Col(), b.Col()) << what;
+  ASSERT_EQ(a.Line(), b.Line()) << what;
+  ASSERT_EQ(a.kit.TextAttr(), b.kit.TextAttr()) << what;
+  ASSERT_EQ(a.interpreter.InterpreterAttribute(), b.interpreter.InterpreterAttribute()) << what;
+  ASSERT_EQ(a.interpreter.State(), b.interpreter.State()) << what;
+  ASSERT_EQ(a.interpreter.WrapPending(), b.interpreter.WrapPending()) << what;
+}
+
+// Bytes shaped like today's art: runs of characters up to and past the
+// right edge and the last cell, colour changes of one to three parameters
+// (extended colours among them), cursor moves, CR and LF, the Avatar
+// attribute and repeat codes (repeats of control bytes and past the row's
+// end among them), on every row including the last.
+std::string ArtShapedBytes(std::mt19937& random) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int colours[] = {0, 1, 4, 5, 7, 8, 30, 31, 33, 37, 40, 42, 44, 47, 38, 48, 39, 256 + 31};
+  std::string bytes;
+  for (int token = 0; token < 400; ++token) {
+    switch (pick(12)) {
+      case 0:
+      case 1:
+      case 2: {
+        const int length = pick(5) == 0 ? 1 + pick(90) : 1 + pick(6);
+        for (int i = 0; i < length; ++i) bytes.push_back(static_cast<char>(pick(4) == 0 ? 0xB0 + pick(4) : 'a' + pick(26)));
+        break;
+      }
+      case 3:
+      case 4: {
+        bytes += "\x1b[";
+        const int count = 1 + pick(3);
+        for (int i = 0; i < count; ++i) {
+          if (i > 0) bytes += ';';
+          const int colour = colours[pick(static_cast<int>(std::size(colours)))];
+          if (colour != 0 || pick(2) == 0) bytes += std::to_string(colour);
+          if (colour == 38 || colour == 48) bytes += pick(2) == 0 ? ";5;" + std::to_string(pick(256)) : ";2;9;200;17";
+        }
+        bytes += 'm';
+        break;
+      }
+      case 5:
+        bytes += "\x1b[" + (pick(3) == 0 ? ""s : std::to_string(pick(90))) + "CDAB"[pick(4)];
+        break;
+      case 6:
+        bytes += "\x1b[" + std::to_string(pick(25)) + ";" + std::to_string(1 + pick(80)) + "H";
+        break;
+      case 7:
+        bytes += pick(2) == 0 ? "\r\n" : pick(2) == 0 ? "\r" : "\n";
+        break;
+      case 8:
+        bytes += "\x16\x01"s + static_cast<char>(pick(256));
+        break;
+      case 9:
+        bytes += "\x19"s + "x\xdb\r\x07\x1b"[pick(5)] + static_cast<char>(pick(4) == 0 ? pick(256) : pick(12));
+        break;
+      case 10:
+        bytes += "\x1b["s + "su"[pick(2)];
+        break;
+      default:
+        bytes += "\x1b[K";
+        break;
+    }
+  }
+  return bytes;
+}
+
+// Art-shaped bytes give the same screen in one run as byte by byte, and
+// under the loader's rules in its blocks as one byte per run, also while a
+// box covers part of the window.
+TEST(InterpreterTest, ArtShapedBytesInRunsAndByteByByte) {
+  std::mt19937 random(20261224);
+  for (int round = 0; round < 120; ++round) {
+    const std::string bytes = ArtShapedBytes(random);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const bool covered = round % 4 == 3;
+    EditScreen run, single, loaded, loadedSingle;
+    std::vector<std::unique_ptr<kit::Window>> boxes;
+    for (EditScreen* screen : {&run, &single, &loaded, &loadedSingle}) {
+      if (covered) {
+        boxes.push_back(kit::Window::Create(screen->kit, 30, 10, 50, 20, core::kDialogColours, kit::WindowOptions{}));
+        boxes.back()->Show();
+        screen->window->Select();
+      }
+      screen->kit.Present();
+    }
+    run.Feed(bytes);
+    single.FeedByteByByte(bytes);
+    ExpectSameScreens(run, single, "round " + std::to_string(round));
+    LoadScreenBytes(loaded.interpreter, {data, bytes.size()});
+    ScreenLoader loader(loadedSingle.interpreter);
+    for (std::size_t i = 0; i < bytes.size(); ++i) loader.Feed(data + i, 1);
+    loader.Finish();
+    ExpectSameScreens(loaded, loadedSingle, "loaded, round " + std::to_string(round));
+  }
+}
+
+// Every corpus screen, the same: in one run as byte by byte, and through
+// the loader's blocks as one byte at a time.
+TEST(InterpreterTest, CorpusScreensInRunsAndByteByByte) {
+  const std::vector<std::string> files = test::CorpusScreens();
+  if (files.empty()) GTEST_SKIP() << "no corpus screens in " << CANVARO_CORPUS_DIR;
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EditScreen run, single, loaded, loadedSingle;
+    for (EditScreen* screen : {&run, &single, &loaded, &loadedSingle}) screen->kit.Present();
+    run.Feed(bytes);
+    single.FeedByteByByte(bytes);
+    ExpectSameScreens(run, single, file);
+    LoadScreenBytes(loaded.interpreter, {data, bytes.size()});
+    ScreenLoader loader(loadedSingle.interpreter);
+    for (std::size_t i = 0; i < bytes.size(); ++i) loader.Feed(data + i, 1);
+    loader.Finish();
+    ExpectSameScreens(loaded, loadedSingle, "loaded " + file);
+  }
 }
 
 TEST(InterpreterTest, ScreenSizeComesFromTheKit) {
