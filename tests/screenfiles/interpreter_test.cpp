@@ -674,9 +674,8 @@ TEST(InterpreterTest, ArtShapedBytesInRunsAndByteByByte) {
 // Every corpus screen, the same: in one run as byte by byte, and through
 // the loader's blocks as one byte at a time.
 TEST(InterpreterTest, CorpusScreensInRunsAndByteByByte) {
-  const std::vector<std::string> files = test::CorpusScreens();
-  if (files.empty()) GTEST_SKIP() << "no corpus screens in " << CANVARO_CORPUS_DIR;
-  for (const std::string& file : files) {
+  CANVARO_SKIP_WITHOUT_CORPUS();
+  for (const std::string& file : test::CorpusScreens()) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
