@@ -104,7 +104,7 @@ class HeadlessEditor {
   // picture: the screen's SAUCE record, iCE colours, the beeps and tones
   // counted so far.
   void ResetScreenState() {
-    editor.sauce.reset();
+    editor.SetSauce(std::nullopt);
     editor.SetIceColours(false);
     backend.ResetBeeps();
     speaker.events.clear();
