@@ -109,6 +109,10 @@ class Window {
   // the row's last count cells become `fill`. Clamped to the row.
   void DeleteCells(int row, int col, int count, Cell fill);
 
+  // Row `to` becomes a copy of row `from`, every cell of the interior;
+  // nothing happens when either row lies outside it.
+  void CopyRow(int from, int to);
+
   // Clears the interior in the window's text attribute.
   void Clear();
 
