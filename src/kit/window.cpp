@@ -456,4 +456,10 @@ void Window::Clear() {
     for (int col = left_; col <= right_; ++col) kit_.PutWindowCell(this, col, row, blank);
 }
 
+KeepCurrentWindow::KeepCurrentWindow(const Kit& kit) : window_(kit.Current()) {}
+
+KeepCurrentWindow::~KeepCurrentWindow() {
+  if (window_ != nullptr) window_->Select();
+}
+
 }  // namespace canvaro::kit

@@ -173,4 +173,18 @@ class Window {
   std::unique_ptr<Saved> saved_;
 };
 
+// Makes the window that is current when it is made current again when it
+// goes out of scope, for code that selects other windows only to write to
+// them. With no window current at the start, nothing is selected at the end.
+class KeepCurrentWindow {
+ public:
+  explicit KeepCurrentWindow(const Kit& kit);
+  ~KeepCurrentWindow();
+  KeepCurrentWindow(const KeepCurrentWindow&) = delete;
+  KeepCurrentWindow& operator=(const KeepCurrentWindow&) = delete;
+
+ private:
+  Window* window_;
+};
+
 }  // namespace canvaro::kit
