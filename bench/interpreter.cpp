@@ -16,12 +16,6 @@
 // name to the last byte of the new picture arriving at the terminal.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -45,6 +39,8 @@
 #include "platform/speaker.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -154,75 +150,46 @@ BENCHMARK(BM_MinimalLoop);
 
 // ---- A load in the real program ----
 
+// The editor beside the sample board in a pseudo-terminal of 80 x 25, run
+// through the tests' pseudo-terminal harness, on a blank edit area in a
+// directory of its own.
 class EditorProcess {
  public:
   explicit EditorProcess(const fs::path& screen) {
-    const std::string program = std::string(CANVARO_BINARY_DIR) + "/app/canvaro";
+    const std::string program = test::BinaryPath("app/canvaro");
     if (!fs::exists(program)) return;
-    std::string pattern = (fs::temp_directory_path() / "canvaro-load-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
     // The screen is offered under a short lower-case name; the prompt's
     // capitals find it ignoring case.
-    fs::create_symlink(screen, dir_ + "/big.ans");
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("NBX", CANVARO_SOURCE_DIR "/examples/board", 1);
-      unsetenv("TASK");
-      const std::string blank = dir_ + "/blank.ans";
-      execl(program.c_str(), "canvaro", blank.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ < 0) return;
+    fs::create_symlink(screen, dir_.Path("big.ans"));
+    test::PtyOptions options;
+    options.program = program;
+    options.args = {dir_.Path("blank.ans")};
+    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+    options.cwd = dir_.path();
+    process_ = std::make_unique<test::PtyProcess>(options);
     Drain(500);
   }
-  ~EditorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (!dir_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(dir_, ignored);
-    }
-  }
-  EditorProcess(const EditorProcess&) = delete;
-  EditorProcess& operator=(const EditorProcess&) = delete;
 
-  bool Running() const { return pid_ > 0 && master_ >= 0; }
+  bool Running() const { return process_ != nullptr; }
 
-  void Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void Send(std::string_view bytes) { process_->Send(bytes); }
 
   // Reads until the program has been quiet for `quietMs`; returns when the
   // last byte arrived.
   std::chrono::steady_clock::time_point Drain(int quietMs) {
     auto last = std::chrono::steady_clock::now();
-    char buffer[65536];
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, quietMs) <= 0) return last;
-      if (read(master_, buffer, sizeof buffer) <= 0) return last;
+    std::size_t seen = process_->Received().size();
+    while (process_->WaitUntil([&] { return process_->Received().size() > seen; },
+                               std::chrono::milliseconds(quietMs))) {
       last = std::chrono::steady_clock::now();
+      seen = process_->Received().size();
     }
+    return last;
   }
 
  private:
-  std::string dir_;
-  int master_ = -1;
-  pid_t pid_ = -1;
+  const test::TempDir dir_;
+  std::unique_ptr<test::PtyProcess> process_;
 };
 
 void BM_LoadToTerminal(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "core/command_codes.h"
 #include "core/editor.h"
 #include "kit/command_processor.h"
+#include "kit/window.h"
 
 namespace canvaro::areas {
 
@@ -159,8 +160,10 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
     int x = editor.kit.WhereX();
     int y = editor.kit.WhereY();
     drag.DrawGhost(x, y);
-    editor.RefreshPosition();
-    editor.SelectEditWindow();
+    {
+      const kit::KeepCurrentWindow keep(editor.kit);
+      editor.RefreshPosition();
+    }
     const kit::Command command = editor.Commands().GetNext();
     drag.EraseGhost(x, y, move);
     switch (command.code) {

@@ -10,6 +10,7 @@
 #include "environment/file_helpers.h"
 #include "kit/dir_list.h"
 #include "kit/kit.h"
+#include "kit/window.h"
 #include "platform/dos.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
@@ -148,8 +149,10 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
   editor.SetSauce(std::move(record));
   editor.SelectEditWindow();
   kit.GotoXY(1, 1);
-  editor.RefreshPosition();
-  editor.SelectEditWindow();
+  {
+    const kit::KeepCurrentWindow keep(kit);
+    editor.RefreshPosition();
+  }
   editor.ShowMouse();
 }
 

@@ -117,10 +117,7 @@ void Editor::InsertLine() {
   SelectEditWindow();
   const int y = kit.WhereY();
   kit::Window& w = *editWindow_;
-  for (int r = kEditRows; r > y; --r) {
-    w.WriteAttrs(r, 1, w.ReadAttrs(r - 1, 1, kEditCols));
-    w.WriteChars(r, 1, w.ReadChars(r - 1, 1, kEditCols));
-  }
+  for (int r = kEditRows; r > y; --r) w.CopyRow(r - 1, r);
   w.WriteString(y, 1, kBlankRow, CurrentAttribute());
   ShowMouse();
 }
@@ -130,10 +127,7 @@ void Editor::DeleteLine() {
   SelectEditWindow();
   const int y = kit.WhereY();
   kit::Window& w = *editWindow_;
-  for (int r = y; r < kEditRows; ++r) {
-    w.WriteAttrs(r, 1, w.ReadAttrs(r + 1, 1, kEditCols));
-    w.WriteChars(r, 1, w.ReadChars(r + 1, 1, kEditCols));
-  }
+  for (int r = y; r < kEditRows; ++r) w.CopyRow(r + 1, r);
   // The last row keeps its attributes; only its characters become spaces.
   w.WriteChars(kEditRows, 1, kBlankRow);
   ShowMouse();

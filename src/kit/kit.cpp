@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "kit/row_shift.h"
 #include "kit/window.h"
 #include "kit/window_saved.h"
 #include "platform/clock.h"
@@ -308,6 +309,23 @@ void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   const Cell cell{ch, textAttr_};
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col) OutPut(col, row, cell);
+}
+
+void Kit::InsertCells(int col, int row, int count, Cell fill) {
+  if (row < 1 || row > OutHeight()) return;
+  const int y = outTop_ + row - 1;
+  const int room = ShiftRowRight(
+      OutWidth(), col, count, [&](int c) { return OutGet(outLeft_ + c - 1, y); },
+      [&](int c, Cell cell) { OutPut(outLeft_ + c - 1, y, cell); });
+  for (int c = col; c < col + room; ++c) OutPut(outLeft_ + c - 1, y, fill);
+}
+
+void Kit::DeleteCells(int col, int row, int count, Cell fill) {
+  if (row < 1 || row > OutHeight()) return;
+  const int y = outTop_ + row - 1;
+  ShiftRowLeft(
+      OutWidth(), col, count, fill, [&](int c) { return OutGet(outLeft_ + c - 1, y); },
+      [&](int c, Cell cell) { OutPut(outLeft_ + c - 1, y, cell); });
 }
 
 Cell Kit::OutCell(int col, int row) const {

@@ -168,6 +168,13 @@ class Kit {
   // Fills the rectangle (output-window coordinates, clipped) with the
   // character in the output attribute; the cursor does not move.
   void Fill(int left, int top, int right, int bottom, std::uint8_t ch);
+  // Opens room for count cells at (col, row) of the output window, filled
+  // with `fill`: the cells from there move right and the row's last count
+  // are lost. Clamped to the row; nothing happens outside the window.
+  void InsertCells(int col, int row, int count, Cell fill);
+  // Takes count cells out at (col, row): the cells after them move left and
+  // the row's last count cells become `fill`. Clamped like InsertCells.
+  void DeleteCells(int col, int row, int count, Cell fill);
   // Cell of the output window (coordinates relative to it); a space in
   // attribute 0x07 outside it.
   Cell OutCell(int col, int row) const;

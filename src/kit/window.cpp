@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kit/kit.h"
+#include "kit/row_shift.h"
 #include "kit/window_saved.h"
 #include "platform/clock.h"
 
@@ -407,16 +408,22 @@ std::vector<Cell> Window::ReadCells(int row, int col, int n) const {
 }
 
 void Window::InsertCells(int row, int col, int count) {
-  if (row < 1 || row > Height() || col < 1 || col > Width() || count <= 0) return;
-  count = std::min(count, Width() - col + 1);
-  for (int c = Width(); c >= col + count; --c) SetCellAt(row, c, CellAt(row, c - count));
+  if (row < 1 || row > Height()) return;
+  ShiftRowRight(
+      Width(), col, count, [&](int c) { return CellAt(row, c); },
+      [&](int c, Cell cell) { SetCellAt(row, c, cell); });
 }
 
 void Window::DeleteCells(int row, int col, int count, Cell fill) {
-  if (row < 1 || row > Height() || col < 1 || col > Width() || count <= 0) return;
-  count = std::min(count, Width() - col + 1);
-  for (int c = col; c + count <= Width(); ++c) SetCellAt(row, c, CellAt(row, c + count));
-  for (int c = Width() - count + 1; c <= Width(); ++c) SetCellAt(row, c, fill);
+  if (row < 1 || row > Height()) return;
+  ShiftRowLeft(
+      Width(), col, count, fill, [&](int c) { return CellAt(row, c); },
+      [&](int c, Cell cell) { SetCellAt(row, c, cell); });
+}
+
+void Window::CopyRow(int from, int to) {
+  if (from < 1 || from > Height() || to < 1 || to > Height() || from == to) return;
+  for (int c = 1; c <= Width(); ++c) SetCellAt(to, c, CellAt(from, c));
 }
 
 void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
@@ -447,6 +454,12 @@ void Window::Clear() {
   const Cell blank{' ', TextAttr()};
   for (int row = top_; row <= bottom_; ++row)
     for (int col = left_; col <= right_; ++col) kit_.PutWindowCell(this, col, row, blank);
+}
+
+KeepCurrentWindow::KeepCurrentWindow(const Kit& kit) : window_(kit.Current()) {}
+
+KeepCurrentWindow::~KeepCurrentWindow() {
+  if (window_ != nullptr) window_->Select();
 }
 
 }  // namespace canvaro::kit

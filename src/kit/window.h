@@ -109,6 +109,10 @@ class Window {
   // the row's last count cells become `fill`. Clamped to the row.
   void DeleteCells(int row, int col, int count, Cell fill);
 
+  // Row `to` becomes a copy of row `from`, every cell of the interior;
+  // nothing happens when either row lies outside it.
+  void CopyRow(int from, int to);
+
   // Clears the interior in the window's text attribute.
   void Clear();
 
@@ -167,6 +171,20 @@ class Window {
   bool shown_ = false;
   bool everShown_ = false;
   std::unique_ptr<Saved> saved_;
+};
+
+// Makes the window that is current when it is made current again when it
+// goes out of scope, for code that selects other windows only to write to
+// them. With no window current at the start, nothing is selected at the end.
+class KeepCurrentWindow {
+ public:
+  explicit KeepCurrentWindow(const Kit& kit);
+  ~KeepCurrentWindow();
+  KeepCurrentWindow(const KeepCurrentWindow&) = delete;
+  KeepCurrentWindow& operator=(const KeepCurrentWindow&) = delete;
+
+ private:
+  Window* window_;
 };
 
 }  // namespace canvaro::kit

@@ -1353,21 +1353,11 @@ void Interpreter::ScrollRegionDown(int left, int top, int right, int bottom, int
 }
 
 void Interpreter::InsertCells(int column, int row, std::uint8_t ch, int n) {
-  const int width = kit_.OutWidth();
-  if (column < 1 || column > width || row < 1 || row > kit_.OutHeight()) return;
-  n = std::min(n, width - column + 1);
-  for (int c = width; c >= column + n; --c) kit_.PutOutCell(c, row, kit_.OutCell(c - n, row));
-  const kit::Cell cell{ch, kit_.TextAttr()};
-  for (int c = column; c < column + n; ++c) kit_.PutOutCell(c, row, cell);
+  kit_.InsertCells(column, row, n, kit::Cell{ch, kit_.TextAttr()});
 }
 
 void Interpreter::DeleteCells(int column, int row, int n) {
-  const int width = kit_.OutWidth();
-  if (column < 1 || column > width || row < 1 || row > kit_.OutHeight()) return;
-  n = std::min(n, width - column + 1);
-  for (int c = column; c + n <= width; ++c) kit_.PutOutCell(c, row, kit_.OutCell(c + n, row));
-  const kit::Cell blank{' ', kit_.TextAttr()};
-  for (int c = width - n + 1; c <= width; ++c) kit_.PutOutCell(c, row, blank);
+  kit_.DeleteCells(column, row, n, kit::Cell{' ', kit_.TextAttr()});
 }
 
 }  // namespace canvaro::screenfiles

@@ -109,5 +109,41 @@ TEST_F(ConsoleFixture, ScrolledRowIsBlankInOutputAttribute) {
   EXPECT_EQ(ScreenRowAttrs(kit, 24), std::string(80, '\x1E'));
 }
 
+// Inserting and deleting cells in the output window (screen columns 3..8 of
+// row 2 holding "abcdef"): the row shifts inside the window, the room and the
+// freed cells take the fill, and nothing beside the window moves.
+TEST_F(ConsoleFixture, InsertAndDeleteCellsStayInTheOutputWindow) {
+  struct Case {
+    const char* name;
+    bool insert;
+    int col, row, count;
+    const char* cells;  // screen columns 2..9 of row 2
+  };
+  const Case cases[] = {
+      {"insert two in the middle", true, 3, 1, 2, "-ab..cd-"},
+      {"insert past the end of the row", true, 5, 1, 9, "-abcd..-"},
+      {"insert outside the window", true, 7, 1, 1, "-abcdef-"},
+      {"delete one at the start", false, 1, 1, 1, "-bcdef.-"},
+      {"delete past the end of the row", false, 4, 1, 9, "-abc...-"},
+      {"delete on a row outside the window", false, 1, 2, 1, "-abcdef-"},
+  };
+  for (const Case& c : cases) {
+    kit.SetOutputWindow(1, 1, 80, 25);
+    kit.SetTextAttr(0x07);
+    kit.ClrScr();
+    kit.GotoXY(2, 2);
+    kit.Write("-abcdef-");
+    kit.SetOutputWindow(3, 2, 8, 2);
+    if (c.insert)
+      kit.InsertCells(c.col, c.row, c.count, Cell{'.', 0x4F});
+    else
+      kit.DeleteCells(c.col, c.row, c.count, Cell{'.', 0x4F});
+    EXPECT_EQ(ScreenRowText(kit, 2, 2, 9), c.cells) << c.name;
+    const std::string attrs = ScreenRowAttrs(kit, 2, 2, 9);
+    for (std::size_t k = 0; k < attrs.size(); ++k)
+      EXPECT_EQ(static_cast<std::uint8_t>(attrs[k]), c.cells[k] == '.' ? 0x4F : 0x07) << c.name << " at " << k + 2;
+  }
+}
+
 }  // namespace
 }  // namespace canvaro::kit

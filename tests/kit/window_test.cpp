@@ -395,5 +395,30 @@ TEST_F(WindowFixture, InsertAndDeleteCellsShiftTheRowClamped) {
   }
 }
 
+// Writing in another window inside the guard's scope leaves the window that
+// was current current again afterwards, at its own cursor and attribute.
+TEST_F(WindowFixture, KeepCurrentWindowSelectsThePreviousWindowAgain) {
+  auto edit = Make(1, 3, 80, 25, kPlain);
+  auto status = Make(1, 1, 80, 2, kPlain);
+  ASSERT_TRUE(edit->Show());
+  ASSERT_TRUE(status->Show());
+  edit->Select();
+  kit.SetTextAttr(0x1E);
+  edit->SetTextAttr(0x1E, 0x1E);
+  kit.GotoXY(7, 4);
+  {
+    const KeepCurrentWindow keep(kit);
+    status->Select();
+    kit.GotoXY(2, 2);
+    kit.Write("x");
+    EXPECT_EQ(kit.Current(), status.get());
+  }
+  EXPECT_EQ(kit.Current(), edit.get());
+  EXPECT_EQ(kit.WhereX(), 7);
+  EXPECT_EQ(kit.WhereY(), 4);
+  EXPECT_EQ(kit.TextAttr(), 0x1E);
+  EXPECT_EQ(kit.ScreenCell(2, 2).ch, 'x');
+}
+
 }  // namespace
 }  // namespace canvaro::kit
