@@ -86,7 +86,7 @@ bool Demo::Build() {
 
   desk_->SetTextAttr(0x17, 0x07);
   if (!desk_->Show()) return false;
-  for (int row = 1; row <= 24; ++row) desk_->WriteString(row, 1, std::string(80, '\xB0'), 0x17);
+  for (int row = 1; row <= 24; ++row) desk_->WriteString(1, row, std::string(80, '\xB0'), 0x17);
 
   main_->SetFrameChars(canvaro::kit::kDoubleFrame);
   main_->SetHeader(" Kit demo ", 0x1E, 0x70);
@@ -97,18 +97,18 @@ bool Demo::Build() {
   std::string glyphs = "Glyphs ";
   for (int b = 0x01; b <= 0x1F; ++b) glyphs += static_cast<char>(b);
   glyphs += '\x7F';
-  main_->WriteString(1, 2, glyphs, 0x1F);
+  main_->WriteString(2, 1, glyphs, 0x1F);
   main_->WriteString(2, 2, "Boxes  \xC9\xCD\xBB\xBA\xC8\xBC \xB0\xB1\xB2\xDB \x82\x9B\xE1", 0x1F);
-  main_->WriteString(3, 2, "Colour ", 0x1F);
+  main_->WriteString(2, 3, "Colour ", 0x1F);
   for (int c = 0; c < 16; ++c)
-    main_->WriteString(3, 9 + c, std::string(1, "0123456789ABCDEF"[c]), static_cast<std::uint8_t>(c));
-  main_->WriteString(4, 2, "Back   ", 0x1F);
+    main_->WriteString(9 + c, 3, std::string(1, "0123456789ABCDEF"[c]), static_cast<std::uint8_t>(c));
+  main_->WriteString(2, 4, "Back   ", 0x1F);
   for (int c = 0; c < 8; ++c)
-    main_->WriteString(4, 9 + c, std::string(1, static_cast<char>('0' + c)), static_cast<std::uint8_t>(c << 4 | 0x0F));
-  main_->WriteString(5, 2, "Blink  ", 0x1F);
-  main_->WriteString(5, 9, "blinking", 0x8E);
-  main_->WriteString(7, 2, "Ctrl-Q quits. Keys and clicks show on the bottom row.", 0x1F);
-  main_->WriteString(8, 2, "+", 0x1E);
+    main_->WriteString(9 + c, 4, std::string(1, static_cast<char>('0' + c)), static_cast<std::uint8_t>(c << 4 | 0x0F));
+  main_->WriteString(2, 5, "Blink  ", 0x1F);
+  main_->WriteString(9, 5, "blinking", 0x8E);
+  main_->WriteString(2, 7, "Ctrl-Q quits. Keys and clicks show on the bottom row.", 0x1F);
+  main_->WriteString(2, 8, "+", 0x1E);
 
   status_->SetTextAttr(0x70, 0x70);
   if (!status_->Show()) return false;
@@ -130,7 +130,7 @@ void Demo::ShowModes() {
   std::string modes = std::string("Cursor ") + ShapeName(kit_.GetCursorShape()) +
                       (kit_.MouseHandlerInstalled() ? " mouse on " : " mouse off");
   modes.resize(30, ' ');
-  status_->WriteString(1, 51, modes, 0x70);
+  status_->WriteString(51, 1, modes, 0x70);
 }
 
 int Demo::Run() {
@@ -150,7 +150,7 @@ int Demo::Run() {
       case key::Ctrl('T'):
         // One cell changes, nothing else (not even the status row).
         toggled_ = !toggled_;
-        main_->WriteString(8, 2, toggled_ ? "x" : "+", 0x1E);
+        main_->WriteString(2, 8, toggled_ ? "x" : "+", 0x1E);
         continue;
       case key::Ctrl('G'): kit_.Beep(); break;
       case key::Ctrl('W'): kit_.SetTerminalTitle("Kit demo \xE2\x96\x91 \x1b]2;x\x07\xC2\x9C\xFF end"); break;

@@ -274,7 +274,7 @@ void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const s
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
       const Cell was = picture.At(x, y);
-      const Cell got = window.CellAt(1 + y, 1 + x);
+      const Cell got = window.CellAt(1 + x, 1 + y);
       bool same = got.ch == was.ch;
       if (format != screenfiles::ScreenFormat::Text)
         same = same && (was.ch == ' ' ? (got.attr & 0x70) == (was.attr & 0x70) : got.attr == was.attr);
@@ -299,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   canvaro::kit::Window& window = source.editor.EditWindow();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x)
-      window.SetCellAt(picture.area.top + y, picture.area.left + x, picture.At(x, y));
+      window.SetCellAt(picture.area.left + x, picture.area.top + y, picture.At(x, y));
 
   // The save command's path: the area read out of the edit window.
   const screenfiles::CellRows rows = screenfiles::ReadAreaRows(window, picture.area.left, picture.area.top,

@@ -29,7 +29,7 @@ void ClearArea(core::Editor& editor) {
   const std::string blanks(static_cast<std::size_t>(width), ' ');
   editor.HideMouse();
   for (int row = area->top; row <= area->bottom; ++row)
-    editor.EditWindow().WriteString(row, area->left, blanks, editor.CurrentAttribute());
+    editor.EditWindow().WriteString(area->left, row, blanks, editor.CurrentAttribute());
   editor.ShowMouse();
 }
 
@@ -44,7 +44,7 @@ void FillArea(core::Editor& editor) {
   const std::string attrs(static_cast<std::size_t>(width), static_cast<char>(attr));
   editor.HideMouse();
   for (int row = area->top; row <= area->bottom; ++row)
-    editor.EditWindow().WriteAttrs(row, area->left, attrs);
+    editor.EditWindow().WriteAttrs(area->left, row, attrs);
   editor.ShowMouse();
 }
 
@@ -67,19 +67,19 @@ void FrameArea(core::Editor& editor) {
   editor.HideMouse();
   // The corners in this order, so that on one row or one column the later
   // corners win.
-  w.WriteString(a.top, a.left, OneChar(topLeft), attr);
-  w.WriteString(a.top, a.right, OneChar(topRight), attr);
-  w.WriteString(a.bottom, a.left, OneChar(bottomLeft), attr);
-  w.WriteString(a.bottom, a.right, OneChar(bottomRight), attr);
+  w.WriteString(a.left, a.top, OneChar(topLeft), attr);
+  w.WriteString(a.right, a.top, OneChar(topRight), attr);
+  w.WriteString(a.left, a.bottom, OneChar(bottomLeft), attr);
+  w.WriteString(a.right, a.bottom, OneChar(bottomRight), attr);
   const int run = a.right - a.left - 1;
   if (run > 0) {
     const std::string line(static_cast<std::size_t>(run), static_cast<char>(horizontal));
-    w.WriteString(a.top, a.left + 1, line, attr);
-    w.WriteString(a.bottom, a.left + 1, line, attr);
+    w.WriteString(a.left + 1, a.top, line, attr);
+    w.WriteString(a.left + 1, a.bottom, line, attr);
   }
   for (int row = a.top + 1; row <= a.bottom - 1; ++row) {
-    w.WriteString(row, a.left, OneChar(vertical), attr);
-    w.WriteString(row, a.right, OneChar(vertical), attr);
+    w.WriteString(a.left, row, OneChar(vertical), attr);
+    w.WriteString(a.right, row, OneChar(vertical), attr);
   }
   editor.ShowMouse();
 }
@@ -92,13 +92,13 @@ void DoubleImage(core::Editor& editor) {
   // and are dropped.
   for (int c = core::kEditCols / 2; c >= 1; --c) {
     for (int r = 12; r >= 1; --r) {
-      const kit::Cell cell = w.CellAt(r, c);
+      const kit::Cell cell = w.CellAt(c, r);
       const std::string attr = OneChar(cell.attr);
       const std::string ch = OneChar(cell.ch);
       const int cols[4] = {2 * c, 2 * c, 2 * c - 1, 2 * c - 1};
       const int rows[4] = {2 * r, 2 * r - 1, 2 * r, 2 * r - 1};
-      for (int k = 0; k < 4; ++k) w.WriteAttrs(rows[k], cols[k], attr);
-      for (int k = 0; k < 4; ++k) w.WriteChars(rows[k], cols[k], ch);
+      for (int k = 0; k < 4; ++k) w.WriteAttrs(cols[k], rows[k], attr);
+      for (int k = 0; k < 4; ++k) w.WriteChars(cols[k], rows[k], ch);
     }
   }
   editor.ShowMouse();

@@ -36,7 +36,7 @@ class Drag {
   void TakeCopies() {
     kit::Window& w = editor_.EditWindow();
     for (int row = 1; row <= core::kEditRows; ++row)
-      for (int col = 1; col <= core::kEditCols; ++col) snapshot_[Index(col, row)] = w.CellAt(row, col);
+      for (int col = 1; col <= core::kEditCols; ++col) snapshot_[Index(col, row)] = w.CellAt(col, row);
     for (int i = 0; i < height_; ++i)
       for (int j = 0; j < width_; ++j)
         area_[static_cast<std::size_t>(i * width_ + j)] = snapshot_[Index(source_.left + j, source_.top + i)];
@@ -45,7 +45,7 @@ class Drag {
   // The ghost at (x, y): the area's characters in reverse video.
   void DrawGhost(int x, int y) {
     ForEachDestination(x, y, [&](int col, int row, const Cell& cell) {
-      editor_.EditWindow().SetCellAt(row, col, Cell{cell.ch, core::ReverseAttribute(cell.attr)});
+      editor_.EditWindow().SetCellAt(col, row, Cell{cell.ch, core::ReverseAttribute(cell.attr)});
     });
   }
 
@@ -56,7 +56,7 @@ class Drag {
     ForEachDestination(x, y, [&](int col, int row, const Cell&) {
       const bool inSource =
           col >= source_.left && col <= source_.right && row >= source_.top && row <= source_.bottom;
-      editor_.EditWindow().SetCellAt(row, col, blanking && inSource ? blank : snapshot_[Index(col, row)]);
+      editor_.EditWindow().SetCellAt(col, row, blanking && inSource ? blank : snapshot_[Index(col, row)]);
     });
   }
 

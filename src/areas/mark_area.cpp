@@ -191,9 +191,9 @@ void ToggleHighlight(core::Editor& editor, const core::Area& area) {
   kit::Window& window = editor.EditWindow();
   const int width = area.right - area.left + 1;
   for (int row = area.top; row <= area.bottom; ++row) {
-    std::string attrs = window.ReadAttrs(row, area.left, width);
+    std::string attrs = window.ReadAttrs(area.left, row, width);
     for (char& a : attrs) a = static_cast<char>(core::ReverseAttribute(static_cast<std::uint8_t>(a)));
-    window.WriteAttrs(row, area.left, attrs);
+    window.WriteAttrs(area.left, row, attrs);
   }
   editor.ShowMouse();
 }

@@ -68,7 +68,7 @@ constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<st
 void Editor::WriteAtCursor(std::string_view text) {
   for (const char c : text) {
     if (!ConsoleActs(c) && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
-      editWindow_->SetCellAt(kEditRows, kEditCols, kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
+      editWindow_->SetCellAt(kEditCols, kEditRows, kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
       lastCellStored_ = true;
     } else {
       kit.Write(std::string_view(&c, 1));
@@ -101,14 +101,14 @@ void Editor::InsertText(std::string_view text) {
   const int n = std::min(static_cast<int>(text.size()), kEditCols + 1 - x);
   // The cells from the cursor to column 80 - n move n columns right; the
   // last n cells of the row are lost.
-  editWindow_->InsertCells(y, x, n);
+  editWindow_->InsertCells(x, y, n);
   WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)));
 }
 
 void Editor::DeleteChar() {
   HideMouse();
   SelectEditWindow();
-  editWindow_->DeleteCells(kit.WhereY(), kit.WhereX(), 1, kit::Cell{' ', CurrentAttribute()});
+  editWindow_->DeleteCells(kit.WhereX(), kit.WhereY(), 1, kit::Cell{' ', CurrentAttribute()});
   ShowMouse();
 }
 
@@ -118,7 +118,7 @@ void Editor::InsertLine() {
   const int y = kit.WhereY();
   kit::Window& w = *editWindow_;
   for (int r = kEditRows; r > y; --r) w.CopyRow(r - 1, r);
-  w.WriteString(y, 1, kBlankRow, CurrentAttribute());
+  w.WriteString(1, y, kBlankRow, CurrentAttribute());
   ShowMouse();
 }
 
@@ -129,7 +129,7 @@ void Editor::DeleteLine() {
   kit::Window& w = *editWindow_;
   for (int r = y; r < kEditRows; ++r) w.CopyRow(r + 1, r);
   // The last row keeps its attributes; only its characters become spaces.
-  w.WriteChars(kEditRows, 1, kBlankRow);
+  w.WriteChars(1, kEditRows, kBlankRow);
   ShowMouse();
 }
 

@@ -35,7 +35,7 @@ int ArmsOfChar(std::uint8_t ch) { return kArmsByChar[ch]; }
 
 int ArmsOfCell(const Editor& editor, int column, int row) {
   if (column < 1 || column > kEditCols || row < 1 || row > kEditRows) return 0;
-  return ArmsOfChar(editor.EditWindow().CellAt(row, column).ch);
+  return ArmsOfChar(editor.EditWindow().CellAt(column, row).ch);
 }
 
 std::uint8_t JunctionChar(const Editor& editor, int column, int row, Direction direction) {
@@ -57,7 +57,7 @@ void DrawStep(Editor& editor, int column, int row, Direction direction) {
   editor.HideMouse();
   editor.SelectEditWindow();
   const std::uint8_t ch = JunctionChar(editor, column, row, direction);
-  editor.EditWindow().WriteString(row, column, std::string_view(reinterpret_cast<const char*>(&ch), 1),
+  editor.EditWindow().WriteString(column, row, std::string_view(reinterpret_cast<const char*>(&ch), 1),
                                   editor.CurrentAttribute());
   editor.ShowMouse();
 }

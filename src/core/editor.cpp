@@ -109,7 +109,7 @@ std::vector<kit::Cell> Editor::PictureCells() const {
   std::vector<kit::Cell> cells;
   cells.reserve(static_cast<std::size_t>(kEditCols * kEditRows));
   for (int row = 1; row <= kEditRows; ++row) {
-    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(row, col));
+    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(col, row));
   }
   return cells;
 }

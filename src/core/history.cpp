@@ -25,7 +25,7 @@ ScreenState CaptureScreen(const Editor& editor) {
   ScreenState state;
   const kit::Window& edit = editor.EditWindow();
   for (int row = 1; row <= kEditRows; ++row)
-    for (int col = 1; col <= kEditCols; ++col) state.cells[CellIndex(col, row)] = edit.CellAt(row, col);
+    for (int col = 1; col <= kEditCols; ++col) state.cells[CellIndex(col, row)] = edit.CellAt(col, row);
   state.cursor = EditPoint{edit.CursorCol(), edit.CursorRow()};
   state.record = ScreenRecord{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
   return state;
@@ -157,8 +157,8 @@ void History::Swap(Editor& editor, Step& step) {
     for (std::size_t i = run.start; i < run.start + run.length; ++i, ++k) {
       const int col = static_cast<int>(i % kEditCols) + 1;
       const int row = static_cast<int>(i / kEditCols) + 1;
-      const kit::Cell now = edit.CellAt(row, col);
-      edit.SetCellAt(row, col, step.cells[k]);
+      const kit::Cell now = edit.CellAt(col, row);
+      edit.SetCellAt(col, row, step.cells[k]);
       step.cells[k] = now;
     }
   }

@@ -195,7 +195,7 @@ void Editor::SetIceColours(bool on) {
   HideMouse();
   // Written as cells: through the console, the last cell of the status
   // line would wrap and scroll it.
-  statusLine_->WriteString(kStatusRowNumber, kIceCol, on ? "iCE" : "   ", kStatusAttr);
+  statusLine_->WriteString(kIceCol, kStatusRowNumber, on ? "iCE" : "   ", kStatusAttr);
   SelectEditWindow();
   ShowMouse();
 }

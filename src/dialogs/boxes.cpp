@@ -115,7 +115,7 @@ bool AskUnsaved(kit::Kit& kit, std::string_view header, std::string_view questio
   box->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
   if (!box->Show()) return false;
   box->SetCursorHidden(true);
-  box->WriteString(1, kQuestionMargin + 1, question, box->TextAttr());
+  box->WriteString(kQuestionMargin + 1, 1, question, box->TextAttr());
   const kit::KeyWord answer = kit.WaitKey(true);
   box.reset();  // the screen under the box comes back
   return answer == 'Y' || answer == 'y';

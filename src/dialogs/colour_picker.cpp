@@ -61,7 +61,7 @@ std::uint8_t PickColour(kit::Kit& kit, int x, int y, std::uint8_t start, std::st
   picker->Show();
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
-      picker->WriteString(fg + 2, 4 * bg + 2, kSample, SampleAttr(bg, fg));
+      picker->WriteString(4 * bg + 2, fg + 2, kSample, SampleAttr(bg, fg));
     }
   }
   auto showMarker = [&] {

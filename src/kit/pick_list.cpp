@@ -123,17 +123,17 @@ void PickList::Draw() {
   const std::string blankRow(static_cast<std::size_t>(w.Width()), ' ');
 
   for (int row = 1; row <= w.Height(); ++row) {
-    w.WriteString(row, 1, blankRow, textAttr);
+    w.WriteString(1, row, blankRow, textAttr);
     const int itemRow = firstRow_ + row - 1;
     for (int column = 0; column < columns_; ++column) {
       const int item = itemRow * columns_ + column + 1;
       if (item > config_.itemCount) break;
-      w.WriteString(row, column * config_.itemWidth + 1, ItemCell(item), item == choice_ ? selAttr : textAttr);
+      w.WriteString(column * config_.itemWidth + 1, row, ItemCell(item), item == choice_ ? selAttr : textAttr);
     }
   }
   if (config_.itemCount == 0 && !emptyText_.empty()) {
     const int len = std::min(static_cast<int>(emptyText_.size()), w.Width());
-    w.WriteString(1, 1 + (w.Width() - len) / 2, emptyText_.substr(0, static_cast<std::size_t>(len)), textAttr);
+    w.WriteString(1 + (w.Width() - len) / 2, 1, emptyText_.substr(0, static_cast<std::size_t>(len)), textAttr);
   }
   if (config_.scrollBar) w.SetScrollPosition(std::max(choice_, 1), std::max(config_.itemCount, 1));
 }

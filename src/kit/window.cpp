@@ -13,27 +13,27 @@ namespace canvaro::kit {
 namespace {
 constexpr Cell kOutsideCell{' ', 0x07};
 
-// Writes one byte field (character or attribute) of the cells from (row,
-// col) on, keeping the other, clipped to the row.
-void WriteField(Window& w, int row, int col, std::string_view bytes, std::uint8_t Cell::*field) {
+// Writes one byte field (character or attribute) of the cells from (col,
+// row) on, keeping the other, clipped to the row.
+void WriteField(Window& w, int col, int row, std::string_view bytes, std::uint8_t Cell::*field) {
   if (row < 1 || row > w.Height()) return;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const int c = col + static_cast<int>(i);
     if (c > w.Width()) break;
     if (c < 1) continue;
-    Cell cell = w.CellAt(row, c);
+    Cell cell = w.CellAt(c, row);
     cell.*field = static_cast<std::uint8_t>(bytes[i]);
-    w.SetCellAt(row, c, cell);
+    w.SetCellAt(c, row, cell);
   }
 }
 
-// Reads one byte field of n cells from (row, col), stopping at the end of
+// Reads one byte field of n cells from (col, row), stopping at the end of
 // the row; empty outside the interior.
-std::string ReadField(const Window& w, int row, int col, int n, std::uint8_t Cell::*field) {
+std::string ReadField(const Window& w, int col, int row, int n, std::uint8_t Cell::*field) {
   std::string out;
   if (row < 1 || row > w.Height() || col < 1 || col > w.Width() || n <= 0) return out;
   for (int c = col; c <= w.Width() && c < col + n; ++c)
-    out.push_back(static_cast<char>(w.CellAt(row, c).*field));
+    out.push_back(static_cast<char>(w.CellAt(c, row).*field));
   return out;
 }
 }  // namespace
@@ -374,7 +374,7 @@ int Window::CursorRow() const { return kit_.OutputWindow() == this ? kit_.WhereY
 
 // ---- Cells of the interior ----
 
-void Window::WriteString(int row, int col, std::string_view text, std::uint8_t attr) {
+void Window::WriteString(int col, int row, std::string_view text, std::uint8_t attr) {
   if (row < 1 || row > Height()) return;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = col + static_cast<int>(i);
@@ -384,55 +384,55 @@ void Window::WriteString(int row, int col, std::string_view text, std::uint8_t a
   }
 }
 
-void Window::WriteChars(int row, int col, std::string_view chars) {
-  WriteField(*this, row, col, chars, &Cell::ch);
+void Window::WriteChars(int col, int row, std::string_view chars) {
+  WriteField(*this, col, row, chars, &Cell::ch);
 }
 
-void Window::WriteAttrs(int row, int col, std::string_view attrs) {
-  WriteField(*this, row, col, attrs, &Cell::attr);
+void Window::WriteAttrs(int col, int row, std::string_view attrs) {
+  WriteField(*this, col, row, attrs, &Cell::attr);
 }
 
-std::string Window::ReadChars(int row, int col, int n) const {
-  return ReadField(*this, row, col, n, &Cell::ch);
+std::string Window::ReadChars(int col, int row, int n) const {
+  return ReadField(*this, col, row, n, &Cell::ch);
 }
 
-std::string Window::ReadAttrs(int row, int col, int n) const {
-  return ReadField(*this, row, col, n, &Cell::attr);
+std::string Window::ReadAttrs(int col, int row, int n) const {
+  return ReadField(*this, col, row, n, &Cell::attr);
 }
 
-std::vector<Cell> Window::ReadCells(int row, int col, int n) const {
+std::vector<Cell> Window::ReadCells(int col, int row, int n) const {
   std::vector<Cell> out;
   if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
-  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(CellAt(row, c));
+  for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(CellAt(c, row));
   return out;
 }
 
-void Window::InsertCells(int row, int col, int count) {
+void Window::InsertCells(int col, int row, int count) {
   if (row < 1 || row > Height()) return;
   ShiftRowRight(
-      Width(), col, count, [&](int c) { return CellAt(row, c); },
-      [&](int c, Cell cell) { SetCellAt(row, c, cell); });
+      Width(), col, count, [&](int c) { return CellAt(c, row); },
+      [&](int c, Cell cell) { SetCellAt(c, row, cell); });
 }
 
-void Window::DeleteCells(int row, int col, int count, Cell fill) {
+void Window::DeleteCells(int col, int row, int count, Cell fill) {
   if (row < 1 || row > Height()) return;
   ShiftRowLeft(
-      Width(), col, count, fill, [&](int c) { return CellAt(row, c); },
-      [&](int c, Cell cell) { SetCellAt(row, c, cell); });
+      Width(), col, count, fill, [&](int c) { return CellAt(c, row); },
+      [&](int c, Cell cell) { SetCellAt(c, row, cell); });
 }
 
 void Window::CopyRow(int from, int to) {
   if (from < 1 || from > Height() || to < 1 || to > Height() || from == to) return;
-  for (int c = 1; c <= Width(); ++c) SetCellAt(to, c, CellAt(from, c));
+  for (int c = 1; c <= Width(); ++c) SetCellAt(c, to, CellAt(c, from));
 }
 
-void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
+void Window::ChangeAttr(int col, int row, int n, std::uint8_t attr) {
   if (row < 1 || row > Height() || col < 1 || col > Width()) return;
   int r = row, c = col;
   for (int i = 0; i < n && r <= Height(); ++i) {
-    Cell cell = CellAt(r, c);
+    Cell cell = CellAt(c, r);
     cell.attr = attr;
-    SetCellAt(r, c, cell);
+    SetCellAt(c, r, cell);
     if (++c > Width()) {
       c = 1;
       ++r;
@@ -440,12 +440,12 @@ void Window::ChangeAttr(int row, int col, int n, std::uint8_t attr) {
   }
 }
 
-Cell Window::CellAt(int row, int col) const {
+Cell Window::CellAt(int col, int row) const {
   if (row < 1 || row > Height() || col < 1 || col > Width()) return kOutsideCell;
   return kit_.GetWindowCell(this, left_ + col - 1, top_ + row - 1);
 }
 
-void Window::SetCellAt(int row, int col, Cell cell) {
+void Window::SetCellAt(int col, int row, Cell cell) {
   if (row < 1 || row > Height() || col < 1 || col > Width()) return;
   kit_.PutWindowCell(this, left_ + col - 1, top_ + row - 1, cell);
 }

@@ -85,29 +85,29 @@ class Window {
   int CursorCol() const;
   int CursorRow() const;
 
-  // ---- Cells of the interior by row and column (from 1), clipped to the
+  // ---- Cells of the interior by column and row (from 1), clipped to the
   // interior; the cursor does not move ----
-  void WriteString(int row, int col, std::string_view text, std::uint8_t attr);
-  void WriteChars(int row, int col, std::string_view chars);  // attributes stay
-  void WriteAttrs(int row, int col, std::string_view attrs);  // characters stay
-  // n characters or attributes from (row, col), stopping at the end of the
+  void WriteString(int col, int row, std::string_view text, std::uint8_t attr);
+  void WriteChars(int col, int row, std::string_view chars);  // attributes stay
+  void WriteAttrs(int col, int row, std::string_view attrs);  // characters stay
+  // n characters or attributes from (col, row), stopping at the end of the
   // row; empty outside the interior.
-  std::string ReadChars(int row, int col, int n) const;
-  std::string ReadAttrs(int row, int col, int n) const;
+  std::string ReadChars(int col, int row, int n) const;
+  std::string ReadAttrs(int col, int row, int n) const;
   // The same cells whole, character and attribute, in one pass.
-  std::vector<Cell> ReadCells(int row, int col, int n) const;
-  // Changes the attribute of n cells from (row, col), going on in the rows
+  std::vector<Cell> ReadCells(int col, int row, int n) const;
+  // Changes the attribute of n cells from (col, row), going on in the rows
   // below.
-  void ChangeAttr(int row, int col, int n, std::uint8_t attr);
-  Cell CellAt(int row, int col) const;
-  void SetCellAt(int row, int col, Cell cell);
-  // Opens room for count cells at (row, col): the cells from there move
+  void ChangeAttr(int col, int row, int n, std::uint8_t attr);
+  Cell CellAt(int col, int row) const;
+  void SetCellAt(int col, int row, Cell cell);
+  // Opens room for count cells at (col, row): the cells from there move
   // count columns right and the last count of the row are lost; the room
   // keeps what it held until it is written. Clamped to the row.
-  void InsertCells(int row, int col, int count);
-  // Takes count cells out at (row, col): the cells after them move left and
+  void InsertCells(int col, int row, int count);
+  // Takes count cells out at (col, row): the cells after them move left and
   // the row's last count cells become `fill`. Clamped to the row.
-  void DeleteCells(int row, int col, int count, Cell fill);
+  void DeleteCells(int col, int row, int count, Cell fill);
 
   // Row `to` becomes a copy of row `from`, every cell of the interior;
   // nothing happens when either row lies outside it.

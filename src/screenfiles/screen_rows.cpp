@@ -7,7 +7,7 @@ namespace canvaro::screenfiles {
 CellRows ReadAreaRows(const kit::Window& window, int left, int top, int right, int bottom) {
   CellRows rows;
   const int width = right - left + 1;
-  for (int row = top; row <= bottom; ++row) rows.push_back(window.ReadCells(row, left, width));
+  for (int row = top; row <= bottom; ++row) rows.push_back(window.ReadCells(left, row, width));
   return rows;
 }
 

@@ -83,7 +83,7 @@ struct DirListFixture : ::testing::Test {
     list.list().Draw();
     std::vector<std::string> rows;
     for (int row = 1; row <= static_cast<int>(list.EntryCount()); ++row) {
-      std::string text = list.list().window().ReadChars(row, 1, 75);
+      std::string text = list.list().window().ReadChars(1, row, 75);
       text.erase(text.find_last_not_of(' ') + 1);
       rows.push_back(text);
     }
@@ -265,7 +265,7 @@ TEST_P(DirListColumns, ABlankBetweenColumnsAndAMarkOnANameCutShort) {
   const std::uint8_t text = kWidgetColours[kTextColour].colour;
   const std::uint8_t highlight = kWidgetColours[kSelItemColour].colour;
   EXPECT_EQ(w.ReadAttrs(1, 1, 25), std::string(24, static_cast<char>(highlight)) + static_cast<char>(text));
-  EXPECT_EQ(w.ReadAttrs(1, 26, 25), std::string(25, static_cast<char>(text)));
+  EXPECT_EQ(w.ReadAttrs(26, 1, 25), std::string(25, static_cast<char>(text)));
 }
 
 const std::string k24(24, 'n');  // a name that just fits

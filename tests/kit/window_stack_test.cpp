@@ -95,7 +95,7 @@ class WindowStack {
           1 + static_cast<int>((seed * 7 + static_cast<unsigned>(k) * 5) % static_cast<unsigned>(w.Width()));
       const Cell cell{static_cast<std::uint8_t>('a' + (seed + static_cast<unsigned>(k)) % 26),
                       static_cast<std::uint8_t>(0x20 + k)};
-      w.SetCellAt(row, col, cell);
+      w.SetCellAt(col, row, cell);
       OwnAt(i, row, col) = cell;
     }
   }
@@ -176,7 +176,7 @@ class WindowStack {
       const Window& w = *windows[i];
       for (int row = 1; row <= w.Height(); ++row)
         for (int col = 1; col <= w.Width(); ++col)
-          if (!(w.CellAt(row, col) == OwnCell(i, w.Left() + col - 1, w.Top() + row - 1)) && mismatches++ < 5)
+          if (!(w.CellAt(col, row) == OwnCell(i, w.Left() + col - 1, w.Top() + row - 1)) && mismatches++ < 5)
             ADD_FAILURE() << where << ": window " << i << " cell " << row << "," << col << " differs";
     }
   }

@@ -229,38 +229,38 @@ TEST_F(WindowFixture, CellOperationsAreClippedToTheInterior) {
   auto w = Make(11, 6, 15, 8, kFramed);  // 5 x 3
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->Show());
-  w->WriteString(1, 4, "abcdef", 0x21);
+  w->WriteString(4, 1, "abcdef", 0x21);
   EXPECT_EQ(w->ReadChars(1, 1, 5), "   ab");
-  EXPECT_EQ(w->ReadAttrs(1, 4, 9), "\x21\x21");
-  EXPECT_EQ(w->ReadCells(1, 3, 9), (std::vector<Cell>{w->CellAt(1, 3), {'a', 0x21}, {'b', 0x21}}));
-  EXPECT_TRUE(w->ReadCells(4, 1, 2).empty());
-  EXPECT_TRUE(w->ReadCells(1, 6, 1).empty());
+  EXPECT_EQ(w->ReadAttrs(4, 1, 9), "\x21\x21");
+  EXPECT_EQ(w->ReadCells(3, 1, 9), (std::vector<Cell>{w->CellAt(3, 1), {'a', 0x21}, {'b', 0x21}}));
+  EXPECT_TRUE(w->ReadCells(1, 4, 2).empty());
+  EXPECT_TRUE(w->ReadCells(6, 1, 1).empty());
   EXPECT_EQ(kit.ScreenCell(16, 6).ch, 0xBA) << "the frame is not written over";
-  w->WriteString(2, -1, "xyz", 0x22);
-  EXPECT_EQ(w->ReadChars(2, 1, 5), "z    ");
-  w->WriteString(4, 1, "no", 0x22);
-  EXPECT_EQ(w->ReadChars(4, 1, 2), "");
-  EXPECT_EQ(w->ReadChars(1, 6, 1), "");
-  EXPECT_EQ(w->ReadChars(0, 1, 1), "");
+  w->WriteString(-1, 2, "xyz", 0x22);
+  EXPECT_EQ(w->ReadChars(1, 2, 5), "z    ");
+  w->WriteString(1, 4, "no", 0x22);
+  EXPECT_EQ(w->ReadChars(1, 4, 2), "");
+  EXPECT_EQ(w->ReadChars(6, 1, 1), "");
+  EXPECT_EQ(w->ReadChars(1, 0, 1), "");
 
-  w->WriteChars(1, 4, "QR");
-  EXPECT_EQ(w->CellAt(1, 4), (Cell{'Q', 0x21}));
-  w->WriteAttrs(1, 5, "\x33\x34");
-  EXPECT_EQ(w->CellAt(1, 5), (Cell{'R', 0x33}));
-  EXPECT_EQ(w->CellAt(0, 5), (Cell{' ', 0x07}));
+  w->WriteChars(4, 1, "QR");
+  EXPECT_EQ(w->CellAt(4, 1), (Cell{'Q', 0x21}));
+  w->WriteAttrs(5, 1, "\x33\x34");
+  EXPECT_EQ(w->CellAt(5, 1), (Cell{'R', 0x33}));
+  EXPECT_EQ(w->CellAt(5, 0), (Cell{' ', 0x07}));
 
-  w->ChangeAttr(1, 4, 4, 0x44);  // two at the end of row 1, two at the start of row 2
+  w->ChangeAttr(4, 1, 4, 0x44);  // two at the end of row 1, two at the start of row 2
   EXPECT_EQ(w->ReadAttrs(1, 1, 5), "\x1E\x1E\x1E\x44\x44");
-  EXPECT_EQ(w->ReadAttrs(2, 1, 5), "\x44\x44\x1E\x1E\x1E");
-  w->ChangeAttr(3, 4, 10, 0x55);  // stops at the end of the interior
-  EXPECT_EQ(w->ReadAttrs(3, 1, 5), "\x1E\x1E\x1E\x55\x55");
+  EXPECT_EQ(w->ReadAttrs(1, 2, 5), "\x44\x44\x1E\x1E\x1E");
+  w->ChangeAttr(4, 3, 10, 0x55);  // stops at the end of the interior
+  EXPECT_EQ(w->ReadAttrs(1, 3, 5), "\x1E\x1E\x1E\x55\x55");
   EXPECT_EQ(kit.ScreenCell(11, 9).attr, 0x1F);
 
-  w->SetCellAt(3, 1, Cell{'#', 0x70});
+  w->SetCellAt(1, 3, Cell{'#', 0x70});
   EXPECT_EQ(kit.ScreenCell(11, 8), (Cell{'#', 0x70}));
   w->Clear();
-  EXPECT_EQ(w->ReadChars(3, 1, 5), "     ");
-  EXPECT_EQ(w->ReadAttrs(3, 1, 5), std::string(5, '\x1E'));
+  EXPECT_EQ(w->ReadChars(1, 3, 5), "     ");
+  EXPECT_EQ(w->ReadAttrs(1, 3, 5), std::string(5, '\x1E'));
 }
 
 TEST_F(WindowFixture, EachWindowKeepsItsCursorAndAttribute) {
@@ -326,8 +326,8 @@ TEST_F(WindowFixture, ScrollingACoveredWindowScrollsUnderTheTopOne) {
   EXPECT_EQ(kit.ScreenCell(1, 24).ch, 'Y');
   EXPECT_EQ(kit.ScreenCell(9, 9).ch, 0xC9) << "the box stays on top";
   box->Erase();
-  EXPECT_EQ(edit->ReadChars(10, 1, 1), "K");
-  EXPECT_EQ(edit->ReadChars(25, 1, 1), " ");
+  EXPECT_EQ(edit->ReadChars(1, 10, 1), "K");
+  EXPECT_EQ(edit->ReadChars(1, 25, 1), " ");
 }
 
 TEST_F(WindowFixture, DisposingAShownWindowErasesIt) {
@@ -385,9 +385,9 @@ TEST_F(WindowFixture, InsertAndDeleteCellsShiftTheRowClamped) {
     ASSERT_TRUE(w->Show());
     w->WriteString(1, 1, "abcdef", 0x07);
     if (c.insert)
-      w->InsertCells(1, c.col, c.count);
+      w->InsertCells(c.col, 1, c.count);
     else
-      w->DeleteCells(1, c.col, c.count, Cell{'.', 0x4F});
+      w->DeleteCells(c.col, 1, c.count, Cell{'.', 0x4F});
     EXPECT_EQ(w->ReadChars(1, 1, 6), c.row) << c.name;
     const std::string attrs = w->ReadAttrs(1, 1, 6);
     for (std::size_t k = 0; k < attrs.size(); ++k)

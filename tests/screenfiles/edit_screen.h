@@ -40,10 +40,10 @@ class EditScreen {
   // Window row 1..23 as text, trailing spaces removed.
   std::string Row(int row) const {
     std::string text;
-    for (int col = 1; col <= 80; ++col) text.push_back(static_cast<char>(window->CellAt(row, col).ch));
+    for (int col = 1; col <= 80; ++col) text.push_back(static_cast<char>(window->CellAt(col, row).ch));
     return text.erase(text.find_last_not_of(' ') + 1);
   }
-  kit::Cell At(int col, int row) const { return window->CellAt(row, col); }
+  kit::Cell At(int col, int row) const { return window->CellAt(col, row); }
   int Col() const { return kit.WhereX(); }
   int Line() const { return kit.WhereY(); }
 

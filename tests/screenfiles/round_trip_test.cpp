@@ -151,7 +151,7 @@ const Fixture kFixtures[] = {
 
 void PutFixture(EditorHarness& h, const Fixture& f) {
   for (int row = 1; row <= kRows; ++row)
-    for (int col = 1; col <= kCols; ++col) h.editor.EditWindow().SetCellAt(row, col, f.cell(col, row));
+    for (int col = 1; col <= kCols; ++col) h.editor.EditWindow().SetCellAt(col, row, f.cell(col, row));
   h.editor.SetIceColours(f.ice);
 }
 

@@ -73,17 +73,17 @@ RunResult EditorHarness::TypeAndRun(std::string_view text) {
   return Run();
 }
 
-kit::Cell EditorHarness::EditCell(int col, int row) const { return editor.EditWindow().CellAt(row, col); }
+kit::Cell EditorHarness::EditCell(int col, int row) const { return editor.EditWindow().CellAt(col, row); }
 
 std::string EditorHarness::EditRowText(int row, int left, int right) const {
-  return editor.EditWindow().ReadChars(row, left, right - left + 1);
+  return editor.EditWindow().ReadChars(left, row, right - left + 1);
 }
 
 std::string EditorHarness::EditRowAttrs(int row, int left, int right) const {
-  return editor.EditWindow().ReadAttrs(row, left, right - left + 1);
+  return editor.EditWindow().ReadAttrs(left, row, right - left + 1);
 }
 
-void EditorHarness::SetEditCell(int col, int row, kit::Cell cell) { editor.EditWindow().SetCellAt(row, col, cell); }
+void EditorHarness::SetEditCell(int col, int row, kit::Cell cell) { editor.EditWindow().SetCellAt(col, row, cell); }
 
 kit::Cell EditorHarness::PatternCell(int col, int row) {
   return kit::Cell{static_cast<std::uint8_t>('A' + (col + 3 * row) % 26),
