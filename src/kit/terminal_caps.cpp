@@ -48,6 +48,22 @@ constexpr std::string_view kXtermFamily[] = {
 constexpr std::string_view kCursorStyleTerminals[] = {"xterm", "screen", "tmux"};
 constexpr char kCursorStyle[] = "\x1b[%p1%d q";
 
+// The plain string capabilities, each with the member it fills.
+struct NamedCap {
+  std::string TerminalCaps::*member;
+  const char* name;
+};
+constexpr NamedCap kStringCaps[] = {
+    {&TerminalCaps::clear, "clear"},        {&TerminalCaps::sgr0, "sgr0"},
+    {&TerminalCaps::bold, "bold"},          {&TerminalCaps::blink, "blink"},
+    {&TerminalCaps::reverse, "rev"},        {&TerminalCaps::underline, "smul"},
+    {&TerminalCaps::enterCa, "smcup"},      {&TerminalCaps::exitCa, "rmcup"},
+    {&TerminalCaps::hideCursor, "civis"},   {&TerminalCaps::showCursor, "cnorm"},
+    {&TerminalCaps::bellCap, "bel"},        {&TerminalCaps::autoMarginsOff, "rmam"},
+    {&TerminalCaps::autoMarginsOn, "smam"}, {&TerminalCaps::scrollUp, "ind"},
+    {&TerminalCaps::scrollDown, "ri"},      {&TerminalCaps::cursorLeft, "cub1"},
+};
+
 }  // namespace
 
 std::string StringCap(const char* name) {
@@ -68,17 +84,7 @@ std::string Param2(const std::string& cap, int a, int b) {
 TerminalCaps ReadTerminalCaps() {
   TerminalCaps caps;
   caps.cup = ParamCap("cup");
-  caps.clear = StringCap("clear");
-  caps.sgr0 = StringCap("sgr0");
-  caps.bold = StringCap("bold");
-  caps.blink = StringCap("blink");
-  caps.reverse = StringCap("rev");
-  caps.underline = StringCap("smul");
-  caps.enterCa = StringCap("smcup");
-  caps.exitCa = StringCap("rmcup");
-  caps.hideCursor = StringCap("civis");
-  caps.showCursor = StringCap("cnorm");
-  caps.bellCap = StringCap("bel");
+  for (const NamedCap& cap : kStringCaps) caps.*cap.member = StringCap(cap.name);
   const char* termEnv = std::getenv("TERM");
   const std::string_view termName = termEnv != nullptr ? termEnv : "";
   caps.setStyle = ParamCap("Ss");
@@ -88,12 +94,7 @@ TerminalCaps ReadTerminalCaps() {
       if (termName.rfind(prefix, 0) == 0) caps.setStyle = kCursorStyle;
   }
   if (caps.resetStyle.empty()) caps.resetStyle = Param1(caps.setStyle, 0);
-  caps.autoMarginsOff = StringCap("rmam");
-  caps.autoMarginsOn = StringCap("smam");
   caps.autoMargins = tigetflag("am") > 0;
-  caps.scrollUp = StringCap("ind");
-  caps.scrollDown = StringCap("ri");
-  caps.cursorLeft = StringCap("cub1");
   caps.pendingWrap = tigetflag("xenl") > 0;
 
   caps.setFg = ParamCap("setaf");
