@@ -211,9 +211,4 @@ HeldSignals::HeldSignals() {
 
 HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-int SignalExit::Pending() {
-  const State* s = gInstalled.load();
-  return s != nullptr ? s->pending : 0;
-}
-
 }  // namespace canvaro::platform

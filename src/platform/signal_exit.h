@@ -75,8 +75,6 @@ class SignalExit {
   static void ForgetFile(int slot);
   // The child program running now (0: none), passed a deferred signal.
   static void WatchChild(pid_t child);
-  // The pending deferred signal of the installed SignalExit, or 0.
-  static int Pending();
 
   struct State;
 
