@@ -152,7 +152,9 @@ class Dos {
   virtual bool Exists(const std::string& name);
   // Whether the name is a regular file (after resolution).
   virtual bool IsRegularFile(const std::string& name);
-  // Permission bits of an existing entry, for a replacement to keep.
+  // Permission bits of an existing entry (after resolution), and setting
+  // them. A replacement written by AtomicFile keeps its target's bits
+  // through TakeOverMode instead.
   virtual std::optional<unsigned> Permissions(const std::string& name);
   virtual int SetPermissions(const std::string& name, unsigned mode);
   // The permission bits a newly created file gets (0666 less the umask).
