@@ -20,6 +20,11 @@ struct InputEvent {
   KeyWord key = 0;
   int mouseCol = 0;  // valid for mouse buttons and motion
   int mouseRow = 0;
+
+  // Mouse motion or a mouse button: an event with a position.
+  bool IsMouse() const {
+    return kind == Kind::MouseMove || key == kit::key::kMouseLeft || key == kit::key::kMouseRight;
+  }
 };
 
 // What the backend is asked to show: the kit's cells, the text cursor and

@@ -352,9 +352,7 @@ Step EscPrefixedSequence(std::string_view s, bool timedOut) {
   if (!csi && rest.size() < 3 && timedOut) return Key(1, key::kEsc);
   const Step inner = csi ? CsiSequence(rest, timedOut, kAlt) : Ss3Sequence(rest, timedOut, kAlt);
   if (inner.needMore) return inner;
-  const bool isKey = inner.event && inner.event->kind == InputEvent::Kind::Key &&
-                     inner.event->key != key::kMouseLeft && inner.event->key != key::kMouseRight;
-  if (!isKey) return Key(1, key::kEsc);
+  if (!inner.event || inner.event->IsMouse()) return Key(1, key::kEsc);
   return Step{false, 1 + inner.length, inner.event};
 }
 

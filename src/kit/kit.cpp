@@ -376,9 +376,7 @@ bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
 bool Kit::TakeKey() {
   while (backend_.InputWaiting()) {
     const InputEvent event = backend_.NextEvent();
-    const bool mouse =
-        event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft || event.key == key::kMouseRight;
-    if (mouse) {
+    if (event.IsMouse()) {
       mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
       mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
     }
@@ -391,8 +389,7 @@ KeyWord Kit::WaitKey(bool mouseButtons) {
   for (;;) {
     if (!backend_.InputWaiting()) Present();
     const InputEvent event = backend_.NextEvent();
-    const bool mouse = event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
-                       event.key == key::kMouseRight;
+    const bool mouse = event.IsMouse();
     if (backend_.ShowingNotice()) {
       // The picture is not in sight: nothing may change it.
       if (!mouse && noticeKeys_) noticeKeys_(event.key);

@@ -385,8 +385,7 @@ InputEvent TerminalBackend::NextEvent() {
     m.CheckTermination();
     if (m.decoder.HasEvent()) {
       InputEvent event = m.decoder.PopEvent();
-      if (event.kind == InputEvent::Kind::MouseMove || event.key == key::kMouseLeft ||
-          event.key == key::kMouseRight) {
+      if (event.IsMouse()) {
         m.pointerKnown = true;
         // The terminal's row as the screen row it showed there.
         event.mouseRow = m.writer.View().ScreenRow(event.mouseRow);
