@@ -74,6 +74,8 @@ class History {
   void Begin(const ScreenState& before);
   void End(const ScreenState& after, bool typedChar);
   bool InCommand() const { return inCommand_; }
+  // The state before the command under way (none outside a command).
+  const ScreenState* Before() const { return before_ ? &*before_ : nullptr; }
 
   // Takes back the last step, or does again the last step taken back, on the
   // editor's screen: its cells, cursor and screen record. False when there

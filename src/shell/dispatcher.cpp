@@ -197,7 +197,7 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
   try {
     PerformCommand(code, exitFlag, key);
   } catch (...) {
-    editor_.EndCommand(false);
+    editor_.EndCutShortCommand();
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
