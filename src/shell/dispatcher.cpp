@@ -2,9 +2,7 @@
 // edit loop becomes a command code through the key table, and
 // DispatchCommand performs the code.
 
-#include <algorithm>
 #include <string>
-#include <utility>
 
 #include "areas/area_commands.h"
 #include "commands/load.h"
@@ -27,7 +25,6 @@
 
 namespace canvaro::shell {
 
-using core::Area;
 using core::CursorMove;
 using core::Direction;
 using core::DrawStep;
