@@ -55,18 +55,11 @@ constexpr kit::KeyWord kSpaceKey = kit::key::kSpace;
 constexpr kit::KeyWord kUpperL = 'L';
 constexpr kit::KeyWord kLowerL = 'l';
 
-struct Position {
-  int col, row;
-};
+using Position = core::EditCell;
 
 Position Cursor(core::Editor& editor) {
   editor.SelectEditWindow();
   return {editor.kit.WhereX(), editor.kit.WhereY()};
-}
-
-Position MouseCell(core::Editor& editor) {
-  const core::EditCell cell = editor.MouseCell();
-  return {cell.col, cell.row};
 }
 
 bool InEditArea(Position p) {
@@ -132,7 +125,7 @@ FirstCorner ChooseFirstCorner(core::Editor& editor) {
       case kLastAreaCommand:
         return FirstCorner::LastArea;
       case code::kMouseSelect: {
-        const Position click = MouseCell(editor);
+        const Position click = editor.MouseCell();
         const Position p = Cursor(editor);
         if (click.col == p.col && click.row == p.row) return FirstCorner::Accepted;
         if (InEditArea(click)) GoTo(editor, click);
@@ -162,7 +155,7 @@ bool ChooseSecondCorner(core::Editor& editor, Position corner) {
         done = true;
         break;
       case code::kMouseSelect: {
-        const Position click = MouseCell(editor);
+        const Position click = editor.MouseCell();
         const Position p = Cursor(editor);
         if (click.col == p.col && click.row == p.row) {
           accepted = done = true;

@@ -103,7 +103,11 @@ void Editor::MarkLoading() {
   loadedFile_ = true;
 }
 
-void Editor::KeepFinishedPicture() { finishedPicture_ = PictureCells(); }
+void Editor::EndCutShortCommand() {
+  if (const ScreenState* before = history_->Before())
+    finishedPicture_.assign(before->cells.begin(), before->cells.end());
+  EndCommand(false);
+}
 
 std::vector<kit::Cell> Editor::PictureCells() const {
   std::vector<kit::Cell> cells;

@@ -116,9 +116,10 @@ class Editor {
   // The load under way replaces the picture: the file counts as saved from
   // the end of the command, and the title row names it then.
   void MarkLoading();
-  // The picture as it stands becomes the finished picture (before each
-  // command of the edit loop).
-  void KeepFinishedPicture();
+  // After a command cut short by an exception: the step ends as after any
+  // command, and the picture from before the command is kept as the
+  // finished picture.
+  void EndCutShortCommand();
 
   // ---- Undo and redo ----
   History& Steps() { return *history_; }
@@ -180,8 +181,9 @@ class Editor {
   void RefreshTitles();
   // The edit area's cells, row by row.
   std::vector<kit::Cell> PictureCells() const;
-  // The picture as the last finished command left it (empty before the
-  // edit loop): what a command cut short by a signal had not changed yet.
+  // The picture as the last finished command left it when a command was
+  // cut short (by a signal): what that command had not changed yet. Empty
+  // otherwise, when the picture as it stands is the finished one.
   const std::vector<kit::Cell>& FinishedPicture() const { return finishedPicture_; }
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);

@@ -26,7 +26,7 @@ ScreenState CaptureScreen(const Editor& editor) {
   const kit::Window& edit = editor.EditWindow();
   for (int row = 1; row <= kEditRows; ++row)
     for (int col = 1; col <= kEditCols; ++col) state.cells[CellIndex(col, row)] = edit.CellAt(col, row);
-  state.cursor = EditPoint{edit.CursorCol(), edit.CursorRow()};
+  state.cursor = EditCell{edit.CursorCol(), edit.CursorRow()};
   state.record = ScreenRecord{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
   return state;
 }
@@ -171,7 +171,7 @@ void History::Swap(Editor& editor, Step& step) {
   }
 }
 
-void History::Retake(Editor& editor, Step& step, EditPoint cursor) {
+void History::Retake(Editor& editor, Step& step, EditCell cursor) {
   if (inCommand_) movedInCommand_ = true;
   used_ -= step.bytes;
   Swap(editor, step);

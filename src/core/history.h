@@ -30,12 +30,6 @@ namespace canvaro::core {
 
 inline constexpr int kEditCells = kEditCols * kEditRows;
 
-// A position of the edit cursor.
-struct EditPoint {
-  int col = 1, row = 1;
-  friend bool operator==(const EditPoint&, const EditPoint&) = default;
-};
-
 // The screen's state beyond its cells that a step restores.
 struct ScreenRecord {
   std::optional<screenfiles::SauceRecord> sauce;
@@ -48,7 +42,7 @@ struct ScreenRecord {
 // at one moment.
 struct ScreenState {
   std::array<kit::Cell, kEditCells> cells;
-  EditPoint cursor;
+  EditCell cursor;
   ScreenRecord record;
 };
 
@@ -74,6 +68,8 @@ class History {
   void Begin(const ScreenState& before);
   void End(const ScreenState& after, bool typedChar);
   bool InCommand() const { return inCommand_; }
+  // The state before the command under way (none outside a command).
+  const ScreenState* Before() const { return before_ ? &*before_ : nullptr; }
 
   // Takes back the last step, or does again the last step taken back, on the
   // editor's screen: its cells, cursor and screen record. False when there
@@ -104,7 +100,7 @@ class History {
   struct Step {
     std::uint64_t id = 0;        // the state after the step
     std::uint64_t idBefore = 0;  // the state before it
-    EditPoint cursorBefore, cursorAfter;
+    EditCell cursorBefore, cursorAfter;
     std::vector<CellRun> runs;
     std::vector<kit::Cell> cells;        // the runs' cells, in order
     std::unique_ptr<ScreenRecord> record;  // only when it changed
@@ -117,7 +113,7 @@ class History {
   static void Swap(Editor& editor, Step& step);
   // Swaps a step taken off one list and puts the cursor where that side of
   // the step had it.
-  void Retake(Editor& editor, Step& step, EditPoint cursor);
+  void Retake(Editor& editor, Step& step, EditCell cursor);
   std::uint64_t CurrentId() const { return undo_.empty() ? bottomId_ : undo_.back().id; }
   void Push(Step step);
   void DropRedo();
@@ -140,7 +136,7 @@ class History {
   // The run of typing the last step belongs to, while it may grow.
   struct TypingRun {
     std::uint64_t stepId = 0;  // 0 while the run has changed nothing yet
-    EditPoint next;            // where the next character must be typed
+    EditCell next;            // where the next character must be typed
     ScreenState start;         // the screen before the run's first character
   };
   std::optional<TypingRun> typing_;

@@ -32,7 +32,6 @@ void CommandShell::Startup() {
 void CommandShell::EditLoop() {
   bool exitFlag = false;
   while (!exitFlag) {
-    editor_.KeepFinishedPicture();
     editor_.RefreshPosition();
     editor_.SelectEditWindow();
     const kit::Command next = editor_.Commands().GetNext();

@@ -2,9 +2,7 @@
 // edit loop becomes a command code through the key table, and
 // DispatchCommand performs the code.
 
-#include <algorithm>
 #include <string>
-#include <utility>
 
 #include "areas/area_commands.h"
 #include "commands/load.h"
@@ -27,7 +25,6 @@
 
 namespace canvaro::shell {
 
-using core::Area;
 using core::CursorMove;
 using core::Direction;
 using core::DrawStep;
@@ -197,7 +194,7 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
   try {
     PerformCommand(code, exitFlag, key);
   } catch (...) {
-    editor_.EndCommand(false);
+    editor_.EndCutShortCommand();
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
