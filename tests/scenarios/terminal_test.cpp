@@ -10,7 +10,6 @@
 #include <string>
 
 #include "scenarios/scenario.h"
-#include "support/expected_help.h"
 
 namespace canvaro::test {
 namespace {
@@ -106,12 +105,7 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   p().Send(Alt('h'));
   ASSERT_TRUE(p().WaitForText("Command Keys for Canvaro")) << p().ScreenText();
   Settle();
-  EXPECT_EQ(p().RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
-  for (int i = 0; i < 23; ++i) {
-    std::string text = kExpectedHelp[i];
-    text.resize(78, ' ');
-    EXPECT_EQ(p().RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
-  }
+  ExpectHelpRows(p());
   p().Send(kDown);
   ASSERT_TRUE(p().WaitForRowText(24, "bottom")) << p().ScreenText();
   EXPECT_EQ(p().RowText(1).substr(0, 11), "  (  1, 23)");
