@@ -5,8 +5,6 @@
 
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "scenarios/scenario.h"
@@ -31,13 +29,6 @@ std::string Cells(const PtyProcess& p) {
     out += '\n';
   }
   return out;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // The default size of most terminals and ssh sessions: the terminal shows
@@ -79,14 +70,14 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   p().Send(kEnter);
   ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
   p().Send(kEnter);
-  ASSERT_TRUE(p().WaitUntil([&] { return FileBytes(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
+  ASSERT_TRUE(p().WaitUntil([&] { return ReadWholeFile(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
       << p().ScreenText();
   // Back to editing (a key ends any message on the title row): rows 2..25.
   p().Send(kHome);
   ASSERT_TRUE(p().WaitForRowText(1, "  (  1, 23)")) << p().ScreenText();
   EXPECT_EQ(p().RowText(2), "Hello");
   EXPECT_EQ(p().RowText(24), "     bottom");
-  EXPECT_NE(FileBytes(Path("PIC.ANS")).find("Hello"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Path("PIC.ANS")).find("Hello"), std::string::npos);
 
   // Undo and redo of a word typed on the last edit row, which stays in
   // sight; undone, it is the picture saved again.
