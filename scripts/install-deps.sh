@@ -5,14 +5,15 @@
 set -euo pipefail
 
 # file: the Debian package's dependencies are found with dpkg-shlibdeps,
-# which CPack runs only when the file command is there.
+# which CPack runs only when the file command is there. python3: the table
+# of benchmark figures scripts/bench.sh prints.
 packages=(
   build-essential dpkg-dev cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libvterm-dev libasound2-dev
   ansilove libansilove-dev clang libclang-rt-14-dev
   groff-base gzip file
-  strace
+  strace python3
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -17,8 +17,8 @@ using test::EditorHarness;
 using test::RunEnd;
 namespace key = kit::key;
 
-constexpr kit::KeyWord kAltX = 0x2D00;
-constexpr kit::KeyWord kAltK = 0x2500;
+constexpr kit::KeyWord kAltX = key::Alt('X');
+constexpr kit::KeyWord kAltK = key::Alt('K');
 
 struct Dispatcher : ::testing::Test {
   EditorHarness h;

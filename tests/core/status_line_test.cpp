@@ -15,10 +15,10 @@ namespace {
 using test::EditorHarness;
 namespace key = kit::key;
 
-constexpr kit::KeyWord kAltU = 0x1600;
-constexpr kit::KeyWord kAltB = 0x3000;
-constexpr kit::KeyWord kAltR = 0x1300;
-constexpr kit::KeyWord kAltI = 0x1700;
+constexpr kit::KeyWord kAltU = key::Alt('U');
+constexpr kit::KeyWord kAltB = key::Alt('B');
+constexpr kit::KeyWord kAltR = key::Alt('R');
+constexpr kit::KeyWord kAltI = key::Alt('I');
 
 struct StatusLine : ::testing::Test {
   EditorHarness h;

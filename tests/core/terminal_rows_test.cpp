@@ -17,12 +17,12 @@ using test::EditorHarness;
 using test::RunEnd;
 namespace key = kit::key;
 
-constexpr kit::KeyWord kAltX = 0x2D00;
-constexpr kit::KeyWord kAltZ = 0x2C00;
-constexpr kit::KeyWord kAltS = 0x1F00;
-constexpr kit::KeyWord kAltL = 0x2600;
-constexpr kit::KeyWord kAltH = 0x2300;
-constexpr kit::KeyWord kAltA = 0x1E00;
+constexpr kit::KeyWord kAltX = key::Alt('X');
+constexpr kit::KeyWord kAltZ = key::Alt('Z');
+constexpr kit::KeyWord kAltS = key::Alt('S');
+constexpr kit::KeyWord kAltL = key::Alt('L');
+constexpr kit::KeyWord kAltH = key::Alt('H');
+constexpr kit::KeyWord kAltA = key::Alt('A');
 
 struct TerminalRows : ::testing::Test {
   EditorHarness h;

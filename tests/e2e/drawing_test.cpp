@@ -6,13 +6,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "e2e/editor_in_terminal.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {
@@ -42,11 +41,6 @@ std::string Times(const char* key, int n) {
   std::string keys;
   for (int i = 0; i < n; ++i) keys += key;
   return keys;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 using DrawingInTerminal = EditorInTerminalTest;
@@ -103,7 +97,7 @@ TEST_F(DrawingInTerminal, DrawAFrameAndSaveThePicture) {
   ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(dir() + "/box.asc"); })) << p().ScreenText();
   ASSERT_TRUE(p().WaitSettled()) << p().ScreenText();
 
-  EXPECT_EQ(ReadFile(dir() + "/box.asc"),
+  EXPECT_EQ(ReadWholeFile(dir() + "/box.asc"),
             "\r\n"
             "  \xDA\xC4\xC4\xC4\xBF  \xC9\xCD\xCD\xCD\xBB\r\n"
             "  \xB3   \xB3  \xBA   \xBA\r\n"

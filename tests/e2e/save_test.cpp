@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,11 +12,6 @@
 
 namespace canvaro::test {
 namespace {
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
   const TempDir temp;
@@ -53,7 +46,7 @@ TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
     EXPECT_EQ(p.CellAt(1, 3).bg, 1);
   }
   // "Hi" in the start attribute 0x1E (yellow on blue), from the assumed 3.
-  EXPECT_EQ(Contents(dir + "/pic.ans"), "\x1b[1;33;44mHi\r\n");
+  EXPECT_EQ(ReadWholeFile(dir + "/pic.ans"), "\x1b[1;33;44mHi\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/PIC.ANS"));
 }
 

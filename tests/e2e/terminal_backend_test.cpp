@@ -285,11 +285,11 @@ TEST_F(KitDemo, BeepRingsTheTerminalBell) {
 TEST_F(KitDemo, OneChangedCellSendsAFewBytes) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(demo->WaitSettled());
-  const std::uint64_t before = demo->BytesReceived();
+  const std::size_t before = demo->Received().size();
   demo->Send("\x14");  // kit-demo changes one cell
   ASSERT_TRUE(demo->WaitUntil([&] { return demo->CellAt(12, 12).glyph == "x"; })) << demo->ScreenText();
   ASSERT_TRUE(demo->WaitSettled());
-  const std::uint64_t sent = demo->BytesReceived() - before;
+  const std::size_t sent = demo->Received().size() - before;
   RecordProperty("bytes_for_one_cell", static_cast<int>(sent));
   EXPECT_LT(sent, 40u) << "a repaint of the screen is thousands of bytes";
 }

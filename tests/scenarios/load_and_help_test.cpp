@@ -4,7 +4,6 @@
 #include <string>
 
 #include "scenarios/scenario.h"
-#include "support/expected_help.h"
 
 namespace canvaro::test {
 namespace {
@@ -88,12 +87,7 @@ TEST_F(LoadAndHelp, HelpScreenAndBack) {
   ASSERT_TRUE(p().WaitForText("Command Keys for Canvaro")) << p().ScreenText();
   Settle();
   // The whole screen: a double frame round the 23 rows of text.
-  EXPECT_EQ(p().RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
-  for (int i = 0; i < 23; ++i) {
-    std::string text = kExpectedHelp[i];
-    text.resize(78, ' ');
-    EXPECT_EQ(p().RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
-  }
+  ExpectHelpRows(p());
   EXPECT_EQ(p().RowText(25), "\u255A" + Repeat("\u2550", 78) + "\u255D");
   EXPECT_EQ(p().CellAt(28, 2).fg, 14) << "text yellow on blue";
   EXPECT_EQ(p().CellAt(28, 2).bg, 1);

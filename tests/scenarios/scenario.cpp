@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "kit/cp437.h"
+#include "support/expected_help.h"
 
 extern char** environ;
 
@@ -178,6 +179,15 @@ std::string PictureDifferences(const Picture& got, const Picture& expected) {
         << "\n";
   }
   return out.str();
+}
+
+void ExpectHelpRows(const PtyProcess& p) {
+  EXPECT_EQ(p.RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
+  for (int i = 0; i < kHelpRowCount; ++i) {
+    std::string text = kExpectedHelp[i];
+    text.resize(78, ' ');
+    EXPECT_EQ(p.RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
+  }
 }
 
 void Scenario::StartShowing(const std::vector<std::string>& args, std::string_view text,

@@ -79,6 +79,10 @@ Picture PictureOf(const PtyProcess& p);
 // Empty when the two are the same, else the first cells that differ.
 std::string PictureDifferences(const Picture& got, const Picture& expected);
 
+// Expects the help screen's top frame row on terminal row 1 and its 23
+// rows of text, each between the frame's sides, on rows 2..24.
+void ExpectHelpRows(const PtyProcess& p);
+
 class Scenario : public ::testing::Test {
  protected:
   // Starts canvaro with these arguments in the working directory, NBX on

@@ -5,12 +5,9 @@
 
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "scenarios/scenario.h"
-#include "support/expected_help.h"
 
 namespace canvaro::test {
 namespace {
@@ -32,13 +29,6 @@ std::string Cells(const PtyProcess& p) {
     out += '\n';
   }
   return out;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // The default size of most terminals and ssh sessions: the terminal shows
@@ -80,14 +70,14 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   p().Send(kEnter);
   ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
   p().Send(kEnter);
-  ASSERT_TRUE(p().WaitUntil([&] { return FileBytes(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
+  ASSERT_TRUE(p().WaitUntil([&] { return ReadWholeFile(Path("PIC.ANS")).find("bottom") != std::string::npos; }))
       << p().ScreenText();
   // Back to editing (a key ends any message on the title row): rows 2..25.
   p().Send(kHome);
   ASSERT_TRUE(p().WaitForRowText(1, "  (  1, 23)")) << p().ScreenText();
   EXPECT_EQ(p().RowText(2), "Hello");
   EXPECT_EQ(p().RowText(24), "     bottom");
-  EXPECT_NE(FileBytes(Path("PIC.ANS")).find("Hello"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Path("PIC.ANS")).find("Hello"), std::string::npos);
 
   // Undo and redo of a word typed on the last edit row, which stays in
   // sight; undone, it is the picture saved again.
@@ -106,12 +96,7 @@ TEST_F(Terminal, WholeEditOnATerminalOf80x24) {
   p().Send(Alt('h'));
   ASSERT_TRUE(p().WaitForText("Command Keys for Canvaro")) << p().ScreenText();
   Settle();
-  EXPECT_EQ(p().RowText(1), "\u2554" + Repeat("\u2550", 78) + "\u2557");
-  for (int i = 0; i < 23; ++i) {
-    std::string text = kExpectedHelp[i];
-    text.resize(78, ' ');
-    EXPECT_EQ(p().RowText(2 + i), "\u2551" + text + "\u2551") << "screen row " << 2 + i;
-  }
+  ExpectHelpRows(p());
   p().Send(kDown);
   ASSERT_TRUE(p().WaitForRowText(24, "bottom")) << p().ScreenText();
   EXPECT_EQ(p().RowText(1).substr(0, 11), "  (  1, 23)");

@@ -1,10 +1,5 @@
 #include "support/editor_harness.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <stdexcept>
-
 #include "shell/application.h"
 #include "support/test_support.h"
 

@@ -227,7 +227,6 @@ bool PtyProcess::ReadOutput(std::chrono::milliseconds wait) {
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;
     any = true;
-    bytesReceived_ += static_cast<std::uint64_t>(n);
     received_.append(buf, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
   }

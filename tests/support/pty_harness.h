@@ -20,7 +20,6 @@
 #include <termios.h>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -133,9 +132,6 @@ class PtyProcess {
   // reporting and the line settings back.
   bool TerminalRestored() const;
 
-  // Bytes the program has written to the terminal so far.
-  std::uint64_t BytesReceived() const { return bytesReceived_; }
-
  private:
   struct Callbacks;  // libvterm's callbacks into this object
   // Reads output for at most `wait`; false when nothing came.
@@ -159,7 +155,6 @@ class PtyProcess {
   int bells_ = 0;
   std::string title_;
   std::string received_;
-  std::uint64_t bytesReceived_ = 0;
 };
 
 }  // namespace canvaro::test
