@@ -3,6 +3,7 @@
 #include "commands/area_file.h"
 #include "core/editor.h"
 #include "platform/dos.h"
+#include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
 
@@ -70,7 +71,7 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
   const std::size_t slash = full.rfind('/');
   const std::string dir = full.substr(0, slash + 1);
   std::string base = full.substr(slash + 1);
-  if (base.empty() || base.find_first_of("*?") != std::string::npos) base = kUntitled;
+  if (base.empty() || screenfiles::HasWildcard(base)) base = kUntitled;
 
   RecoveryResult result = WriteInDirectory(dos, dir, base, bytes);
   std::string here = dos.CurrentDirectory();
