@@ -1,6 +1,7 @@
 #include "commands/recovery_file.h"
 
 #include "commands/area_file.h"
+#include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "screenfiles/load.h"
@@ -68,9 +69,9 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
 
   const std::string full =
       editor.CurrentFileName().empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.CurrentFileName());
-  const std::size_t slash = full.rfind('/');
-  const std::string dir = full.substr(0, slash + 1);
-  std::string base = full.substr(slash + 1);
+  const NameParts parts = SplitName(full);
+  const std::string& dir = parts.directory;
+  std::string base = parts.name + parts.extension;
   if (base.empty() || screenfiles::HasWildcard(base)) base = kUntitled;
 
   RecoveryResult result = WriteInDirectory(dos, dir, base, bytes);
