@@ -6,6 +6,7 @@
 #include "screenfiles/ansi_writer.h"
 #include "screenfiles/avatar_writer.h"
 #include "screenfiles/binary_writer.h"
+#include "screenfiles/load.h"
 #include "screenfiles/source_writer.h"
 #include "screenfiles/text_writer.h"
 
@@ -81,8 +82,7 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
   platform::AtomicFile file(dos);
   // A name holding a wildcard is a mask, not a file: it cannot be created,
   // as on DOS.
-  const int err = name.find_first_of("*?") != std::string::npos ? platform::dos_error::kPathNotFound
-                                                                 : file.Create(name);
+  const int err = HasWildcard(name) ? platform::dos_error::kPathNotFound : file.Create(name);
   if (err != platform::dos_error::kOk) {
     kit.Beep();
     kit.Beep();
