@@ -63,9 +63,8 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
     rows.emplace_back(row, row + core::kEditCols);
   // Written as a save of it would be: with the screen's iCE colours and its
   // SAUCE record, so nothing of the screen is lost.
-  std::string bytes;
-  screenfiles::EncodeScreenFile(screenfiles::ScreenFormat::Ansi, rows, screenfiles::StartAction::None,
-                                EditorScreenExtras(editor), [&bytes](std::string_view piece) { bytes += piece; });
+  const std::string bytes = screenfiles::EncodeScreenFile(screenfiles::ScreenFormat::Ansi, rows,
+                                                          screenfiles::StartAction::None, EditorScreenExtras(editor));
 
   const std::string full =
       editor.CurrentFileName().empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.CurrentFileName());

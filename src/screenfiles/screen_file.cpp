@@ -77,6 +77,13 @@ void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartA
   out(SauceForPicture(*extras.sauce, picture).Serialize());
 }
 
+std::string EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                             const ScreenExtras& extras) {
+  std::string bytes;
+  EncodeScreenFile(format, rows, start, extras, [&bytes](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
                                  std::span<const CellRow> rows, StartAction start, const ScreenExtras& extras) {
   platform::AtomicFile file(dos);
@@ -95,8 +102,7 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
   // A write error is not told at once: the commit reports it, leaving the
   // target untouched. The file is encoded whole first and written in one
   // go: it is small, and a write per piece would cost a system call each.
-  std::string bytes;
-  EncodeScreenFile(format, rows, start, extras, [&bytes](std::string_view piece) { bytes += piece; });
+  const std::string bytes = EncodeScreenFile(format, rows, start, extras);
   file.Write(bytes.data(), bytes.size());
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();
