@@ -1,5 +1,5 @@
 // canvaro-convert: the screen converter as a program. The converting is
-// done by the screen-file library; this program adds the picture renderer
+// done by the converter library; this program adds the picture renderer
 // for .PNG output, which draws through libansilove. The library (with the
 // image libraries it needs) is opened only when a picture is to be drawn,
 // so that every other conversion starts as fast as a program without it.

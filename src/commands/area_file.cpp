@@ -12,12 +12,15 @@ using screenfiles::WriteScreenFile;
 
 ScreenExtras EditorScreenExtras(const core::Editor& editor) { return {editor.IceColours(), editor.Sauce()}; }
 
+CellRows ReadWindowArea(kit::Window& window, const core::Area& area) {
+  window.Select();
+  return ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
+}
+
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
                                  ScreenFormat format, const core::Area& area, StartAction start,
                                  const ScreenExtras& extras) {
-  window.Select();
-  const CellRows rows = ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
-  return WriteScreenFile(kit, dos, name, format, rows, start, extras);
+  return WriteScreenFile(kit, dos, name, format, ReadWindowArea(window, area), start, extras);
 }
 
 }  // namespace canvaro::commands

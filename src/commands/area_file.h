@@ -26,6 +26,9 @@ using screenfiles::StartAction;
 // The editor's iCE colours and record.
 ScreenExtras EditorScreenExtras(const core::Editor& editor);
 
+// Makes the window current and reads the area's cells out of it.
+screenfiles::CellRows ReadWindowArea(kit::Window& window, const core::Area& area);
+
 // Makes the window current, reads the area's cells out of it and writes them.
 ScreenFileResult WriteWindowArea(kit::Kit& kit, platform::Dos& dos, kit::Window& window, const std::string& name,
                                  ScreenFormat format, const core::Area& area, StartAction start,

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <optional>
 
+#include "commands/save.h"
 #include "core/colour_schemes.h"
 #include "core/editor.h"
 #include "dialogs/boxes.h"
@@ -63,8 +64,7 @@ void WriteLine(kit::Kit& kit, std::string_view text) {
 }  // namespace
 
 std::string DefaultLoadMask(const std::string& currentFileName) {
-  const std::size_t slash = currentFileName.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string() : currentFileName.substr(0, slash + 1);
+  std::string directory = SplitName(currentFileName).directory;
   environment::AddBackslash(directory);
   return directory + kLoadMaskTail;
 }

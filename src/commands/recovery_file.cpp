@@ -1,8 +1,10 @@
 #include "commands/recovery_file.h"
 
 #include "commands/area_file.h"
+#include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
+#include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
 
@@ -61,16 +63,15 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
     rows.emplace_back(row, row + core::kEditCols);
   // Written as a save of it would be: with the screen's iCE colours and its
   // SAUCE record, so nothing of the screen is lost.
-  std::string bytes;
-  screenfiles::EncodeScreenFile(screenfiles::ScreenFormat::Ansi, rows, screenfiles::StartAction::None,
-                                EditorScreenExtras(editor), [&bytes](std::string_view piece) { bytes += piece; });
+  const std::string bytes = screenfiles::EncodeScreenFile(screenfiles::ScreenFormat::Ansi, rows,
+                                                          screenfiles::StartAction::None, EditorScreenExtras(editor));
 
   const std::string full =
       editor.CurrentFileName().empty() ? dos.FullPath(kUntitled) : dos.FullPath(editor.CurrentFileName());
-  const std::size_t slash = full.rfind('/');
-  const std::string dir = full.substr(0, slash + 1);
-  std::string base = full.substr(slash + 1);
-  if (base.empty() || base.find_first_of("*?") != std::string::npos) base = kUntitled;
+  const NameParts parts = SplitName(full);
+  const std::string& dir = parts.directory;
+  std::string base = parts.name + parts.extension;
+  if (base.empty() || screenfiles::HasWildcard(base)) base = kUntitled;
 
   RecoveryResult result = WriteInDirectory(dos, dir, base, bytes);
   std::string here = dos.CurrentDirectory();

@@ -29,6 +29,7 @@ namespace canvaro::converter {
 using commands::EditorScreenExtras;
 using commands::IsExtension;
 using commands::LoadScreenFile;
+using commands::ReadWindowArea;
 using commands::SaveTarget;
 using commands::SaveTargets;
 using commands::SplitName;
@@ -36,7 +37,6 @@ using commands::WriteWindowArea;
 using screenfiles::CellRows;
 using screenfiles::EncodeScreenFile;
 using screenfiles::HasWildcard;
-using screenfiles::ReadAreaRows;
 using screenfiles::ScreenExtras;
 using screenfiles::ScreenFileResult;
 using screenfiles::ScreenFormat;
@@ -229,8 +229,7 @@ std::vector<OutputTarget> OutputTargets(const std::string& output) {
 // failure, or nothing.
 std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window, const std::string& file,
                                         const core::Area& area, const PngRenderer& render) {
-  window.Select();
-  const CellRows rows = ReadAreaRows(window, area.left, area.top, area.right, area.bottom);
+  const CellRows rows = ReadWindowArea(window, area);
   const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
   if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
   platform::AtomicFile out(dos);
@@ -286,10 +285,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   int status = 0;
   for (const OutputTarget& target : targets) {
     if (target.file == kStandardOutput) {
-      kit::Window& window = editor.EditWindow();
-      window.Select();
-      const CellRows rows = ReadAreaRows(window, options.area.left, options.area.top, options.area.right,
-                                         options.area.bottom);
+      const CellRows rows = ReadWindowArea(editor.EditWindow(), options.area);
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });

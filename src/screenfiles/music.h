@@ -51,8 +51,6 @@ class MusicPlayer {
     break_ = musicBreak;
     silenced_ = false;
   }
-  // True once a key press ended the music of the load now running.
-  bool Silenced() const { return silenced_; }
 
   // Plays the tune; returns when it is over. Without a break, key presses
   // do not stop it. With one, the picture is shown first, and a key press

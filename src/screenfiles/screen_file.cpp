@@ -6,6 +6,7 @@
 #include "screenfiles/ansi_writer.h"
 #include "screenfiles/avatar_writer.h"
 #include "screenfiles/binary_writer.h"
+#include "screenfiles/load.h"
 #include "screenfiles/source_writer.h"
 #include "screenfiles/text_writer.h"
 
@@ -76,13 +77,19 @@ void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartA
   out(SauceForPicture(*extras.sauce, picture).Serialize());
 }
 
+std::string EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                             const ScreenExtras& extras) {
+  std::string bytes;
+  EncodeScreenFile(format, rows, start, extras, [&bytes](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
 ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::string& name, ScreenFormat format,
                                  std::span<const CellRow> rows, StartAction start, const ScreenExtras& extras) {
   platform::AtomicFile file(dos);
   // A name holding a wildcard is a mask, not a file: it cannot be created,
   // as on DOS.
-  const int err = name.find_first_of("*?") != std::string::npos ? platform::dos_error::kPathNotFound
-                                                                 : file.Create(name);
+  const int err = HasWildcard(name) ? platform::dos_error::kPathNotFound : file.Create(name);
   if (err != platform::dos_error::kOk) {
     kit.Beep();
     kit.Beep();
@@ -95,8 +102,7 @@ ScreenFileResult WriteScreenFile(kit::Kit& kit, platform::Dos& dos, const std::s
   // A write error is not told at once: the commit reports it, leaving the
   // target untouched. The file is encoded whole first and written in one
   // go: it is small, and a write per piece would cost a system call each.
-  std::string bytes;
-  EncodeScreenFile(format, rows, start, extras, [&bytes](std::string_view piece) { bytes += piece; });
+  const std::string bytes = EncodeScreenFile(format, rows, start, extras);
   file.Write(bytes.data(), bytes.size());
   if (const int commitError = file.Commit(); commitError != platform::dos_error::kOk) {
     kit.Beep();

@@ -48,6 +48,8 @@ std::optional<SauceFileType> SauceFileTypeOf(ScreenFormat format);
 // picture written (its size, the file type, width, height, iCE colours).
 void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
                       const ScreenExtras& extras, const ByteSink& out);
+std::string EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
+                             const ScreenExtras& extras);
 
 // How writing one screen file went.
 struct ScreenFileResult {
