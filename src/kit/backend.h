@@ -21,9 +21,10 @@ struct InputEvent {
   int mouseCol = 0;  // valid for mouse buttons and motion
   int mouseRow = 0;
 
-  // Mouse motion or a mouse button: an event with a position.
+  // Mouse motion, a mouse button or the wheel: an event with a position.
   bool IsMouse() const {
-    return kind == Kind::MouseMove || key == kit::key::kMouseLeft || key == kit::key::kMouseRight;
+    return kind == Kind::MouseMove || key == kit::key::kMouseLeft || key == kit::key::kMouseRight ||
+           key == kit::key::kMouseWheelUp || key == kit::key::kMouseWheelDown;
   }
 };
 

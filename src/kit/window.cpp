@@ -516,12 +516,16 @@ void Window::SetRows(int rows, Cell fill) {
   if (!content_) return;
   Content& c = *content_;
   rows = std::clamp(rows, Height(), c.maxRows);
-  for (int row = c.rows + 1; row <= rows; ++row) {
+  // Rows cut are blank behind the window; rows added are the fill. Both
+  // are written, so the change log keeps what they held.
+  const int first = std::min(c.rows, rows) + 1;
+  const int last = std::max(c.rows, rows);
+  for (int row = first; row <= last; ++row) {
     c.Touch(row);
-    std::fill_n(c.Row(row), Width(), fill);
+    std::fill_n(c.Row(row), Width(), row > c.rows ? fill : Cell{});
     std::fill_n(c.UnsyncedRow(row), Width(), true);
   }
-  if (rows > c.rows) c.anyUnsynced = true;
+  if (first <= last) c.anyUnsynced = true;
   RestoreRows(rows);
 }
 

@@ -102,11 +102,12 @@ class Window {
   // The window's rows: its content's, or its interior's.
   int Rows() const;
   int MaxRows() const;
-  // Cuts rows at the bottom or adds rows there, each cell of them `fill`,
-  // clamped to Height()..MaxRows(). The view stays within the rows.
+  // Cuts rows at the bottom (their cells become blank behind the window)
+  // or adds rows there, each cell of them `fill`; clamped to
+  // Height()..MaxRows(). The view stays within the rows.
   void SetRows(int rows, Cell fill);
-  // Only the number of rows changes: rows cut before come back as they
-  // were left (undo). Clamped like SetRows.
+  // Only the number of rows changes, every cell stays as it is (undo puts
+  // the cells back itself). Clamped like SetRows.
   void RestoreRows(int rows);
   // The content row on the interior's first row; 1 without content.
   int ViewTop() const;

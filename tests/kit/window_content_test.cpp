@@ -188,12 +188,23 @@ TEST_F(ContentFixture, TheChangeLogKeepsEachRowAsItWasBeforeItsFirstWrite) {
   EXPECT_EQ(w->ChangedRows(), (std::vector<int>{20}));
 }
 
-TEST_F(ContentFixture, RowsCutComeBackWhenRestored) {
+TEST_F(ContentFixture, RowsCutAreBlankAndRestoringTheCountKeepsTheCells) {
   w->SetViewTop(36);
+  w->BeginChanges();
   w->SetRows(10, Cell{' ', 0x07});
   EXPECT_EQ(w->Rows(), 10);
   EXPECT_EQ(w->ViewTop(), 6);
   EXPECT_EQ(w->CellAt(1, 20), (Cell{' ', 0x07}));  // outside the rows
+  // The change log keeps what the cut rows held (after the console's
+  // cursor row, which joins it at once).
+  const std::vector<int>& rows = w->ChangedRows();
+  ASSERT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows[0], 1);
+  EXPECT_EQ(rows[10], 20);
+  EXPECT_EQ(w->RowBefore(10)[1].ch, '2');
+  EXPECT_EQ(w->ContentRow(20)[1], Cell{});
+  // Undo writes the cells back and then the count.
+  w->PutContentRow(20, w->RowBefore(10));
   w->RestoreRows(40);
   EXPECT_EQ(w->ReadChars(1, 20, 3), "r20");
   // Rows added by SetRows are the fill, whatever they held before.
