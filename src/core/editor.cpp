@@ -150,7 +150,7 @@ int Editor::PictureRows() const { return editWindow_->Rows(); }
 int Editor::ViewTop() const { return editWindow_->ViewTop(); }
 
 void Editor::SetPictureRows(int rows) {
-  editWindow_->SetRows(std::clamp(rows, kMinPictureRows, kMaxPictureRows), kit::Cell{' ', CurrentAttribute()});
+  editWindow_->SetRows(std::clamp(rows, kMinPictureRows, kMaxPictureRows), kit::Cell{' ', kBlankEditAttr});
 }
 
 void Editor::CloseEditArea() {

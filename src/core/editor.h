@@ -181,8 +181,8 @@ class Editor {
   int ViewTop() const;
   // The whole picture as an area.
   Area WholePicture() const { return Area{1, 1, kEditCols, PictureRows()}; }
-  // Changes the number of rows: rows added at the bottom are blank in the
-  // current attribute, rows cut are gone.
+  // Changes the number of rows: rows added at the bottom are blank, as a
+  // new picture is (spaces in attribute 0x03); rows cut are gone.
   void SetPictureRows(int rows);
   // Insert or overwrite, shown on the status row.
   void SwitchTypingMode();
