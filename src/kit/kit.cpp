@@ -418,6 +418,17 @@ void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
   TouchOutRows(top, bottom);
   const Cell cell{ch, textAttr_};
+  if (outDirect_) {
+    // A clear of the window is the most common fill: a row at a time.
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    for (int row = top; row <= bottom; ++row) {
+      const int first = (row - 1) * outStride_ + (left - 1);
+      std::fill_n(&outCells_[first], width, cell);
+      std::fill_n(&outChanged_[first], width, true);
+    }
+    *outAnyChanged_ = true;
+    return;
+  }
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col) OutPut(col, row, cell);
 }
