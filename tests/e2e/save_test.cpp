@@ -13,16 +13,21 @@
 namespace canvaro::test {
 namespace {
 
+// The editor beside the sample board on a blank edit area in `dir`.
+PtyOptions BlankEditor(const std::string& dir) {
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro");
+  options.args = {dir + "/blank.ans"};
+  options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+  options.cwd = dir;
+  return options;
+}
+
 TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
   const TempDir temp;
   const std::string& dir = temp.path();
   {
-    PtyOptions options;
-    options.program = BinaryPath("app/canvaro");
-    options.args = {dir + "/blank.ans"};
-    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-    options.cwd = dir;
-    PtyProcess p(options);
+    PtyProcess p(BlankEditor(dir));
     ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
 
     p.Send("Hi");
@@ -55,12 +60,7 @@ TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
 TEST(SaveInTerminal, ACellThatActsAsACodeIsCounted) {
   const TempDir temp;
   const std::string& dir = temp.path();
-  PtyOptions options;
-  options.program = BinaryPath("app/canvaro");
-  options.args = {dir + "/blank.ans"};
-  options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-  options.cwd = dir;
-  PtyProcess p(options);
+  PtyProcess p(BlankEditor(dir));
   ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
   p.Send("Go");
   ASSERT_TRUE(p.WaitForRowText(3, "Go")) << p.ScreenText();
