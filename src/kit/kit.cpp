@@ -418,8 +418,25 @@ void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
   TouchOutRows(top, bottom);
   const Cell cell{ch, textAttr_};
+  if (outDirect_ && left == 1 && right == outStride_) {
+    // Whole rows are contiguous, as when the window is cleared (the most
+    // common fill): the first row is filled, then what is filled is copied
+    // after itself, doubling each time.
+    const int firstIndex = (top - 1) * outStride_;
+    Cell* first = &outCells_[firstIndex];
+    const auto total = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(outStride_);
+    std::size_t done = std::min<std::size_t>(total, static_cast<std::size_t>(outStride_));
+    std::fill_n(first, done, cell);
+    while (done < total) {
+      const std::size_t more = std::min(done, total - done);
+      std::memcpy(first + done, first, more * sizeof(Cell));
+      done += more;
+    }
+    std::fill_n(&outChanged_[firstIndex], total, true);
+    *outAnyChanged_ = true;
+    return;
+  }
   if (outDirect_) {
-    // A clear of the window is the most common fill: a row at a time.
     const auto width = static_cast<std::size_t>(right - left + 1);
     for (int row = top; row <= bottom; ++row) {
       const int first = (row - 1) * outStride_ + (left - 1);
