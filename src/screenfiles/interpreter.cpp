@@ -287,6 +287,14 @@ constexpr std::uint8_t kBel = 0x07;
 // The private mode of iCE colours (ESC [?33h on, ESC [?33l off).
 constexpr std::uint8_t kIceColoursMode = 33;
 
+// Sequence numbers are read up to 9999; a larger number is 9999.
+constexpr std::uint16_t kLargestParameter = 9999;
+constexpr std::uint16_t WithDigit(std::uint16_t value, std::uint8_t digit) {
+  const unsigned next = value * 10u + static_cast<unsigned>(digit - '0');
+  return static_cast<std::uint16_t>(next > kLargestParameter ? kLargestParameter : next);
+}
+static_assert(WithDigit(999, '9') == 9999 && WithDigit(9999, '9') == 9999 && WithDigit(25, '6') == 256);
+
 // The same under the loader's rules (when `loaded`), where the backquote
 // is an ESC.
 constexpr PlainBytes MakePlainBytes(ScreenReading reading, bool loaded) {
@@ -492,8 +500,10 @@ constexpr unsigned ApplySgr(unsigned a, SgrStep step) {
   if (step.keep == kSwapColours) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
   return (a & step.keep) | step.set;
 }
-constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
-  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, kSgrTable.step[parameter]));
+// A parameter's step: numbers of 256 and more change nothing.
+constexpr SgrStep SgrStepOf(unsigned parameter) { return parameter < 256 ? kSgrTable.step[parameter] : SgrStep{}; }
+constexpr std::uint8_t ApplySgr(std::uint8_t a, unsigned parameter) {
+  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, SgrStepOf(parameter)));
 }
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
@@ -684,12 +694,12 @@ void Interpreter::StartParameters() {
   paramCount_ = 1;
   privateMarker_ = 0;
   intermediates_ = false;
-  std::memset(&params_[1], 0, kAnsiParameters);  // a fixed size: two stores
+  std::fill_n(&params_[1], kAnsiParameters, std::uint16_t{0});  // a fixed size
 }
 
 void Interpreter::AddDigit(std::uint8_t digit) {
-  std::uint8_t& value = params_[static_cast<std::size_t>(paramCount_)];
-  value = static_cast<std::uint8_t>(value * 10 + (digit - '0'));
+  std::uint16_t& value = params_[static_cast<std::size_t>(paramCount_)];
+  value = WithDigit(value, digit);
 }
 
 void Interpreter::NextParameter() {
@@ -746,20 +756,20 @@ static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(Stat
 // parameters' colour change worked out on the way.
 inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
   unsigned a = attr_;
-  std::uint8_t* parameter = &params_[1];
-  std::uint8_t* const last = &params_[kAnsiParameters];
-  std::memset(parameter, 0, kAnsiParameters);
+  std::uint16_t* parameter = &params_[1];
+  std::uint16_t* const last = &params_[kAnsiParameters];
+  std::fill_n(parameter, kAnsiParameters, std::uint16_t{0});
   for (;;) {
     if (p == end) return {};
     std::uint8_t c = *p++;
-    std::uint8_t value = 0;
+    std::uint16_t value = 0;
     while (c >= '0' && c <= '9') {
-      value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
+      value = WithDigit(value, c);
       if (p == end) return {};
       c = *p++;
     }
     *parameter = value;
-    a = ApplySgr(a, kSgrTable.step[value]);
+    a = ApplySgr(a, SgrStepOf(value));
     if (c != ';') {
       return {p, c, static_cast<std::uint8_t>(a), (a & kExtendedMark) != 0,
               static_cast<int>(parameter - &params_[0])};
@@ -955,11 +965,11 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
     }
     if (state_ == State::Parameters) {
       // The parameter being filled is kept at hand and stored when it ends.
-      std::uint8_t value = params_[static_cast<std::size_t>(paramCount_)];
+      std::uint16_t value = params_[static_cast<std::size_t>(paramCount_)];
       while (p != end) {
         const Action action = TransitionFor(State::Parameters, *p).action;
         if (action == Action::Digit) {
-          value = static_cast<std::uint8_t>(value * 10 + (*p++ - '0'));
+          value = WithDigit(value, *p++);
           continue;
         }
         params_[static_cast<std::size_t>(paramCount_)] = value;
@@ -1077,7 +1087,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       params_[1] = byte;
       return;
     case Action::Repeat:
-      WriteRepeated(params_[1], byte);
+      WriteRepeated(ArgumentByte(1), byte);
       return;
     case Action::SetAttribute:
       SetAttribute(byte);
@@ -1341,21 +1351,25 @@ void Interpreter::ControlSequence(std::uint8_t final) {
   }
 }
 
+// A colour number of an extended colour above 255 names no colour: that
+// colour is ignored whole, its numbers with it.
 void Interpreter::SelectGraphicRendition() {
   const auto p = [this](int i) { return params_[static_cast<std::size_t>(i)]; };
+  constexpr std::uint16_t kLargestColourNumber = 255;
   for (int i = 1; i <= paramCount_; ++i) {
-    const std::uint8_t parameter = p(i);
+    const std::uint16_t parameter = p(i);
     if (parameter == kExtendedForeground || parameter == kExtendedBackground) {
       const bool background = parameter == kExtendedBackground;
       if (i < paramCount_ && p(i + 1) == kPaletteForm) {
         if (i + 2 > paramCount_) break;  // cut short: ignored
-        attr_ = WithColour(attr_, background, kPalette.colour[p(i + 2)]);
+        if (p(i + 2) <= kLargestColourNumber) attr_ = WithColour(attr_, background, kPalette.colour[p(i + 2)]);
         i += 2;
         continue;
       }
       if (i < paramCount_ && p(i + 1) == kRgbForm) {
         if (i + 4 > paramCount_) break;
-        attr_ = WithColour(attr_, background, NearestVgaColour({p(i + 2), p(i + 3), p(i + 4)}));
+        if (std::max({p(i + 2), p(i + 3), p(i + 4)}) <= kLargestColourNumber)
+          attr_ = WithColour(attr_, background, NearestVgaColour({p(i + 2), p(i + 3), p(i + 4)}));
         i += 4;
         continue;
       }
@@ -1400,13 +1414,13 @@ void Interpreter::FinishBlock() {
       break;
     case BlockCommand::ClearArea:  // attribute, lines, columns
       wrapPending_ = false;
-      kit_.SetTextAttr(params_[1]);
+      kit_.SetTextAttr(ArgumentByte(1));
       FillRegion(column, row, column + p(3), row + p(2), ' ');
       break;
     case BlockCommand::InitArea:  // attribute, character, lines, columns
       wrapPending_ = false;
-      kit_.SetTextAttr(params_[1]);
-      FillRegion(column, row, column + p(4), row + p(3), params_[2]);
+      kit_.SetTextAttr(ArgumentByte(1));
+      FillRegion(column, row, column + p(4), row + p(3), ArgumentByte(2));
       break;
     case BlockCommand::PatternLength:  // n + 1 pattern bytes and the count follow
       remaining_ = p(1) + 2;
@@ -1416,7 +1430,7 @@ void Interpreter::FinishBlock() {
       const int last = p(1) + 2;  // pattern bytes 2 .. n + 2
       const int count = p(last + 1);
       for (int n = 0; n < count; ++n)
-        for (int i = 2; i <= last; ++i) Output(params_[static_cast<std::size_t>(i)]);
+        for (int i = 2; i <= last; ++i) Output(ArgumentByte(i));
       break;
     }
     case BlockCommand::None:

@@ -190,6 +190,9 @@ class Interpreter {
   void CollectMusic(std::uint8_t byte);
   // A parameter (from 1), with 0 read as the default.
   int ParamOr(int index, int defaultValue) const;
+  // An argument byte of an Avatar code or a repeat, stored as parameter
+  // `index`.
+  std::uint8_t ArgumentByte(int index) const { return static_cast<std::uint8_t>(params_[static_cast<std::size_t>(index)]); }
 
   // Screen operations on the current window (coordinates window-relative,
   // rectangles cut to the window, nothing when nothing is left).
@@ -206,7 +209,8 @@ class Interpreter {
   InterpreterState state_ = InterpreterState::Text;
   ScreenReading reading_ = ScreenReading::Avatar;
   std::uint8_t attr_ = 3;
-  std::array<std::uint8_t, kParameterListSize + 1> params_{};  // index 1..
+  // Index 1..; sequence numbers up to 9999, Avatar argument bytes.
+  std::array<std::uint16_t, kParameterListSize + 1> params_{};
   int paramCount_ = 1;
   int savedCol_ = 0;
   int savedRow_ = 0;
