@@ -1,5 +1,6 @@
 #include "commands/load.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <optional>
@@ -51,6 +52,8 @@ constexpr char kFinderMessage[] = "Finding Screen Files";
 constexpr char kFinderHeader[] = "[ Please Wait ]";
 
 constexpr char kCannotOpen[] = "Cannot Open TxtFile ";
+constexpr char kOnlyTheFirstRows[] = "Only the first 999 rows loaded";
+static_assert(core::kMaxPictureRows == 999, "the message names the tallest picture");
 constexpr char kReadError[] = "Error reading File";
 constexpr char kCloseError[] = "Error closing TxtFile";
 
@@ -104,6 +107,15 @@ std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::Text
   }
 }
 
+// The rows of a loaded picture: the lowest row the file stored a character
+// in, or the height its record gives character data, whichever is larger,
+// and never fewer than a screen's.
+int LoadedRows(const Interpreter& interpreter, const std::optional<SauceRecord>& record) {
+  int rows = std::max(core::kMinPictureRows, interpreter.LowestStoredRow());
+  if (record && record->DataType() == screenfiles::kSauceCharacterData) rows = std::max(rows, int{record->TInfo(2)});
+  return std::min(rows, core::kMaxPictureRows);
+}
+
 }  // namespace
 
 void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional<screenfiles::ScreenReading> reading) {
@@ -116,6 +128,9 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
     editor.ShowMouse();
     return;
   }
+  // While a file is read the picture is as tall as a picture can be; it
+  // takes the rows the file stored in at the end.
+  editor.EditWindow().SetRows(core::kMaxPictureRows, kit::Cell{' ', kLoadClearAttr});
   editor.SelectEditWindow();
   kit.SetTextAttr(kLoadClearAttr);
   kit.ClrScr();
@@ -138,6 +153,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
     file.handle = platform::kNoHandle;
   }
   interpreter.SetMusicBreak(nullptr);
+  editor.SetPictureRows(LoadedRows(interpreter, record));
 
   // The attribute in force now is the file's last; it becomes the edit
   // window's own, that is the current attribute.
@@ -153,6 +169,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
     const kit::KeepCurrentWindow keep(kit);
     editor.RefreshPosition();
   }
+  if (interpreter.DroppedPastLastRow()) editor.ShowTitleMessage(kOnlyTheFirstRows);
   editor.ShowMouse();
 }
 

@@ -20,6 +20,7 @@
 #include "kit/command_processor.h"
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "screenfiles/interpreter.h"
 #include "screenfiles/sauce.h"
 
 namespace canvaro::platform {
@@ -49,6 +50,7 @@ inline constexpr int kEditRows = 23;
 inline constexpr int kEditTopRow = 3;  // screen row of the view's first row
 inline constexpr int kMinPictureRows = kEditRows;
 inline constexpr int kMaxPictureRows = 999;
+static_assert(kMinPictureRows == screenfiles::kLeastPictureRows, "the interpreter's least picture is a screen's");
 
 // A rectangle of the picture, left <= right and top <= bottom.
 struct Area {

@@ -660,6 +660,20 @@ void Interpreter::SetReading(ScreenReading reading) {
 void Interpreter::BeginLoad() {
   wrapPending_ = false;
   iceSet_.reset();
+  PictureCleared();
+  droppedAny_ = false;
+}
+
+bool Interpreter::TallWindow() const { return kit_.OutHeight() > screenRows_; }
+
+void Interpreter::CursorMoved() {
+  if (dropping_ && kit_.WhereY() < kit_.OutHeight()) dropping_ = false;
+}
+
+void Interpreter::NoteStoredBeforeCursor() { NoteStored(kit_.WhereX() == 1 ? kit_.WhereY() - 1 : kit_.WhereY()); }
+
+int Interpreter::PictureBottomSoFar() const {
+  return std::min(kit_.OutHeight(), std::max(kLeastPictureRows, storedBottom_));
 }
 
 bool Interpreter::CollectingArguments() const {
@@ -806,11 +820,13 @@ std::size_t Interpreter::CellsBeforeLast() const {
 
 // Characters at the cursor; the window's last cell defers its wrap.
 inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
+  if (Dropping()) return;
   // Above the last row, a run no longer than a row cannot reach its last
   // cell.
   const bool aboveLastRow = kit_.WhereY() < kit_.OutHeight() && count <= static_cast<std::size_t>(kit_.OutWidth());
   if (!wrapPending_ && (aboveLastRow || count <= CellsBeforeLast())) {
     kit_.PutChars(bytes, count);
+    NoteStoredBeforeCursor();
     return;
   }
   PutRunWrapping(bytes, count);
@@ -825,9 +841,11 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
 // row (after its wrap) and before any other byte; returns where it stopped.
 template <bool kLoaded, ScreenReading kReading>
 const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
-  if (wrapPending_) return p;
+  if (wrapPending_ || dropping_) return p;
   const kit::Kit::RowStores row = kit_.BeginRowStores();
   if (row.cells == nullptr) return p;
+  const int rowNumber = kit_.WhereY();
+  bool stored = false;
   kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
   bool* changed = row.changed + (kit_.WhereX() - 1);
   // The row's first cell and its width are read again where they are
@@ -840,6 +858,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
     if (kind == RowByte::Char) {
+      stored = true;
       do {
         *cell++ = kit::Cell{*p++, attr};
         *changed++ = true;
@@ -874,6 +893,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     if (kind == RowByte::Repeat) {
       if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
       params_[1] = p[1];
+      stored = stored || p[2] > 0;
       std::fill_n(cell, p[2], kit::Cell{p[1], attr});
       std::fill_n(changed, p[2], true);
       cell += p[2];
@@ -892,6 +912,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   }
   kit_.SetTextAttr(attr);
   kit_.EndRowStores(static_cast<int>(cell - kit_.BeginRowStores().cells) + 1);
+  if (stored) NoteStored(rowNumber);
   return p;
 }
 
@@ -924,7 +945,10 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
         const std::uint8_t b = *p;
         if (b == kCr || (!kLoaded && b == kLf)) {
           wrapPending_ = false;
-          kit_.WriteByte(b);
+          if (b == kCr)
+            kit_.WriteByte(b);
+          else
+            LineFeed();
           ++p;
           continue;
         }
@@ -1033,7 +1057,10 @@ void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, 
       using Kind = LoadedLineEnds::Kind;
       if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
       if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
-      if (kit_.WhereY() == kit_.OutHeight()) return;  // LF on the last row
+      if (kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
+        if (TallWindow()) dropping_ = true;
+        return;
+      }
     } else if (byte == kBackquote) {
       byte = kEsc;
     }
@@ -1095,6 +1122,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::GoToRowColumn:
       wrapPending_ = false;
       kit_.GotoXY(byte, params_[1]);
+      CursorMoved();
       insert_ = false;
       return;
     case Action::Blink:
@@ -1105,11 +1133,13 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::Up:
       wrapPending_ = false;
       if (kit_.WhereY() > 1) kit_.GotoXY(kit_.WhereX(), kit_.WhereY() - 1);
+      CursorMoved();
       insert_ = false;
       return;
     case Action::Down:
+      // In a tall window the move stops at the picture so far.
       wrapPending_ = false;
-      kit_.GotoXY(kit_.WhereX(), kit_.WhereY() + 1);
+      if (!TallWindow() || kit_.WhereY() < PictureBottomSoFar()) kit_.GotoXY(kit_.WhereX(), kit_.WhereY() + 1);
       insert_ = false;
       return;
     case Action::Left:
@@ -1161,7 +1191,11 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
 void Interpreter::Write(std::uint8_t byte) {
   if (insert_) {
     if (wrapPending_ && !IsConsoleControl(byte)) ResolveWrap();
-    InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+    // Nothing is stored while characters are dropped, not even the room.
+    if (!dropping_) {
+      InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+      NoteStored(kit_.WhereY());
+    }
   }
   Output(byte);
 }
@@ -1174,27 +1208,45 @@ void Interpreter::Output(std::uint8_t byte) {
     return;
   }
   if (byte != kBel) wrapPending_ = false;
-  kit_.WriteByte(byte);
+  if (byte == kLf)
+    LineFeed();
+  else
+    kit_.WriteByte(byte);
+}
+
+void Interpreter::LineFeed() {
+  if (kit_.WhereY() == kit_.OutHeight() && TallWindow()) {
+    dropping_ = true;  // a tall picture never scrolls
+    return;
+  }
+  kit_.WriteByte(kLf);
 }
 
 // Writing the window's last cell leaves the cursor on it with the wrap
 // pending; the next character first scrolls the window up one row and is
-// written at column 1 of the last row.
+// written at column 1 of the last row (in a tall window it is dropped).
 void Interpreter::Put(std::uint8_t byte) {
   if (wrapPending_) ResolveWrap();
-  if (kit_.WhereX() == kit_.OutWidth() && kit_.WhereY() == kit_.OutHeight()) {
-    kit_.PutOutCell(kit_.WhereX(), kit_.WhereY(), kit::Cell{byte, kit_.TextAttr()});
+  if (Dropping()) return;
+  const int row = kit_.WhereY();
+  if (kit_.WhereX() == kit_.OutWidth() && row == kit_.OutHeight()) {
+    kit_.PutOutCell(kit_.WhereX(), row, kit::Cell{byte, kit_.TextAttr()});
     wrapPending_ = true;
-    return;
+  } else {
+    kit_.PutChar(byte);
   }
-  kit_.PutChar(byte);
+  NoteStored(row);
 }
 
 void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     if (wrapPending_) ResolveWrap();
+    if (Dropping()) return;
     const std::size_t n = std::min(count, CellsBeforeLast());
-    kit_.PutChars(bytes, n);
+    if (n > 0) {
+      kit_.PutChars(bytes, n);
+      NoteStoredBeforeCursor();
+    }
     bytes += n;
     count -= n;
     if (count == 0) return;
@@ -1205,6 +1257,10 @@ void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
 
 void Interpreter::ResolveWrap() {
   wrapPending_ = false;
+  if (TallWindow()) {
+    dropping_ = true;  // a tall picture never scrolls: what follows is dropped
+    return;
+  }
   kit_.GotoXY(1, kit_.OutHeight());
   kit_.WriteByte(kLf);  // on the last row: the window scrolls up one row
 }
@@ -1212,8 +1268,10 @@ void Interpreter::ResolveWrap() {
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
     const auto n = static_cast<std::size_t>(count);
-    if (!wrapPending_ && n <= CellsBeforeLast()) {
+    if (n == 0) return;
+    if (!wrapPending_ && !dropping_ && n <= CellsBeforeLast()) {
       kit_.PutRepeated(byte, n);
+      NoteStoredBeforeCursor();
       return;
     }
     std::array<std::uint8_t, 255> run;  // a count is one byte
@@ -1241,6 +1299,7 @@ void Interpreter::FormFeed() {
   attr_ = kTextAttributeAfterClear;
   kit_.SetTextAttr(kTextAttributeAfterClear);
   kit_.ClrScr();
+  PictureCleared();
   insert_ = false;
 }
 
@@ -1250,8 +1309,8 @@ void Interpreter::Tab() {
   wrapPending_ = false;
   const int column = kit_.WhereX();
   if (column >= 72) {
-    kit_.WriteByte(0x0D);
-    kit_.WriteByte(0x0A);
+    kit_.WriteByte(kCr);
+    LineFeed();
     return;
   }
   kit_.GotoXY((column / 8 + 1) * 8, kit_.WhereY());
@@ -1261,10 +1320,16 @@ void Interpreter::ControlSequence(std::uint8_t final) {
   const int column = kit_.WhereX();
   const int row = kit_.WhereY();
   const int lastColumn = screenCols_;
-  const int lastRow = screenRows_;
   // Cursor moves stop at the window's edge.
   const int width = kit_.OutWidth();
   const int height = kit_.OutHeight();
+  const bool tall = TallWindow();
+  // The last row that to-the-bottom operations reach (the clipping brings
+  // the screen's to the window's); in a tall window the rows inserted and
+  // removed, and moves down by a count, stop at the picture so far.
+  const int lastRow = std::max(screenRows_, height);
+  const int lastPictureRow = tall ? std::max(row, PictureBottomSoFar()) : lastRow;
+  const int lowestByCount = tall ? std::max(row, PictureBottomSoFar()) : height;
   const Csi command = kCsiMap.command[final];
   // Everything but a colour change, a saved position and the start of a
   // tune moves the cursor or changes cells: a pending wrap is dropped.
@@ -1277,7 +1342,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       kit_.GotoXY(column, std::max(1, row - ParamOr(1, 1)));
       break;
     case Csi::CursorDown:
-      kit_.GotoXY(column, std::min(height, row + ParamOr(1, 1)));
+      kit_.GotoXY(column, std::min(lowestByCount, row + ParamOr(1, 1)));
       break;
     case Csi::CursorForward:
       kit_.GotoXY(std::min(width, column + ParamOr(1, 1)), row);
@@ -1301,6 +1366,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
         case 2:
           kit_.SetTextAttr(attr_);
           kit_.ClrScr();
+          PictureCleared();
           break;
         default:
           break;
@@ -1322,7 +1388,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       }
       break;
     case Csi::InsertLines:
-      ScrollRegionDown(1, row, lastColumn, lastRow, ParamOr(1, 1));
+      ScrollRegionDown(1, row, lastColumn, lastPictureRow, ParamOr(1, 1));
       break;
     case Csi::DeleteLines:
       if (music) {  // ESC [M or ESC [0M: ANSI music
@@ -1330,7 +1396,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
         state_ = State::MusicStart;
         break;
       }
-      ScrollRegionUp(1, row, lastColumn, lastRow, ParamOr(1, 1));
+      ScrollRegionUp(1, row, lastColumn, lastPictureRow, ParamOr(1, 1));
       break;
     case Csi::DeleteChars:
       DeleteCells(column, row, ParamOr(1, 1));
@@ -1349,6 +1415,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       kit_.GotoXY(savedCol_, savedRow_);
       break;
   }
+  CursorMoved();
 }
 
 // A colour number of an extended colour above 255 names no colour: that
@@ -1421,6 +1488,8 @@ void Interpreter::FinishBlock() {
       wrapPending_ = false;
       kit_.SetTextAttr(ArgumentByte(1));
       FillRegion(column, row, column + p(4), row + p(3), ArgumentByte(2));
+      // A fill with a character stores it in every row it reaches.
+      if (column <= kit_.OutWidth()) NoteStored(std::min(row + p(3), kit_.OutHeight()));
       break;
     case BlockCommand::PatternLength:  // n + 1 pattern bytes and the count follow
       remaining_ = p(1) + 2;

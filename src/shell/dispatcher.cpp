@@ -206,7 +206,10 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
-  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
+  // A load names its file on the title row, unless it has told something
+  // there itself (rows it could not keep).
+  if (editor_.CommandLoadedFile() && !editor_.TitleMessageShown())
+    editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
   editor_.RefreshTitles();
 }
 

@@ -8,9 +8,9 @@
 //   line 2: attribute 0x1E and a repeat of 85 "=", which fills row 2 and
 //           wraps five of them onto row 3;
 //   lines 3..25: attribute 0x0B, "Row NN" and a repeat of NN dots for NN =
-//           4..26, so that the counts run through CR (13) and SUB (26);
-//           lines past row 23 are written over row 23, each from column 1;
-//   line 26: attribute 0x0F and "End", over the start of row 23.
+//           4..26 on row NN, so that the counts run through CR (13) and
+//           SUB (26); the lines past row 23 make the picture taller;
+//   line 26: attribute 0x0F and "End", on row 27, the picture's last.
 //
 // menu_after_lf_conversion.ans is a board menu of 23 lines as version
 // control leaves it: every CR LF turned into a bare LF, so its SAUCE record
@@ -63,9 +63,11 @@ const FixtureCase kFixtureCases[] = {
          {17, 10, " ", 0x03},
          {1, 13, "Row 13" + std::string(13, '.'), 0x0B},
          {1, 22, "Row 22" + std::string(22, '.'), 0x0B},
-         {1, 23, "End", 0x0F},
-         {4, 23, " 26" + std::string(26, '.'), 0x0B},
-         {33, 23, " ", 0x03},
+         {1, 23, "Row 23" + std::string(23, '.'), 0x0B},
+         {1, 26, "Row 26" + std::string(26, '.'), 0x0B},
+         {33, 26, " ", 0x03},
+         {1, 27, "End", 0x0F},
+         {4, 27, " ", 0x03},
      }},
     {"menu_after_lf_conversion.ans",
      0x07,
