@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/recovery_file.h"
 #include "core/command_codes.h"
 #include "core/editor.h"
 #include "core/history.h"
@@ -277,6 +278,22 @@ TEST(TallPicture, TheCutQuestionNamesTheRows) {
   for (int row = 1; row <= kit::kScreenHeight; ++row)
     for (int col = 1; col <= kit::kScreenWidth; ++col) shown.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
   EXPECT_NE(shown.find("Cut rows 31 to 50? (Y/N)"), std::string::npos);
+}
+
+TEST(TallPicture, TheRecoveryPictureHoldsEveryRow) {
+  Tall t(120);
+  EditorHarness& h = t.h;
+  EXPECT_EQ(h.editor.PictureCells().size(), 120u * kEditCols);
+  h.Keys({key::kCtrlPgDn, 'z'});
+  h.Run();
+  const commands::RecoveryResult result = commands::WriteRecoveryFile(h.editor);
+  ASSERT_TRUE(result.file);
+  test::EditorHarnessOptions options;
+  options.args = std::vector<std::string>{*result.file};
+  EditorHarness loaded(std::move(options));
+  ASSERT_FALSE(loaded.Start());
+  EXPECT_EQ(loaded.editor.PictureRows(), 120);
+  EXPECT_EQ(loaded.editor.PictureCells(), h.editor.PictureCells());
 }
 
 }  // namespace
