@@ -62,13 +62,14 @@ std::string PngScreenBytes(std::span<const CellRow> rows) {
 constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
     "\n"
-    "Loads each INPUT in order into the 80 x 23 edit area, exactly as the\n"
-    "editor's load command does (every file cleared and executed as ANSI and\n"
-    "text, a .AVT file, in any case, also with its Avatar codes; the\n"
-    "interpreter's colour and saved cursor carry from one file to the next),\n"
-    "then writes the area to OUTPUT as the save command does. The extension\n"
-    "of OUTPUT (what follows the last dot of its last part), in any case,\n"
-    "selects the writer:\n"
+    "Loads each INPUT in order into the picture, exactly as the editor's load\n"
+    "command does (every file cleared and executed as ANSI and text, a .AVT\n"
+    "file, in any case, also with its Avatar codes; the picture has 80\n"
+    "columns and the rows the file stores, 23 to 999; the interpreter's\n"
+    "colour and saved cursor carry from one file to the next), then writes\n"
+    "the area, by default every row, to OUTPUT as the save command does.\n"
+    "The extension of OUTPUT (what follows the last dot of its last part), in\n"
+    "any case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
@@ -83,8 +84,9 @@ constexpr char kUsage[] =
     "An existing output file is replaced only once the new one is complete.\n"
     "\n"
     "Options:\n"
-    "  --area L,T,R,B          edit-area columns L..R and rows T..B to write\n"
-    "                          (default 1,1,80,23)\n"
+    "  --area L,T,R,B          columns L..R and rows T..B of the picture to\n"
+    "                          write (default the whole picture: 1,1,80 and\n"
+    "                          its last row)\n"
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
     "  --no-sauce              write no SAUCE record\n"
@@ -103,7 +105,7 @@ constexpr char kUsage[] =
     "written, 2 wrong usage.\n";
 
 struct Options {
-  core::Area area{1, 1, core::kEditCols, core::kEditRows};
+  std::optional<core::Area> area;  // none: the whole picture
   StartAction start = StartAction::None;
   std::vector<std::string> inputs;
   std::string output;
@@ -119,7 +121,7 @@ struct UsageError : std::runtime_error {
 };
 
 int ParseNumber(const std::string& text, const std::string& what) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
     throw UsageError("--area: " + what + " is not a number: \"" + text + "\"");
   return std::stoi(text);
 }
@@ -137,8 +139,8 @@ core::Area ParseArea(const std::string& text) {
                         ParseNumber(parts[3], "B")};
   if (area.left < 1 || area.left > area.right || area.right > core::kEditCols)
     throw UsageError("--area: columns must satisfy 1 <= L <= R <= 80");
-  if (area.top < 1 || area.top > area.bottom || area.bottom > core::kEditRows)
-    throw UsageError("--area: rows must satisfy 1 <= T <= B <= 23");
+  if (area.top < 1 || area.top > area.bottom || area.bottom > core::kMaxPictureRows)
+    throw UsageError("--area: rows must satisfy 1 <= T <= B <= 999");
   return area;
 }
 
@@ -295,12 +297,21 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     }
   }
 
+  // The area lies within the picture the files made.
+  const core::Area area = options.area.value_or(editor.WholePicture());
+  if (area.bottom > editor.PictureRows()) {
+    err << "canvaro-convert: --area: rows must satisfy 1 <= T <= B <= " << editor.PictureRows()
+        << ", the picture's rows\n\n"
+        << kUsage;
+    shell.Shutdown();
+    return kConvertUsage;
+  }
   ScreenExtras extras = EditorScreenExtras(editor);
   if (options.noSauce) extras.sauce.reset();
   int status = 0;
   for (const OutputTarget& target : targets) {
     if (target.file == kStandardOutput) {
-      const CellRows rows = ReadWindowArea(editor.EditWindow(), options.area);
+      const CellRows rows = ReadWindowArea(editor.EditWindow(), area);
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });
@@ -320,14 +331,14 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     }
     if (!target.format) {
       if (const std::optional<std::string> problem =
-              WritePicture(dos, editor.EditWindow(), target.file, options.area, tools.renderPng)) {
+              WritePicture(dos, editor.EditWindow(), target.file, area, tools.renderPng)) {
         err << "canvaro-convert: " << *problem << "\n";
         status = kConvertFailure;
       }
       continue;
     }
     const ScreenFileResult result =
-        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start,
+        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, area, options.start,
                         extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
