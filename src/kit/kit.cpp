@@ -414,28 +414,47 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
   }
 }
 
+// Whole rows of the output window (it is written straight) are contiguous,
+// as when the window is cleared (the most common fill): the first row is
+// filled, then what is filled is copied after itself, doubling each time.
+void Kit::FillRows(int top, int bottom, Cell cell) {
+  if (top > bottom) return;
+  TouchOutRows(top, bottom);
+  const int firstIndex = (top - 1) * outStride_;
+  Cell* first = &outCells_[firstIndex];
+  const auto total = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(outStride_);
+  std::size_t done = std::min<std::size_t>(total, static_cast<std::size_t>(outStride_));
+  std::fill_n(first, done, cell);
+  while (done < total) {
+    const std::size_t more = std::min(done, total - done);
+    std::memcpy(first + done, first, more * sizeof(Cell));
+    done += more;
+  }
+  std::fill_n(&outChanged_[firstIndex], total, true);
+  *outAnyChanged_ = true;
+}
+
 void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
-  TouchOutRows(top, bottom);
   const Cell cell{ch, textAttr_};
-  if (outDirect_ && left == 1 && right == outStride_) {
-    // Whole rows are contiguous, as when the window is cleared (the most
-    // common fill): the first row is filled, then what is filled is copied
-    // after itself, doubling each time.
-    const int firstIndex = (top - 1) * outStride_;
-    Cell* first = &outCells_[firstIndex];
-    const auto total = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(outStride_);
-    std::size_t done = std::min<std::size_t>(total, static_cast<std::size_t>(outStride_));
-    std::fill_n(first, done, cell);
-    while (done < total) {
-      const std::size_t more = std::min(done, total - done);
-      std::memcpy(first + done, first, more * sizeof(Cell));
-      done += more;
+  if (outContent_ != nullptr && left == 1 && right == outStride_ && ch == ' ') {
+    // Blank rows of a content to its last: the rows already blank in this
+    // attribute stay as they are, and from `top` on all of them are.
+    Window::Content& content = *outContent_;
+    const bool toTheEnd = bottom == outHeight_;
+    if (content.blankAttr == textAttr_) bottom = std::min(bottom, content.blankFrom - 1);
+    if (toTheEnd) {
+      FillRows(top, bottom, cell);
+      content.blankFrom = top;
+      content.blankAttr = textAttr_;
+      return;
     }
-    std::fill_n(&outChanged_[firstIndex], total, true);
-    *outAnyChanged_ = true;
+  }
+  if (outDirect_ && left == 1 && right == outStride_) {
+    FillRows(top, bottom, cell);
     return;
   }
+  TouchOutRows(top, bottom);
   if (outDirect_) {
     const auto width = static_cast<std::size_t>(right - left + 1);
     for (int row = top; row <= bottom; ++row) {

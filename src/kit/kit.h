@@ -309,6 +309,8 @@ class Kit {
       for (int row = top; row <= bottom; ++row) TouchContentRow(row);
   }
   void TouchContentRow(int row);
+  // Fills whole rows of an output window that is written straight.
+  void FillRows(int top, int bottom, Cell cell);
   // Stores v as what lies below shown_[from] at a screen position, passing
   // it up through see-through shadows to the screen.
   void Propagate(std::size_t from, int col, int row, Cell v);

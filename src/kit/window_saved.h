@@ -49,7 +49,9 @@ struct Window::Content {
   Content(int w, int max, std::pmr::memory_resource* memory)
       : width(w), maxRows(max), cells(static_cast<std::size_t>(w * max), Cell{}, memory),
         unsynced(new bool[static_cast<std::size_t>(w * max)]()),
-        touched(static_cast<std::size_t>(max) + 1, false) {}
+        touched(static_cast<std::size_t>(max) + 1, 0) {
+    blankFrom = max + 1;
+  }
 
   int width;
   int maxRows;
@@ -69,9 +71,15 @@ struct Window::Content {
   bool viewMoved = true;
   int scrolled = 0;
 
+  // From this row on every cell is a space in blankAttr, as a clear of the
+  // content leaves them (maxRows + 1: nothing is known blank). A clear in
+  // that attribute need not write those rows again.
+  int blankFrom = 0;
+  std::uint8_t blankAttr = 0;
+
   // The change log: the rows written since BeginChanges, in the order they
   // were first written, with their cells from before that write.
-  std::vector<bool> touched;  // by row, from 1
+  std::vector<std::uint8_t> touched;  // by row, from 1
   std::vector<int> touchedRows;
   std::vector<Cell> before;  // `width` cells per touched row, in order
   int rowsAtBegin = 0;
@@ -80,16 +88,17 @@ struct Window::Content {
   const Cell* Row(int row) const { return &cells[static_cast<std::size_t>((row - 1) * width)]; }
   bool* UnsyncedRow(int row) { return &unsynced[static_cast<std::size_t>((row - 1) * width)]; }
 
-  // A row about to be written: its cells from before join the change log
-  // the first time.
+  // A row about to be written: it is no longer known blank, and its cells
+  // from before join the change log the first time.
   void Touch(int row) {
-    if (touched[static_cast<std::size_t>(row)]) return;
-    touched[static_cast<std::size_t>(row)] = true;
+    if (row >= blankFrom) blankFrom = row + 1;
+    if (touched[static_cast<std::size_t>(row)] != 0) return;
+    touched[static_cast<std::size_t>(row)] = 1;
     touchedRows.push_back(row);
     before.insert(before.end(), Row(row), Row(row) + width);
   }
   void ResetLog() {
-    for (int row : touchedRows) touched[static_cast<std::size_t>(row)] = false;
+    for (int row : touchedRows) touched[static_cast<std::size_t>(row)] = 0;
     touchedRows.clear();
     before.clear();
     rowsAtBegin = rows;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,32 @@ TEST_F(ContentFixture, TheChangeLogKeepsEachRowAsItWasBeforeItsFirstWrite) {
   // A new log forgets the old one.
   w->BeginChanges();
   EXPECT_EQ(w->ChangedRows(), (std::vector<int>{20}));
+}
+
+// A clear of the content writes only the rows written since the last clear
+// in the same attribute: the others are blank in it already.
+TEST_F(ContentFixture, AClearWritesOnlyTheRowsThatAreNotBlankAlready) {
+  w->Select();
+  kit.SetTextAttr(0x1E);
+  kit.ClrScr();
+  kit.GotoXY(1, 7);
+  kit.Write("x");
+  w->BeginChanges();
+  kit.ClrScr();
+  std::vector<int> written = w->ChangedRows();
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  for (int row = 1; row <= 40; ++row) ASSERT_EQ(w->CellAt(1, row), (Cell{' ', 0x1E})) << row;
+  // In another attribute every row is written.
+  kit.SetTextAttr(0x07);
+  w->BeginChanges();
+  kit.ClrScr();
+  EXPECT_EQ(w->ChangedRows().size(), 40u);
+  EXPECT_EQ(w->CellAt(80, 40), (Cell{' ', 0x07}));
+  // A cell written beyond the rows written by the console counts too.
+  w->SetCellAt(5, 33, Cell{'q', 0x07});
+  kit.ClrScr();
+  EXPECT_EQ(w->CellAt(5, 33), (Cell{' ', 0x07}));
 }
 
 TEST_F(ContentFixture, RowsCutAreBlankAndRestoringTheCountKeepsTheCells) {
