@@ -113,7 +113,7 @@ std::variant<double, Failure> EditingSession(const std::string& dir, const std::
   p.WaitSettled();
 
   if (tall) {
-    p.Send(std::string(kCtrlPgDn) + "The last row" + kCtrlPgUp);
+    p.Send(std::string(kHome) + kCtrlPgDn + "The last row" + kCtrlPgUp);
     if (!p.WaitForRowText(2, "( 13,  1)")) return Failure{Fault(p, "the last row was not edited")};
   }
 

@@ -196,10 +196,9 @@ BENCHMARK(BM_FullRepaint)->ArgName("corpus")->Arg(0)->Arg(1)->Iterations(20)->Un
 // The view scrolled by one row and moved by a page over each tall corpus
 // screen (one of more than 23 rows), beside a full repaint of the same
 // screen at the same place: the row scrolls as the terminal's own rows
-// move, and only the row that comes in is drawn. Counters: the medians
-// over the tall screens of a row's and a page's share of a repaint
-// (row_x_repaint, page_x_repaint), the screens measured, and the median
-// bytes of each move.
+// move, and only the row that comes in is drawn. Figures: the medians over
+// the tall screens of a move's bytes (bytes_per_key), of the repaint
+// there (repaint_bytes) and of a move's share of it (x_repaint).
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -214,7 +213,9 @@ int StatusPictureRow(const std::string& status) {
   return std::atoi(status.c_str() + comma + 1);
 }
 
-void BM_ViewScrollOverTallScreens(benchmark::State& state) {
+enum class ViewMove { Row, Page };
+
+void MeasureViewMoves(benchmark::State& state, ViewMove what) {
   if (!canvaro::test::CorpusDir()) {
     state.SkipWithError(canvaro::test::CorpusMissing().c_str());
     return;
@@ -223,12 +224,11 @@ void BM_ViewScrollOverTallScreens(benchmark::State& state) {
   constexpr const char* kPgDn = "\x1b[6~";
   constexpr const char* kCtrlPgUp = "\x1b[5;5~";
   constexpr const char* kCtrlPgDn = "\x1b[6;5~";
-  std::vector<double> rowShares, pageShares, rowBytes, pageBytes;
+  std::vector<double> moves, repaints, shares;
   for (auto _ : state) {
-    rowShares.clear();
-    pageShares.clear();
-    rowBytes.clear();
-    pageBytes.clear();
+    moves.clear();
+    repaints.clear();
+    shares.clear();
     for (const std::string& file : canvaro::test::CorpusScreens()) {
       EditorProcess editor(file);
       if (!editor.Running()) {
@@ -239,46 +239,41 @@ void BM_ViewScrollOverTallScreens(benchmark::State& state) {
       editor.Drain(50);
       const int rows = StatusPictureRow(editor.StatusRow());
       if (rows <= 23) continue;
-      // From the view's last row, each Down scrolls one row.
+      // From the view's last row: each Down scrolls one row, each PgDn moves
+      // the view a page (while there is one).
       editor.Send(kCtrlPgUp);
       editor.Drain(50);
       editor.Send(kPgDn);
       editor.Drain(50);
-      std::vector<double> rowMoves;
-      int cursor = 23;
-      while (cursor < rows && rowMoves.size() < 12) {
-        editor.Send(kDown);
-        rowMoves.push_back(static_cast<double>(editor.Drain(30)));
-        ++cursor;
+      std::vector<double> bytes;
+      for (int cursor = 23; cursor < rows && bytes.size() < 12;) {
+        editor.Send(what == ViewMove::Row ? kDown : kPgDn);
+        bytes.push_back(static_cast<double>(editor.Drain(30)));
+        cursor = what == ViewMove::Row ? cursor + 1 : std::min(cursor + 23, rows);
       }
-      const double repaintAfterRows = static_cast<double>(editor.Repaint());
-      // A page at a time from the view's last row, while there is one.
-      std::vector<double> pageMoves;
-      while (cursor < rows && pageMoves.size() < 4) {
-        editor.Send(kPgDn);
-        pageMoves.push_back(static_cast<double>(editor.Drain(30)));
-        cursor = std::min(cursor + 23, rows);
-      }
-      const double repaintAfterPages = static_cast<double>(editor.Repaint());
-      rowBytes.push_back(Median(rowMoves));
-      rowShares.push_back(Median(rowMoves) / repaintAfterRows);
-      if (!pageMoves.empty()) {
-        pageBytes.push_back(Median(pageMoves));
-        pageShares.push_back(Median(pageMoves) / repaintAfterPages);
-      }
+      const double repaint = static_cast<double>(editor.Repaint());
+      moves.push_back(Median(bytes));
+      repaints.push_back(repaint);
+      shares.push_back(Median(bytes) / repaint);
     }
   }
-  if (rowShares.empty()) {
+  if (moves.empty()) {
     state.SkipWithError("no corpus screen is taller than 23 rows");
     return;
   }
-  state.counters["tall_screens"] = static_cast<double>(rowShares.size());
-  state.counters["row_bytes"] = Median(rowBytes);
-  state.counters["row_x_repaint"] = Median(rowShares);
-  state.counters["page_bytes"] = Median(pageBytes);
-  state.counters["page_x_repaint"] = Median(pageShares);
+  state.counters["tall_screens"] = static_cast<double>(moves.size());
+  state.counters["bytes_per_key"] = Median(moves);
+  state.counters["repaint_bytes"] = Median(repaints);
+  state.counters["x_repaint"] = Median(shares);
 }
-BENCHMARK(BM_ViewScrollOverTallScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Down at the view's last row: one row of scroll (at most 1/8 of a repaint).
+void BM_ViewScrollByARow(benchmark::State& state) { MeasureViewMoves(state, ViewMove::Row); }
+BENCHMARK(BM_ViewScrollByARow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// PgDn at the view's last row: a page (no more than a repaint).
+void BM_ViewMoveByAPage(benchmark::State& state) { MeasureViewMoves(state, ViewMove::Page); }
+BENCHMARK(BM_ViewMoveByAPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
