@@ -136,5 +136,7 @@ struct SauceTail {
 // single 0x1A right before them is metadata too. A file with no record
 // whose last byte is 0x1A loses that byte.
 SauceTail FindSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize);
+// The same for a whole file at hand.
+SauceTail FindFileSauce(std::span<const std::uint8_t> file);
 
 }  // namespace canvaro::screenfiles

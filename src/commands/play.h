@@ -1,0 +1,38 @@
+#pragma once
+// Playing the screen as a caller sees it (Alt-K): the current file runs on a
+// caller's terminal of its own at a modem's line speed, over the whole
+// screen, and the editor comes back exactly as it was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace canvaro::core {
+class Editor;
+}
+
+namespace canvaro::commands {
+
+// What a play runs: the bytes, and the name the terminal's title gives it.
+struct PlayedFile {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+};
+
+// The current file as on disk when the picture has no unsaved changes;
+// otherwise, or with no file on disk (a new picture, a mask), the picture
+// as a save as .ANS with the Clear Screen start writes it. Nothing when
+// there is nothing to play: no file to play and a blank picture.
+std::optional<PlayedFile> FileToPlay(core::Editor& editor);
+
+// Command 254: plays FileToPlay on the caller's screen, which covers the
+// whole terminal; "Nothing to play" on the title row when there is nothing.
+// It starts at the speed used last; Up and Down step the speed, Space
+// pauses and goes on, Home starts again, Esc or Alt-K ends. At the end of
+// the stream the last frame stays until one of those. The terminal's title
+// says what plays and how fast. Picture, cursor, view, title row and
+// history are as before.
+void PlayScreen(core::Editor& editor);
+
+}  // namespace canvaro::commands

@@ -1,0 +1,48 @@
+#include "converter/caller_stream.h"
+
+#include <string>
+
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "kit/screen_frames.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "screenfiles/caller_screen.h"
+
+namespace canvaro::converter {
+
+std::uint64_t PlayCallerStream(std::span<const std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player) {
+  // The caller's screen is a kit of its own, the whole of its screen the
+  // output window. The kit's clock only times window effects, which a
+  // caller's screen has none of.
+  kit::HeadlessBackend backend(/*colour=*/true, /*mouse=*/false);
+  platform::RealClock effects;
+  kit::Kit kit(backend, effects);
+  kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
+  platform::SilentSpeaker speaker;
+  screenfiles::CallerScreen screen(kit, speaker, file);
+  screenfiles::Playback playback(screen, speed, player.now);
+  // Unlimited asks for the screen at once: the stream's own speeds too are
+  // passed over.
+  playback.FollowStreamSpeeds(speed != screenfiles::kUnlimited);
+  kit::ScreenFrames frames(player.rows);
+
+  const auto frame = [&](LineTime time) {
+    std::string text = frames.Next(kit);
+    const bool last = !playback.NextFrame();
+    if (last && player.endStream) text += frames.End();
+    if (!text.empty() || last) player.frame(time, text);
+  };
+  playback.Start();
+  const LineTime start = player.now();
+  playback.Advance();
+  frame(0);
+  while (const std::optional<LineTime> next = playback.NextFrame()) {
+    player.waitUntil(*next);
+    playback.Advance();
+    frame(*next - start);
+  }
+  return screen.Played();
+}
+
+}  // namespace canvaro::converter
