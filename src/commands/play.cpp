@@ -134,6 +134,7 @@ class Play {
       ShowTitle();
       editor_.kit.Present();
       if (!TakeKeys()) return;
+      ShowTitle();
       const std::optional<LineTime> next = playback_.NextFrame();
       if (!next) {
         // Paused or at the end: nothing changes until a key.
