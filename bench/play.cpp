@@ -34,12 +34,7 @@ std::vector<std::uint8_t> Screen() {
 // One play at the speed on the real clock, in milliseconds.
 double PlayMs(const std::vector<std::uint8_t>& screen, unsigned bps, std::size_t& bytes) {
   canvaro::platform::RealClock clock;
-  CallerStreamPlayer player;
-  player.now = [&clock] { return clock.NowMs() * 1000; };
-  player.waitUntil = [&](LineTime until) {
-    for (LineTime now = player.now(); now < until; now = player.now())
-      clock.SleepMs(static_cast<unsigned>((until - now + 999) / 1000));
-  };
+  CallerStreamPlayer player = canvaro::converter::RealTimePlayer(clock);
   player.frame = [&bytes](LineTime, std::string_view text) { bytes += text.size(); };
   const Clock::time_point start = Clock::now();
   canvaro::converter::PlayCallerStream(screen, bps, player);

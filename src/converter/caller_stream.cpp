@@ -11,6 +11,16 @@
 
 namespace canvaro::converter {
 
+CallerStreamPlayer RealTimePlayer(platform::Clock& clock) {
+  CallerStreamPlayer player;
+  player.now = [&clock] { return clock.NowMs() * 1000; };
+  player.waitUntil = [&clock](LineTime until) {
+    for (std::uint64_t nowMs = clock.NowMs(); nowMs * 1000 < until; nowMs = clock.NowMs())
+      clock.SleepMs(static_cast<unsigned>((until - nowMs * 1000 + 999) / 1000));
+  };
+  return player;
+}
+
 std::uint64_t PlayCallerStream(std::span<const std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player) {
   // The caller's screen is a kit of its own, the whole of its screen the
   // output window. The kit's clock only times window effects, which a

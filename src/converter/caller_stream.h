@@ -11,6 +11,10 @@
 #include "screenfiles/line_speed.h"
 #include "screenfiles/playback.h"
 
+namespace canvaro::platform {
+class Clock;
+}
+
 namespace canvaro::converter {
 
 using screenfiles::LineSpeed;
@@ -34,6 +38,10 @@ struct CallerStreamPlayer {
   // for standard output, not for a recording.
   bool endStream = false;
 };
+
+// A player on the clock's real time: it sleeps until each frame is due
+// (the frame itself is left to set).
+CallerStreamPlayer RealTimePlayer(platform::Clock& clock);
 
 // Plays the file's bytes (all of them; the SAUCE metadata is not shown)
 // from the first to the last frame. Returns the number of bytes played.

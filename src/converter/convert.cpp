@@ -370,12 +370,7 @@ int StreamCallerScreen(const Options& options, std::span<const std::uint8_t> fil
   const std::string ending = kit::ScreenFrames(rows).End();
   if (tools.setEndingText) tools.setEndingText(ending);
   platform::RealClock clock;
-  CallerStreamPlayer player;
-  player.now = [&clock] { return clock.NowMs() * 1000; };
-  player.waitUntil = [&](LineTime until) {
-    for (LineTime now = player.now(); now < until; now = player.now())
-      clock.SleepMs(static_cast<unsigned>((until - now + 999) / 1000));
-  };
+  CallerStreamPlayer player = RealTimePlayer(clock);
   player.frame = [&](LineTime, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!FlushStandardOutput(out, err)) throw StreamStopped{};
