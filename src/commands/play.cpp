@@ -26,6 +26,7 @@ namespace {
 namespace key = kit::key;
 
 constexpr char kNothingToPlay[] = "Nothing to play";
+constexpr char kTooLargeToPlay[] = "Too large to play";
 
 // The caller's screen: the whole screen, no frame; what it covers comes
 // back when it goes.
@@ -47,17 +48,16 @@ std::string PlayName(const std::string& fileName) {
   return name.empty() ? "untitled" : name;
 }
 
-// The file on disk, when the picture is what it holds.
-std::optional<std::vector<std::uint8_t>> FileOnDisk(core::Editor& editor) {
+// Reads the file on disk into `bytes` when the picture is what it holds;
+// false when there is none to read (or it cannot be read).
+bool ReadFileOnDisk(core::Editor& editor, std::vector<std::uint8_t>& bytes) {
   const std::string& name = editor.CurrentFileName();
   if (editor.HasUnsavedChanges() || name.empty() || screenfiles::HasWildcard(name) ||
       environment::IsDevice(editor.dos, name) || !environment::FileExists(editor.dos, name))
-    return std::nullopt;
+    return false;
   environment::TextFile file;
   environment::PrepareFile(file, name);
-  std::vector<std::uint8_t> bytes;
-  if (!environment::ReadWholeFile(editor.dos, file, bytes)) return std::nullopt;
-  return bytes;
+  return environment::ReadWholeFile(editor.dos, file, bytes, screenfiles::kPlayableBytesMax);
 }
 
 // A tune during a play shows the screen first; a key pressed meanwhile
@@ -117,10 +117,10 @@ class KitAsItWas {
 // A play under way: the caller's screen, its line and the keys.
 class Play {
  public:
-  Play(core::Editor& editor, const PlayedFile& file)
+  Play(core::Editor& editor, PlayedFile file)
       : editor_(editor),
-        name_(file.name),
-        screen_(editor.kit, editor.speaker, file.bytes),
+        name_(std::move(file.name)),
+        screen_(editor.kit, editor.speaker, std::move(file.bytes)),
         musicBreak_(editor.kit),
         playback_(screen_, editor.PlaySpeed(), [&clock = editor.clock] { return clock.NowMs() * 1000; }) {
     screen_.SetMusicBreak(&musicBreak_);
@@ -223,20 +223,27 @@ class Play {
 
 }  // namespace
 
-std::optional<PlayedFile> FileToPlay(core::Editor& editor) {
+PlayedFile FileToPlay(core::Editor& editor) {
   PlayedFile played;
   played.name = PlayName(editor.CurrentFileName());
-  if (std::optional<std::vector<std::uint8_t>> bytes = FileOnDisk(editor)) {
-    played.bytes = std::move(*bytes);
-    if (screenfiles::FindFileSauce(played.bytes).dataSize == 0) return std::nullopt;
+  if (ReadFileOnDisk(editor, played.bytes)) {
+    if (played.bytes.size() > screenfiles::kPlayableBytesMax)
+      played.refused = kTooLargeToPlay;
+    else if (screenfiles::FindFileSauce(played.bytes).dataSize == 0)
+      played.refused = kNothingToPlay;
+    if (!played.refused.empty()) played.bytes.clear();
     return played;
   }
+  played.bytes.clear();
   const screenfiles::CellRows rows = ReadWindowArea(editor.EditWindow(), core::Area{1, 1, core::kEditCols, core::kEditRows});
   const bool ice = editor.IceColours();
   const bool blank = std::all_of(rows.begin(), rows.end(), [ice](const screenfiles::CellRow& row) {
     return std::all_of(row.begin(), row.end(), [ice](kit::Cell cell) { return ShowsNothing(cell, ice); });
   });
-  if (blank) return std::nullopt;
+  if (blank) {
+    played.refused = kNothingToPlay;
+    return played;
+  }
   const std::string encoded =
       screenfiles::EncodeScreenFile(ScreenFormat::Ansi, rows, StartAction::ClearScreen, EditorScreenExtras(editor));
   played.bytes.assign(encoded.begin(), encoded.end());
@@ -244,9 +251,9 @@ std::optional<PlayedFile> FileToPlay(core::Editor& editor) {
 }
 
 void PlayScreen(core::Editor& editor) {
-  const std::optional<PlayedFile> file = FileToPlay(editor);
-  if (!file) {
-    editor.ShowTitleMessage(kNothingToPlay);
+  PlayedFile file = FileToPlay(editor);
+  if (!file.refused.empty()) {
+    editor.ShowTitleMessage(file.refused);
     return;
   }
   kit::Kit& kit = editor.kit;
@@ -261,7 +268,7 @@ void PlayScreen(core::Editor& editor) {
   // On a terminal one row short the caller's first row is out of sight.
   kit.SetPlainTopRow(window.get());
   kit.SetCursorShape(kit::CursorShape::Normal);
-  Play play(editor, *file);
+  Play play(editor, std::move(file));
   play.Run();
 }
 

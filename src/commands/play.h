@@ -4,7 +4,6 @@
 // screen, and the editor comes back exactly as it was.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,23 @@ class Editor;
 
 namespace canvaro::commands {
 
-// What a play runs: the bytes, and the name the terminal's title gives it.
+// What a play runs: the bytes, and the name the terminal's title gives it;
+// or why nothing plays.
 struct PlayedFile {
   std::vector<std::uint8_t> bytes;
   std::string name;
+  std::string refused;  // "Nothing to play", "Too large to play"; empty when it plays
 };
 
 // The current file as on disk when the picture has no unsaved changes;
 // otherwise, or with no file on disk (a new picture, a mask), the picture
-// as a save as .ANS with the Clear Screen start writes it. Nothing when
-// there is nothing to play: no file to play and a blank picture.
-std::optional<PlayedFile> FileToPlay(core::Editor& editor);
+// as a save as .ANS with the Clear Screen start writes it. Nothing plays
+// when there is nothing to play (a blank picture, a file of nothing but its
+// record) and when the file is larger than a caller's screen plays.
+PlayedFile FileToPlay(core::Editor& editor);
 
 // Command 254: plays FileToPlay on the caller's screen, which covers the
-// whole terminal; "Nothing to play" on the title row when there is nothing.
+// whole terminal; why not on the title row when nothing plays.
 // It starts at the speed used last; Up and Down step the speed, Space
 // pauses and goes on, Home starts again, Esc or Alt-K ends. At the end of
 // the stream the last frame stays until one of those. The terminal's title

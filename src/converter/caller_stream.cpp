@@ -1,6 +1,7 @@
 #include "converter/caller_stream.h"
 
 #include <string>
+#include <utility>
 
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -21,7 +22,7 @@ CallerStreamPlayer RealTimePlayer(platform::Clock& clock) {
   return player;
 }
 
-std::uint64_t PlayCallerStream(std::span<const std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player) {
+std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player) {
   // The caller's screen is a kit of its own, the whole of its screen the
   // output window. The kit's clock only times window effects, which a
   // caller's screen has none of.
@@ -30,7 +31,7 @@ std::uint64_t PlayCallerStream(std::span<const std::uint8_t> file, LineSpeed spe
   kit::Kit kit(backend, effects);
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   platform::SilentSpeaker speaker;
-  screenfiles::CallerScreen screen(kit, speaker, file);
+  screenfiles::CallerScreen screen(kit, speaker, std::move(file));
   screenfiles::Playback playback(screen, speed, player.now);
   // Unlimited asks for the screen at once: the stream's own speeds too are
   // passed over.

@@ -24,6 +24,7 @@
 #include "platform/error_text.h"
 #include "platform/speaker.h"
 #include "screenfiles/asciicast.h"
+#include "screenfiles/caller_screen.h"
 #include "screenfiles/line_speed.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
@@ -320,7 +321,7 @@ std::string TitleText(const screenfiles::SauceRecord& record) {
 
 // Writes the recording of the file played at the speed, beside the target
 // first. Returns the exit status.
-int RecordCast(platform::Dos& dos, const Options& options, std::span<const std::uint8_t> file, std::ostream& err) {
+int RecordCast(platform::Dos& dos, const Options& options, std::vector<std::uint8_t> file, std::ostream& err) {
   const std::string& target = options.output;
   std::string title;
   if (const screenfiles::SauceTail tail = screenfiles::FindFileSauce(file); tail.record && !options.noSauce)
@@ -341,7 +342,7 @@ int RecordCast(platform::Dos& dos, const Options& options, std::span<const std::
     const std::string line = screenfiles::CastFrame(time, text);
     cast.Write(line.data(), line.size());
   };
-  PlayCallerStream(file, options.bps.value_or(screenfiles::kDefaultLineSpeed), player);
+  PlayCallerStream(std::move(file), options.bps.value_or(screenfiles::kDefaultLineSpeed), player);
   if (cast.Commit() != platform::dos_error::kOk) {
     err << "canvaro-convert: cannot write " << target << ": " << platform::FailureText(cast.LastFailure()) << "\n";
     return kConvertFailure;
@@ -354,7 +355,7 @@ struct StreamStopped {};
 
 // Streams the file played at the speed to standard output in real time.
 // Returns the exit status.
-int StreamCallerScreen(const Options& options, std::span<const std::uint8_t> file, std::ostream& out,
+int StreamCallerScreen(const Options& options, std::vector<std::uint8_t> file, std::ostream& out,
                        std::ostream& err, const ConvertTools& tools) {
   int rows = kit::kScreenHeight;
   if (tools.terminalRows > 0) {
@@ -379,7 +380,7 @@ int StreamCallerScreen(const Options& options, std::span<const std::uint8_t> fil
   player.endStream = true;
   int status = 0;
   try {
-    PlayCallerStream(file, *options.bps, player);
+    PlayCallerStream(std::move(file), *options.bps, player);
   } catch (const StreamStopped&) {
     status = kConvertFailure;
   }
@@ -398,14 +399,17 @@ int PlayConvert(const Options& options, std::ostream& out, std::ostream& err, co
     environment::TextFile file;
     environment::PrepareFile(file, input);
     dos.ClearFailure();
-    if (!environment::ReadWholeFile(dos, file, bytes)) problem = platform::FailureText(dos.LastFailure());
+    if (!environment::ReadWholeFile(dos, file, bytes, screenfiles::kPlayableBytesMax))
+      problem = platform::FailureText(dos.LastFailure());
+    else if (bytes.size() > screenfiles::kPlayableBytesMax)
+      problem = "too large to play (more than 64 MiB)";
   }
   if (problem) {
     err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
     return kConvertFailure;
   }
-  if (IsCastOutput(options.output)) return RecordCast(dos, options, bytes, err);
-  return StreamCallerScreen(options, bytes, out, err, tools);
+  if (IsCastOutput(options.output)) return RecordCast(dos, options, std::move(bytes), err);
+  return StreamCallerScreen(options, std::move(bytes), out, err, tools);
 }
 
 int Convert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {

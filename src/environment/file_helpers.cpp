@@ -73,7 +73,7 @@ bool ReadRetry(platform::Dos& dos, TextFile& file, void* buffer, std::size_t rec
   return ok;
 }
 
-bool ReadWholeFile(platform::Dos& dos, TextFile& file, std::vector<std::uint8_t>& bytes) {
+bool ReadWholeFile(platform::Dos& dos, TextFile& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   bytes.clear();
   if (!OpenRetry(dos, file, 1)) return false;
   constexpr std::size_t kBlock = 64 * 1024;
@@ -84,7 +84,7 @@ bool ReadWholeFile(platform::Dos& dos, TextFile& file, std::vector<std::uint8_t>
     std::size_t got = 0;
     ok = ReadRetry(dos, file, bytes.data() + have, kBlock, got);
     bytes.resize(have + got);
-    if (!ok || got == 0) break;
+    if (!ok || got == 0 || bytes.size() > limit) break;
   }
   const int closed = dos.Close(file.handle);
   file.handle = platform::kNoHandle;

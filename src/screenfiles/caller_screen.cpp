@@ -32,8 +32,8 @@ class CallerScreen::TuneWatch final : public MusicBreak {
   bool played_ = false;
 };
 
-CallerScreen::CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::span<const std::uint8_t> file)
-    : kit_(kit), speaker_(&speaker), file_(file.begin(), file.end()) {
+CallerScreen::CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file)
+    : kit_(kit), speaker_(&speaker), file_(std::move(file)) {
   SauceTail found = FindFileSauce(file_);
   picture_ = std::span<const std::uint8_t>(file_).first(static_cast<std::size_t>(found.dataSize));
   record_ = std::move(found.record);

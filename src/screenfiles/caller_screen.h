@@ -30,6 +30,10 @@ class Speaker;
 
 namespace canvaro::screenfiles {
 
+// The largest file a caller's screen plays, 64 MiB (an hour and a half at
+// 115200 bps): a larger one is refused rather than held in memory.
+inline constexpr std::size_t kPlayableBytesMax = std::size_t{64} << 20;
+
 // Why playing stopped before the bytes asked for.
 struct PlayStop {
   enum class Kind : std::uint8_t {
@@ -43,9 +47,8 @@ struct PlayStop {
 
 class CallerScreen {
  public:
-  // The file's bytes, whole; they are copied. The speaker sounds the tunes
-  // (see SetSpeaker).
-  CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::span<const std::uint8_t> file);
+  // The file's bytes, whole. The speaker sounds the tunes (see SetSpeaker).
+  CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file);
   ~CallerScreen();
   CallerScreen(const CallerScreen&) = delete;
   CallerScreen& operator=(const CallerScreen&) = delete;

@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/command_codes.h"
 #include "core/history.h"
 #include "kit/keys.h"
+#include "screenfiles/caller_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/line_speed.h"
 #include "support/editor_harness.h"
@@ -178,6 +179,21 @@ TEST(PlayScreen, NothingToPlay) {
   h.SetEditCell(5, 5, kit::Cell{' ', 0x07});
   h.Press({kAltK});
   EXPECT_EQ(h.ScreenRowText(1, 45, 59), "Nothing to play");
+}
+
+// A file larger than a caller's screen plays is refused, not held in
+// memory.
+TEST(PlayScreen, AFileTooLargeIsNotPlayed) {
+  test::TempDir dir;
+  const std::string name = dir.Write("huge.ans", "");
+  std::filesystem::resize_file(name, screenfiles::kPlayableBytesMax + 1);
+  EditorHarnessOptions options;
+  options.args = std::vector<std::string>{name};
+  EditorHarness h(std::move(options));
+  ASSERT_FALSE(h.Start());
+  h.Press({kAltK});
+  EXPECT_EQ(h.ScreenRowText(1, 45, 61), "Too large to play");
+  EXPECT_EQ(h.backend.Title(), "huge.ans - Canvaro");
 }
 
 // Up and Down step the speed, and the speed chosen last is where the next

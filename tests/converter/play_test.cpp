@@ -14,6 +14,7 @@
 #include "cast_lines.h"
 #include "kit/screen_frames.h"
 #include "screenfiles/caller_kit.h"
+#include "screenfiles/caller_screen.h"
 #include "screenfiles/playback.h"
 #include "screenfiles/sauce.h"
 #include "support/convert_run.h"
@@ -190,6 +191,13 @@ TEST(CastRecording, WhatTheOutputsTake) {
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.cast")));
   EXPECT_EQ(ConvertOutputFiles(dir.Path("out.cast")), std::vector<std::string>{dir.Path("out.cast")});
+  // A file larger than a caller's screen plays is refused, not held in memory.
+  const std::string huge = dir.Write("huge.ans", "");
+  std::filesystem::resize_file(huge, screenfiles::kPlayableBytesMax + 1);
+  const ConvertRun tooLarge = RunWith({huge, dir.Path("out.cast")}, NoTools());
+  EXPECT_EQ(tooLarge.status, kConvertFailure);
+  EXPECT_NE(tooLarge.err.find("cannot read " + huge + ": too large to play"), std::string::npos) << tooLarge.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.cast")));
   // Without --bps standard output is the picture, as before.
   const ConvertRun picture = RunWith({input, "-"}, NoTools());
   EXPECT_EQ(picture.status, 0);

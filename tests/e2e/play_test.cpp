@@ -3,6 +3,7 @@
 // of the screen or the title, never for a time.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <memory>
@@ -142,6 +143,27 @@ TEST(StreamInTerminal, TheCallersScreenDrawnInTheTerminal) {
     EXPECT_EQ(p.CursorCol(), 1);
     EXPECT_EQ(p.CursorRow(), rows > 25 ? 26 : rows);
   }
+}
+
+// Stopped half-way by Ctrl-C, the stream leaves the terminal's colours
+// reset and the cursor below the picture.
+TEST(StreamInTerminal, StoppedByASignalItLeavesTheTerminalReset) {
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro-convert");
+  options.args = {"--bps", "300", FixturePath("play_scroll.ans"), "-"};
+  PtyProcess p(options);
+  ASSERT_TRUE(p.WaitForRowText(1, "Line 01")) << p.ScreenText();
+  p.SendSignal(SIGINT);
+  EXPECT_EQ(p.WaitExit(), ExitStatus::Signal(SIGINT));
+  // The reset and the move, then the line end (the terminal's output
+  // processing puts its own CR before the LF).
+  const std::string end = "\x1b[0m\x1b[?25h\x1b[25;1H\r";
+  const std::string& received = p.Received();
+  ASSERT_GE(received.size(), end.size() + 2);
+  EXPECT_EQ(received.rfind(end), received.size() - end.size() - 2) << received.substr(received.size() - 20);
+  EXPECT_EQ(p.CursorRow(), 25);
+  EXPECT_EQ(p.CursorCol(), 1);
+  EXPECT_TRUE(p.CursorVisible());
 }
 
 }  // namespace
