@@ -131,8 +131,8 @@ class Play {
     Restart();
     for (;;) {
       playback_.Advance();
-      ShowTitle();
       editor_.kit.Present();
+      ShowTitle();
       if (!TakeKeys()) return;
       ShowTitle();
       const std::optional<LineTime> next = playback_.NextFrame();

@@ -112,12 +112,16 @@ TEST(PlayInTerminal, On24RowsTheCallersFirstRowIsOutOfSight) {
   std::filesystem::copy_file(FixturePath("play_scroll.ans"), dir.Path("scroll.ans"));
   auto p = OpenEditor(dir, dir.Path("scroll.ans"), 24);
   ASSERT_TRUE(p->WaitForRowText(1, "(  1,  1)")) << p->ScreenText();
+  // The picture as loaded: from row 23 on, the lines are written over it.
+  ASSERT_TRUE(p->WaitForRowText(2, "Line 01")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForRowText(24, "Line 30")) << p->ScreenText();
   ASSERT_TRUE(TitleIs(*p, "scroll.ans - Canvaro")) << p->Title();
+  ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   const std::string before = p->ScreenText();
   p->Send(kAltK);
   ASSERT_TRUE(TitleIs(*p, "Playing scroll.ans at 9600 bps done - Canvaro")) << p->Title();
-  ASSERT_TRUE(p->WaitForRowText(24, "Line 30")) << p->ScreenText();
-  EXPECT_EQ(p->RowText(1), "Line 07");  // the caller's row 2
+  ASSERT_TRUE(p->WaitForRowText(1, "Line 07")) << p->ScreenText();  // the caller's row 2
+  EXPECT_EQ(p->RowText(24), "Line 30");
   p->Send(kEsc);
   ASSERT_TRUE(p->WaitUntil([&] { return p->ScreenText() == before; })) << p->ScreenText();
 }
