@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : line.substr(0, line.size() - 1))
       Require(static_cast<unsigned char>(c) >= 0x20, "a frame's line holds no raw control byte");
   };
-  const std::uint64_t played =
-      canvaro::converter::PlayCallerStream(std::vector<std::uint8_t>(file.begin(), file.end()), speed, player);
+  const std::uint64_t played = canvaro::converter::PlayCallerStream(
+      std::vector<std::uint8_t>(file.begin(), file.end()), speed, player);
   const std::uint64_t picture = canvaro::screenfiles::FindFileSauce(file).dataSize;
   Require(played == picture, "every byte of the picture is played");
   Require(frames >= 1, "there is a frame");

@@ -132,7 +132,6 @@ class Play {
     for (;;) {
       playback_.Advance();
       editor_.kit.Present();
-      ShowTitle();
       if (!TakeKeys()) return;
       ShowTitle();
       const std::optional<LineTime> next = playback_.NextFrame();
@@ -143,7 +142,8 @@ class Play {
       }
       const std::uint64_t nowMs = editor_.clock.NowMs();
       const std::uint64_t dueMs = (*next + 999) / 1000;
-      if (dueMs > nowMs) editor_.clock.SleepMs(static_cast<unsigned>(std::min<std::uint64_t>(dueMs - nowMs, kKeyCheckMs)));
+      if (dueMs > nowMs)
+        editor_.clock.SleepMs(static_cast<unsigned>(std::min<std::uint64_t>(dueMs - nowMs, kKeyCheckMs)));
     }
   }
 
@@ -235,7 +235,8 @@ PlayedFile FileToPlay(core::Editor& editor) {
     return played;
   }
   played.bytes.clear();
-  const screenfiles::CellRows rows = ReadWindowArea(editor.EditWindow(), core::Area{1, 1, core::kEditCols, core::kEditRows});
+  const screenfiles::CellRows rows =
+      ReadWindowArea(editor.EditWindow(), core::Area{1, 1, core::kEditCols, core::kEditRows});
   const bool ice = editor.IceColours();
   const bool blank = std::all_of(rows.begin(), rows.end(), [ice](const screenfiles::CellRow& row) {
     return std::all_of(row.begin(), row.end(), [ice](kit::Cell cell) { return ShowsNothing(cell, ice); });
@@ -244,8 +245,8 @@ PlayedFile FileToPlay(core::Editor& editor) {
     played.refused = kNothingToPlay;
     return played;
   }
-  const std::string encoded =
-      screenfiles::EncodeScreenFile(ScreenFormat::Ansi, rows, StartAction::ClearScreen, EditorScreenExtras(editor));
+  const std::string encoded = screenfiles::EncodeScreenFile(
+      ScreenFormat::Ansi, rows, StartAction::ClearScreen, EditorScreenExtras(editor));
   played.bytes.assign(encoded.begin(), encoded.end());
   return played;
 }
@@ -259,8 +260,8 @@ void PlayScreen(core::Editor& editor) {
   kit::Kit& kit = editor.kit;
   editor.HideMouse();
   const KitAsItWas restore(editor);
-  std::unique_ptr<kit::Window> window =
-      kit::Window::Create(kit, 1, 1, kit.ScreenWidth(), kit.ScreenHeight(), core::kDialogColours, kCallerWindow);
+  std::unique_ptr<kit::Window> window = kit::Window::Create(kit, 1, 1, kit.ScreenWidth(), kit.ScreenHeight(),
+                                                            core::kDialogColours, kCallerWindow);
   if (!window || !window->Show()) {
     kit.Beep();
     return;

@@ -22,7 +22,8 @@ CallerStreamPlayer RealTimePlayer(platform::Clock& clock) {
   return player;
 }
 
-std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player) {
+std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed,
+                               const CallerStreamPlayer& player) {
   // The caller's screen is a kit of its own, the whole of its screen the
   // output window. The kit's clock only times window effects, which a
   // caller's screen has none of.

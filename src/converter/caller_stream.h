@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "screenfiles/line_speed.h"
 #include "screenfiles/playback.h"
@@ -45,6 +45,7 @@ CallerStreamPlayer RealTimePlayer(platform::Clock& clock);
 
 // Plays the file's bytes (all of them; the SAUCE metadata is not shown)
 // from the first to the last frame. Returns the number of bytes played.
-std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed, const CallerStreamPlayer& player);
+std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed,
+                               const CallerStreamPlayer& player);
 
 }  // namespace canvaro::converter

@@ -15,7 +15,8 @@ ScreenFrames::ScreenFrames(int rows) : caps_(AnsiTerminalCaps()), writer_(caps_,
 std::string ScreenFrames::Next(const Kit& kit) {
   for (int row = 1; row <= kScreenHeight; ++row)
     for (int col = 1; col <= kScreenWidth; ++col)
-      wanted_.cells[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))] = kit.ScreenCell(col, row);
+      wanted_.cells[static_cast<std::size_t>((row - 1) * kScreenWidth + (col - 1))] =
+          kit.ScreenCell(col, row);
   wanted_.cursorCol = kit.OutLeft() + kit.WhereX() - 1;
   wanted_.cursorRow = kit.OutTop() + kit.WhereY() - 1;
   wanted_.cursorShape = kit.VisibleCursorShape();

@@ -46,7 +46,8 @@ EditorHarnessOptions OpenOn(const test::TempDir& dir, const std::string& name, c
 // A screen row as the terminal was last shown it.
 std::string PresentedRow(const EditorHarness& h, int row) {
   std::string text;
-  for (int col = 1; col <= kit::kScreenWidth; ++col) text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
+  for (int col = 1; col <= kit::kScreenWidth; ++col)
+    text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 

@@ -41,14 +41,30 @@ inline std::optional<std::string> ReadJsonString(const std::string& line, std::s
     }
     if (++at >= line.size()) return std::nullopt;
     switch (line[at]) {
-      case '"': text += '"'; break;
-      case '\\': text += '\\'; break;
-      case '/': text += '/'; break;
-      case 'n': text += '\n'; break;
-      case 'r': text += '\r'; break;
-      case 't': text += '\t'; break;
-      case 'b': text += '\b'; break;
-      case 'f': text += '\f'; break;
+      case '"':
+        text += '"';
+        break;
+      case '\\':
+        text += '\\';
+        break;
+      case '/':
+        text += '/';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'b':
+        text += '\b';
+        break;
+      case 'f':
+        text += '\f';
+        break;
       case 'u': {
         if (at + 4 >= line.size()) return std::nullopt;
         const unsigned value = static_cast<unsigned>(std::stoul(line.substr(at + 1, 4), nullptr, 16));

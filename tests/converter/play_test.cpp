@@ -92,7 +92,8 @@ TEST(CastRecording, ReplayedItShowsTheCallersScreenAtEveryFrame) {
       last = frame.seconds;
       terminal.Feed(frame.text);
       reference.At(static_cast<LineTime>(std::llround(frame.seconds * kSecond)));
-      const std::string difference = terminal.FirstDifference(reference.k.Cells(), reference.k.kit.IceColours());
+      const std::string difference =
+          terminal.FirstDifference(reference.k.Cells(), reference.k.kit.IceColours());
       ASSERT_EQ(difference, "") << "frame " << i << " at " << frame.seconds << " s";
     }
     EXPECT_TRUE(reference.playback.Finished());
@@ -145,11 +146,12 @@ TEST(CastRecording, TheHeaderHasTheRecordsTitleAndTheVgaTheme) {
   const std::string input = dir.Write("menu.ans", "Menu" + record.Serialize());
   ASSERT_EQ(RunWith({input, dir.Path("menu.cast")}, NoTools()).status, 0);
   const std::string header = ReadCast(ReadWholeFile(dir.Path("menu.cast"))).header;
-  EXPECT_EQ(header,
-            "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": \"Caf\u00e9 \u263a menu\", \"theme\": "
-            "{\"fg\": \"#aaaaaa\", \"bg\": \"#000000\", \"palette\": "
-            "\"#000000:#aa0000:#00aa00:#aa5500:#0000aa:#aa00aa:#00aaaa:#aaaaaa:"
-            "#555555:#ff5555:#55ff55:#ffff55:#5555ff:#ff55ff:#55ffff:#ffffff\"}}");
+  EXPECT_EQ(
+      header,
+      "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": \"Caf\u00e9 \u263a menu\", \"theme\": "
+      "{\"fg\": \"#aaaaaa\", \"bg\": \"#000000\", \"palette\": "
+      "\"#000000:#aa0000:#00aa00:#aa5500:#0000aa:#aa00aa:#00aaaa:#aaaaaa:"
+      "#555555:#ff5555:#55ff55:#ffff55:#5555ff:#ff55ff:#55ffff:#ffffff\"}}");
   ASSERT_EQ(RunWith({"--no-sauce", input, dir.Path("bare.cast")}, NoTools()).status, 0);
   EXPECT_EQ(ReadCast(ReadWholeFile(dir.Path("bare.cast"))).header.find("title"), std::string::npos);
   // The frames' text is JSON: ESC as \u001b, no raw control byte.
@@ -196,7 +198,8 @@ TEST(CastRecording, WhatTheOutputsTake) {
   std::filesystem::resize_file(huge, screenfiles::kPlayableBytesMax + 1);
   const ConvertRun tooLarge = RunWith({huge, dir.Path("out.cast")}, NoTools());
   EXPECT_EQ(tooLarge.status, kConvertFailure);
-  EXPECT_NE(tooLarge.err.find("cannot read " + huge + ": too large to play"), std::string::npos) << tooLarge.err;
+  EXPECT_NE(tooLarge.err.find("cannot read " + huge + ": too large to play"), std::string::npos)
+      << tooLarge.err;
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.cast")));
   // Without --bps standard output is the picture, as before.
   const ConvertRun picture = RunWith({input, "-"}, NoTools());

@@ -22,7 +22,9 @@ constexpr const char* kDown = "\x1b[B";
 constexpr const char* kHome = "\x1b[H";
 constexpr const char* kEsc = "\x1b";
 
-std::string FixturePath(const std::string& name) { return std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + name; }
+std::string FixturePath(const std::string& name) {
+  return std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
 
 std::unique_ptr<PtyProcess> OpenEditor(const TempDir& dir, const std::string& screen, int rows) {
   PtyOptions options;

@@ -23,7 +23,8 @@ struct CallerKit {
   // Row 1..25 as text, trailing spaces removed.
   std::string Row(int row) const {
     std::string text;
-    for (int col = 1; col <= kit::kScreenWidth; ++col) text.push_back(static_cast<char>(kit.ScreenCell(col, row).ch));
+    for (int col = 1; col <= kit::kScreenWidth; ++col)
+      text.push_back(static_cast<char>(kit.ScreenCell(col, row).ch));
     return text.erase(text.find_last_not_of(' ') + 1);
   }
   std::vector<kit::Cell> Cells() const {
@@ -44,7 +45,8 @@ inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.beg
 
 // A fixture of tests/fixtures.
 inline std::vector<std::uint8_t> FixtureBytes(std::string_view name) {
-  std::ifstream in(std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + std::string(name), std::ios::binary);
+  std::ifstream in(std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + std::string(name),
+                   std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -23,15 +23,26 @@ TEST(LinePacer, BytesDueAfterATime) {
     std::uint64_t due;
   };
   const Case cases[] = {
-      {300, 0, 0},          {300, 33, 0},           {300, 34, 1},       {300, 1000, 30},
-      {2400, 16, 3},        {2400, 1000, 240},      {9600, 17, 16},     {9600, 1000, 960},
-      {14400, 17, 24},      {19200, 1, 1},          {57600, 1000, 5760}, {115200, 1, 11},
-      {115200, 60000, 691200}, {28800, 3600000, 10368000},
+      {300, 0, 0},
+      {300, 33, 0},
+      {300, 34, 1},
+      {300, 1000, 30},
+      {2400, 16, 3},
+      {2400, 1000, 240},
+      {9600, 17, 16},
+      {9600, 1000, 960},
+      {14400, 17, 24},
+      {19200, 1, 1},
+      {57600, 1000, 5760},
+      {115200, 1, 11},
+      {115200, 60000, 691200},
+      {28800, 3600000, 10368000},
   };
   for (const Case& c : cases) {
     LinePacer pacer;
     pacer.Start(c.bps, 5 * kMs, 0);
-    EXPECT_EQ(pacer.Due(5 * kMs + c.elapsedMs * kMs), c.due) << c.bps << " bps after " << c.elapsedMs << " ms";
+    EXPECT_EQ(pacer.Due(5 * kMs + c.elapsedMs * kMs), c.due)
+        << c.bps << " bps after " << c.elapsedMs << " ms";
   }
 }
 
@@ -85,8 +96,13 @@ TEST(LineSpeeds, StepUpAndDownTheList) {
     LineSpeed from, faster, slower;
   };
   const Case cases[] = {
-      {300, 600, 300},         {9600, 14400, 4800},    {14400, 19200, 9600},        {115200, kUnlimited, 76800},
-      {kUnlimited, kUnlimited, 115200}, {1000, 1200, 600}, {200000, kUnlimited, 115200},
+      {300, 600, 300},
+      {9600, 14400, 4800},
+      {14400, 19200, 9600},
+      {115200, kUnlimited, 76800},
+      {kUnlimited, kUnlimited, 115200},
+      {1000, 1200, 600},
+      {200000, kUnlimited, 115200},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FasterLineSpeed(c.from), c.faster) << c.from;
@@ -102,8 +118,8 @@ TEST(DecscsLineSpeed, TheTableTerminalsForCallersRead) {
     std::optional<LineSpeed> speed;
   };
   const Case cases[] = {
-      {0, 0, kUnlimited}, {0, 1, 300},   {0, 2, 600},      {0, 3, 1200},  {1, 4, 2400},
-      {0, 5, 4800},       {0, 6, 9600},  {0, 7, 19200},    {0, 8, 38400}, {0, 9, 57600},
+      {0, 0, kUnlimited}, {0, 1, 300},     {0, 2, 600},           {0, 3, 1200},         {1, 4, 2400},
+      {0, 5, 4800},       {0, 6, 9600},    {0, 7, 19200},         {0, 8, 38400},        {0, 9, 57600},
       {0, 10, 76800},     {0, 11, 115200}, {0, 12, std::nullopt}, {2, 3, std::nullopt}, {1, 0, kUnlimited},
   };
   for (const Case& c : cases) EXPECT_EQ(DecscsLineSpeed(c.ps1, c.ps2), c.speed) << c.ps1 << ";" << c.ps2;

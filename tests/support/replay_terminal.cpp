@@ -36,7 +36,8 @@ char32_t ReplayTerminal::Glyph(int col, int row) const {
   return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
 }
 
-std::string ReplayTerminal::FirstDifference(const std::vector<kit::Cell>& cells, bool ice, int firstRow) const {
+std::string ReplayTerminal::FirstDifference(const std::vector<kit::Cell>& cells, bool ice,
+                                            int firstRow) const {
   for (int termRow = 1; termRow <= rows_; ++termRow) {
     const int row = termRow + firstRow - 1;
     if (row > static_cast<int>(cells.size()) / kit::kScreenWidth) break;
@@ -50,13 +51,14 @@ std::string ReplayTerminal::FirstDifference(const std::vector<kit::Cell>& cells,
       const int wantBack = ((want.attr >> 4) & 7) + (ice && bright ? 8 : 0);
       bool same = shown == glyph && PcColour(got.bg, false) == wantBack;
       if (glyph != U' ')
-        same = same && PcColour(got.fg, true) == (want.attr & 0x0F) && (got.attrs.blink != 0) == (!ice && bright);
+        same = same && PcColour(got.fg, true) == (want.attr & 0x0F) &&
+               (got.attrs.blink != 0) == (!ice && bright);
       if (!same) {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "screen column %d row %d: want U+%04X attr %02X, shown U+%04X fg %d bg %d blink %d", col, row,
-                      static_cast<unsigned>(glyph), want.attr, static_cast<unsigned>(shown), PcColour(got.fg, true),
-                      PcColour(got.bg, false), got.attrs.blink);
+                      "screen column %d row %d: want U+%04X attr %02X, shown U+%04X fg %d bg %d blink %d",
+                      col, row, static_cast<unsigned>(glyph), want.attr, static_cast<unsigned>(shown),
+                      PcColour(got.fg, true), PcColour(got.bg, false), got.attrs.blink);
         return text;
       }
     }
