@@ -37,7 +37,7 @@ double PlayMs(const std::vector<std::uint8_t>& screen, unsigned bps, std::size_t
   CallerStreamPlayer player = canvaro::converter::RealTimePlayer(clock);
   player.frame = [&bytes](LineTime, std::string_view text) { bytes += text.size(); };
   const Clock::time_point start = Clock::now();
-  canvaro::converter::PlayCallerStream(screen, bps, player);
+  canvaro::converter::PlayCallerStream(screen, canvaro::screenfiles::ScreenReading::Ansi, bps, player);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 

@@ -86,8 +86,8 @@ class LoadMusicBreak final : public MusicBreak {
 // Reads the open file in blocks into the picture; the SAUCE metadata found
 // at its end, or nothing after a read error.
 std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           kit::Kit& kit) {
-  ScreenLoader loader(interpreter);
+                                           screenfiles::ScreenReading reading, kit::Kit& kit) {
+  ScreenLoader loader(interpreter, reading);
   std::array<std::uint8_t, kLoadBlockSize> block;
   for (;;) {
     std::size_t got = 0;
@@ -106,7 +106,7 @@ std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::Text
 
 }  // namespace
 
-void LoadScreenFile(core::Editor& editor, const std::string& name) {
+void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional<screenfiles::ScreenReading> reading) {
   assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
@@ -133,7 +133,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
     WriteLine(kit, name);
   } else {
     kit.GotoXY(1, 1);
-    record = ReadIntoPicture(dos, file, interpreter, kit);
+    record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), kit);
     if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
     file.handle = platform::kNoHandle;
   }

@@ -120,7 +120,7 @@ class Play {
   Play(core::Editor& editor, PlayedFile file)
       : editor_(editor),
         name_(std::move(file.name)),
-        screen_(editor.kit, editor.speaker, std::move(file.bytes)),
+        screen_(editor.kit, editor.speaker, std::move(file.bytes), file.reading),
         musicBreak_(editor.kit),
         playback_(screen_, editor.PlaySpeed(), [&clock = editor.clock] { return clock.NowMs() * 1000; }) {
     screen_.SetMusicBreak(&musicBreak_);
@@ -227,6 +227,7 @@ PlayedFile FileToPlay(core::Editor& editor) {
   PlayedFile played;
   played.name = PlayName(editor.CurrentFileName());
   if (ReadFileOnDisk(editor, played.bytes)) {
+    played.reading = screenfiles::ReadingForName(editor.CurrentFileName());
     if (played.bytes.size() > screenfiles::kPlayableBytesMax)
       played.refused = kTooLargeToPlay;
     else if (screenfiles::FindFileSauce(played.bytes).dataSize == 0)

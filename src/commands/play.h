@@ -7,23 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "screenfiles/interpreter.h"
+
 namespace canvaro::core {
 class Editor;
 }
 
 namespace canvaro::commands {
 
-// What a play runs: the bytes, and the name the terminal's title gives it;
-// or why nothing plays.
+// What a play runs: the bytes, how they are read, and the name the
+// terminal's title gives it; or why nothing plays.
 struct PlayedFile {
   std::vector<std::uint8_t> bytes;
+  screenfiles::ScreenReading reading = screenfiles::ScreenReading::Ansi;
   std::string name;
   std::string refused;  // "Nothing to play", "Too large to play"; empty when it plays
 };
 
-// The current file as on disk when the picture has no unsaved changes;
-// otherwise, or with no file on disk (a new picture, a mask), the picture
-// as a save as .ANS with the Clear Screen start writes it. Nothing plays
+// The current file as on disk when the picture has no unsaved changes
+// (read as its name says: Avatar codes act in a .AVT file); otherwise, or
+// with no file on disk (a new picture, a mask), the picture as a save as
+// .ANS with the Clear Screen start writes it. Nothing plays
 // when there is nothing to play (a blank picture, a file of nothing but its
 // record) and when the file is larger than a caller's screen plays.
 PlayedFile FileToPlay(core::Editor& editor);

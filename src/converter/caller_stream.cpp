@@ -22,7 +22,7 @@ CallerStreamPlayer RealTimePlayer(platform::Clock& clock) {
   return player;
 }
 
-std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed,
+std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, screenfiles::ScreenReading reading, LineSpeed speed,
                                const CallerStreamPlayer& player) {
   // The caller's screen is a kit of its own, the whole of its screen the
   // output window. The kit's clock only times window effects, which a
@@ -32,7 +32,7 @@ std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed,
   kit::Kit kit(backend, effects);
   kit.SetOutputWindow(1, 1, kit.ScreenWidth(), kit.ScreenHeight());
   platform::SilentSpeaker speaker;
-  screenfiles::CallerScreen screen(kit, speaker, std::move(file));
+  screenfiles::CallerScreen screen(kit, speaker, std::move(file), reading);
   screenfiles::Playback playback(screen, speed, player.now);
   // Unlimited asks for the screen at once: the stream's own speeds too are
   // passed over.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screenfiles/interpreter.h"
 #include "screenfiles/line_speed.h"
 #include "screenfiles/playback.h"
 
@@ -43,9 +44,10 @@ struct CallerStreamPlayer {
 // (the frame itself is left to set).
 CallerStreamPlayer RealTimePlayer(platform::Clock& clock);
 
-// Plays the file's bytes (all of them; the SAUCE metadata is not shown)
-// from the first to the last frame. Returns the number of bytes played.
-std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, LineSpeed speed,
+// Plays the file's bytes (all of them; the SAUCE metadata is not shown),
+// read as `reading` says, from the first to the last frame. Returns the
+// number of bytes played.
+std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, screenfiles::ScreenReading reading, LineSpeed speed,
                                const CallerStreamPlayer& player);
 
 }  // namespace canvaro::converter

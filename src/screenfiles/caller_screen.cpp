@@ -32,8 +32,9 @@ class CallerScreen::TuneWatch final : public MusicBreak {
   bool played_ = false;
 };
 
-CallerScreen::CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file)
-    : kit_(kit), speaker_(&speaker), file_(std::move(file)) {
+CallerScreen::CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file,
+                           ScreenReading reading)
+    : kit_(kit), speaker_(&speaker), file_(std::move(file)), reading_(reading) {
   SauceTail found = FindFileSauce(file_);
   picture_ = std::span<const std::uint8_t>(file_).first(static_cast<std::size_t>(found.dataSize));
   record_ = std::move(found.record);
@@ -47,6 +48,7 @@ void CallerScreen::Restart() {
   kit_.ClrScr();
   kit_.SetIceColours(record_ && record_->IceColours());
   interpreter_ = std::make_unique<Interpreter>(kit_, *speaker_);
+  interpreter_->SetReading(reading_);
   interpreter_->BeginLoad();
   watch_ = outerBreak_ != nullptr ? std::make_unique<TuneWatch>(*outerBreak_) : nullptr;
   interpreter_->SetMusicBreak(watch_.get());

@@ -4,8 +4,9 @@
 // 80 x 25 screen while bytes are played; a record of the interpreter of
 // its own executes them under the loader's byte rules (the SAUCE record
 // and a final 0x1A are not shown, the backquote is ESC, a file of bare LF
-// line ends reads them as CR LF), except that its bottom is a terminal's:
-// an LF on the last row scrolls the screen.
+// line ends reads them as CR LF, Avatar codes act only in a file read as
+// Avatar), except that its bottom is a terminal's: an LF on the last row
+// scrolls the screen.
 //
 // The bytes are played in order, a few at a time, so that a player can
 // show the screen as it changes on the way.
@@ -47,8 +48,10 @@ struct PlayStop {
 
 class CallerScreen {
  public:
-  // The file's bytes, whole. The speaker sounds the tunes (see SetSpeaker).
-  CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file);
+  // The file's bytes, whole, read as `reading` says (ReadingForName tells
+  // it from the file's name). The speaker sounds the tunes (see
+  // SetSpeaker).
+  CallerScreen(kit::Kit& kit, platform::Speaker& speaker, std::vector<std::uint8_t> file, ScreenReading reading);
   ~CallerScreen();
   CallerScreen(const CallerScreen&) = delete;
   CallerScreen& operator=(const CallerScreen&) = delete;
@@ -89,6 +92,7 @@ class CallerScreen {
   std::vector<std::uint8_t> file_;
   std::span<const std::uint8_t> picture_;
   std::optional<SauceRecord> record_;
+  ScreenReading reading_;
   MusicBreak* outerBreak_ = nullptr;
   std::unique_ptr<TuneWatch> watch_;
   std::unique_ptr<Interpreter> interpreter_;

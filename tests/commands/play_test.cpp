@@ -158,6 +158,24 @@ TEST(PlayScreen, PlaysTheFileOrThePictureAsItWouldBeSaved) {
   }
 }
 
+// Avatar codes act only in a file read as Avatar, as a load reads it.
+TEST(PlayScreen, AvatarCodesActInAnAvatarFile) {
+  test::TempDir dir;
+  const std::string bytes = "\x19" "A\x05" "\x16\x01\x1e" "B";
+  struct Case {
+    const char* name;
+    std::string row;
+    std::uint8_t attr;
+  };
+  for (const Case& c : {Case{"codes.avt", "AAAAAB", 0x1E}, Case{"codes.ans", "\x19" "A\x05\x16\x01\x1e" "B", 0x03}}) {
+    EditorHarness h(OpenOn(dir, c.name, bytes));
+    ASSERT_FALSE(h.Start());
+    h.Press({kAltK});
+    EXPECT_EQ(PresentedRow(h, 1), c.row) << c.name;
+    EXPECT_EQ(h.backend.PresentedCell(static_cast<int>(c.row.size()), 1).attr, c.attr) << c.name;
+  }
+}
+
 TEST(PlayScreen, NothingToPlay) {
   test::TempDir dir;
   for (const std::string& file : {std::string(), std::string("\x1a")}) {

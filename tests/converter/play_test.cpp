@@ -15,6 +15,7 @@
 #include "kit/screen_frames.h"
 #include "screenfiles/caller_kit.h"
 #include "screenfiles/caller_screen.h"
+#include "screenfiles/load.h"
 #include "screenfiles/playback.h"
 #include "screenfiles/sauce.h"
 #include "support/convert_run.h"
@@ -47,8 +48,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
 // The caller's screen of a file played on the test's own clock, to compare
 // a replay with at any moment.
 struct Reference {
-  Reference(const std::vector<std::uint8_t>& file, LineSpeed speed)
-      : screen(k.kit, k.speaker, file), playback(screen, speed, [this] { return now; }) {
+  Reference(const std::vector<std::uint8_t>& file, screenfiles::ScreenReading reading, LineSpeed speed)
+      : screen(k.kit, k.speaker, file, reading), playback(screen, speed, [this] { return now; }) {
     playback.FollowStreamSpeeds(speed != screenfiles::kUnlimited);
     playback.Start();
   }
@@ -83,7 +84,7 @@ TEST(CastRecording, ReplayedItShowsTheCallersScreenAtEveryFrame) {
     ASSERT_FALSE(cast.frames.empty());
     EXPECT_EQ(cast.header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25", 0), 0u) << cast.header;
     EXPECT_EQ(cast.frames.front().seconds, 0.0);
-    Reference reference(FileBytes(path), 9600);
+    Reference reference(FileBytes(path), screenfiles::ReadingForName(path), 9600);
     ReplayTerminal terminal;
     double last = -1;
     for (std::size_t i = 0; i < cast.frames.size(); ++i) {
@@ -137,6 +138,35 @@ TEST(CastRecording, ASpeedSequenceInTheFileChangesTheSpeed) {
   terminal.Feed(all.frames[0].text);
   EXPECT_EQ(terminal.Glyph(1, 2), U'S');  // "Slow line after it"
   EXPECT_EQ(terminal.Glyph(18, 2), U't');
+}
+
+// The INPUT is read as its name says, or as --avatar and --ansi say: an
+// Avatar repeat of five A's, or its three bytes as characters.
+TEST(CastRecording, AvatarCodesActAsTheReadingSays) {
+  TempDir dir;
+  const std::string bytes = "\x19" "A\x05";
+  const std::string ans = dir.Write("codes.ans", bytes);
+  const std::string avt = dir.Write("codes.avt", bytes);
+  struct Case {
+    std::vector<std::string> args;
+    bool avatar;
+  };
+  const Case cases[] = {
+      {{ans, dir.Path("out.cast")}, false},
+      {{avt, dir.Path("out.cast")}, true},
+      {{"--avatar", ans, dir.Path("out.cast")}, true},
+      {{"--ansi", avt, dir.Path("out.cast")}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    ASSERT_EQ(RunWith(c.args, NoTools()).status, 0);
+    ReplayTerminal terminal;
+    for (const test::CastFrameRead& frame : ReadCast(ReadWholeFile(dir.Path("out.cast"))).frames)
+      terminal.Feed(frame.text);
+    EXPECT_EQ(terminal.Glyph(1, 1), c.avatar ? U'A' : U'\u2193');  // 0x19 shows as its arrow
+    EXPECT_EQ(terminal.Glyph(2, 1), U'A');
+    EXPECT_EQ(terminal.Glyph(5, 1), c.avatar ? U'A' : U' ');
+  }
 }
 
 TEST(CastRecording, TheHeaderHasTheRecordsTitleAndTheVgaTheme) {
@@ -211,7 +241,7 @@ TEST(CastRecording, WhatTheOutputsTake) {
 // end the colours reset and the cursor below the picture.
 TEST(CallerStream, ReplayedItShowsTheCallersScreen) {
   const std::string path = std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/play_animation.ans";
-  Reference reference(FileBytes(path), 115200);
+  Reference reference(FileBytes(path), screenfiles::ScreenReading::Ansi, 115200);
   while (!reference.playback.Finished()) reference.At(reference.now + kSecond);
   struct Case {
     int rows;

@@ -44,6 +44,7 @@ struct ScreenCase {
   std::vector<std::uint8_t> file;
   std::vector<std::pair<int, std::string>> rows;  // rows that are not blank
   int col, row;                                   // the cursor at the end
+  ScreenReading reading = ScreenReading::Ansi;
 };
 
 TEST(CallerScreen, PlaysAFileAsACallersTerminalShowsIt) {
@@ -78,12 +79,19 @@ TEST(CallerScreen, PlaysAFileAsACallersTerminalShowsIt) {
        {{1, "Before the tune  after the tune"}},
        32,
        1},
+      {"Avatar codes act in a file read as Avatar",
+       Bytes("\x19" "A\x05" "\x16\x08\x03\x02" "B"),
+       {{1, "AAAAA"}, {3, " B"}},
+       3,
+       3,
+       ScreenReading::Avatar},
+      {"elsewhere they are characters", Bytes("\x19" "A\x05\x16" "Z"), {{1, "\x19" "A\x05\x16" "Z"}}, 6, 1},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.file.empty() && std::string(c.name) != "nothing: the screen cleared") << "fixture missing";
     CallerKit k;
-    CallerScreen screen(k.kit, k.speaker, c.file);
+    CallerScreen screen(k.kit, k.speaker, c.file, c.reading);
     screen.Restart();
     while (!screen.Finished()) screen.PlayTo(screen.Size(), false);
     for (int row = 1; row <= 25; ++row) {
@@ -100,7 +108,7 @@ TEST(CallerScreen, PlaysAFileAsACallersTerminalShowsIt) {
 TEST(CallerScreen, StartsClearedInAttribute3AndFresh) {
   CallerKit k;
   k.kit.PutScreenCell(5, 5, kit::Cell{'X', 0x4F});
-  CallerScreen screen(k.kit, k.speaker, Bytes("\x1b[44mA"));
+  CallerScreen screen(k.kit, k.speaker, Bytes("\x1b[44mA"), ScreenReading::Ansi);
   screen.Restart();
   EXPECT_EQ(k.kit.ScreenCell(5, 5), (kit::Cell{' ', 0x03}));
   // Half a sequence, then a start again: the new record knows nothing of it.
@@ -114,7 +122,7 @@ TEST(CallerScreen, StartsClearedInAttribute3AndFresh) {
 TEST(CallerScreen, TheRecordIsKeptAndGivesTheIceColours) {
   CallerKit k;
   const std::vector<std::uint8_t> file = Bytes(WithRecord("AB\x1b[?33l", true));
-  CallerScreen screen(k.kit, k.speaker, file);
+  CallerScreen screen(k.kit, k.speaker, file, ScreenReading::Ansi);
   ASSERT_TRUE(screen.Record().has_value());
   EXPECT_EQ(screen.Record()->Title(), "Played");
   EXPECT_EQ(screen.Size(), 8u);
@@ -127,7 +135,7 @@ TEST(CallerScreen, TheRecordIsKeptAndGivesTheIceColours) {
 TEST(CallerScreen, StopsRightAfterASpeedSequence) {
   CallerKit k;
   const std::vector<std::uint8_t> file = FixtureBytes("play_speed_change.ans");
-  CallerScreen screen(k.kit, k.speaker, file);
+  CallerScreen screen(k.kit, k.speaker, file, ScreenReading::Ansi);
   screen.Restart();
   const std::string text(file.begin(), file.end());
   const std::size_t after = text.find("*r") + 2;
@@ -155,7 +163,7 @@ TEST(CallerScreen, TunesPlayInPlaceAndCanBeWatched) {
   {
     CallerKit k;
     CountingBreak watch;
-    CallerScreen screen(k.kit, k.speaker, file);
+    CallerScreen screen(k.kit, k.speaker, file, ScreenReading::Ansi);
     screen.SetMusicBreak(&watch);
     screen.Restart();
     const PlayStop stop = screen.PlayTo(screen.Size(), true);
@@ -174,7 +182,7 @@ TEST(CallerScreen, TunesPlayInPlaceAndCanBeWatched) {
     // Not watched: the tune plays on the way.
     CallerKit k;
     CountingBreak watch;
-    CallerScreen screen(k.kit, k.speaker, file);
+    CallerScreen screen(k.kit, k.speaker, file, ScreenReading::Ansi);
     screen.SetMusicBreak(&watch);
     screen.Restart();
     EXPECT_EQ(screen.PlayTo(screen.Size(), false).kind, PlayStop::Kind::Reached);

@@ -23,7 +23,7 @@ constexpr LineTime kSecond = kMicroseconds;
 // A playback on the test's time.
 struct Played {
   explicit Played(std::vector<std::uint8_t> file, LineSpeed speed)
-      : screen(k.kit, k.speaker, file), playback(screen, speed, [this] { return now; }) {}
+      : screen(k.kit, k.speaker, file, ScreenReading::Ansi), playback(screen, speed, [this] { return now; }) {}
 
   // Plays frame after frame to the end, as a recording does; the time and
   // the bytes played of each frame.
