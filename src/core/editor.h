@@ -137,6 +137,10 @@ class Editor {
   // console in overwrite mode (0x07, 0x08, 0x0A, 0x0D act, not stored).
   void PutText(std::string_view text);
   void InsertText(std::string_view text);
+  // Puts characters that came as text (typed or pasted as UTF-8) at the
+  // cursor as PutText does, except that every byte is stored in its cell,
+  // a control key's byte too (the glyph ♪ is the byte 0x0D, never a CR).
+  void PutCharacters(std::string_view text);
   void DeleteChar();
   void InsertLine();
   void DeleteLine();
@@ -234,7 +238,11 @@ class Editor {
   void SetSwap(environment::SwapStores* swap) { swap_ = swap; }
 
  private:
-  void WriteAtCursor(std::string_view text);
+  // How text at the cursor treats the bytes the console acts on.
+  enum class ControlBytes { Act, Store };
+  void PutTextAs(std::string_view text, ControlBytes controls);
+  void InsertTextAs(std::string_view text, ControlBytes controls);
+  void WriteAtCursor(std::string_view text, ControlBytes controls);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);

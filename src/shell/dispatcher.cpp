@@ -205,8 +205,13 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
 void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
+      // A character that came as text is stored, whatever its byte; a typed
+      // control key's byte (Ctrl-G) does what the console does with it.
       const char ch = static_cast<char>(kit::KeyChar(key));
-      editor_.PutText(std::string_view(&ch, 1));
+      if (kit::IsMarkedText(key))
+        editor_.PutCharacters(std::string_view(&ch, 1));
+      else
+        editor_.PutText(std::string_view(&ch, 1));
       break;
     }
     case command::kEnter:

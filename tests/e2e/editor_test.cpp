@@ -59,6 +59,21 @@ TEST_F(EditorInTerminal, TypedTextAppearsInTheCurrentAttributesColours) {
   EXPECT_EQ(p().CursorRow(), 3);
 }
 
+// Art pasted into the terminal comes out as pasted: the glyphs whose bytes
+// are the control keys' stay glyphs on one row (no Enter, Tab, Backspace,
+// Esc or bell among them), and a Ctrl-G typed after them still beeps.
+TEST_F(EditorInTerminal, PastedGlyphsStayGlyphs) {
+  const std::string art = "A\u263A\u25D8\u25CB\u25D9\u266A\u2190\u2302\u2022Z";
+  p().Send(art);
+  ASSERT_TRUE(p().WaitForRowText(3, art)) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(2, "( 11,  1)")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(4), "");
+  EXPECT_EQ(p().ScreenText().find("Attribute Selection"), std::string::npos) << "no fast menu";
+  EXPECT_EQ(p().Bells(), 0);
+  p().Send("\x07");
+  ASSERT_TRUE(p().WaitUntil([&] { return p().Bells() == 1; })) << p().ScreenText();
+}
+
 TEST_F(EditorInTerminal, AltHShowsTheHelpAndAKeyClosesIt) {
   p().Send("ab");
   ASSERT_TRUE(p().WaitForRowText(3, "ab")) << p().ScreenText();
