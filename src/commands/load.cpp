@@ -203,7 +203,7 @@ bool ConfirmLoadOver(core::Editor& editor) {
 void LoadScreenCommand(core::Editor& editor) {
   std::string text = DefaultLoadMask(editor.CurrentFileName());
   // The name is kept as typed; names are matched ignoring case.
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
+  if (!dialogs::PromptFileName(editor.kit, kLoadPrompt, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   if (!ConfirmLoadOver(editor)) return;

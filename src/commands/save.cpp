@@ -9,6 +9,7 @@
 #include "dialogs/boxes.h"
 #include "dialogs/menu.h"
 #include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "platform/error_text.h"
 
 namespace canvaro::commands {
@@ -140,7 +141,8 @@ std::string OfferedSaveName(const std::string& currentFileName) {
 
 std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results) {
   std::vector<std::string> names;
-  for (const std::string& file : files) names.push_back(LastPart(file));
+  // Names as they show on the screen, one cell to a character.
+  for (const std::string& file : files) names.push_back(kit::NameGlyphs(LastPart(file)));
   const auto failed = std::find_if(results.begin(), results.end(), [](const ScreenFileResult& r) { return !r.ok(); });
   if (failed == results.end()) return SavedMessage(names);
 
@@ -160,7 +162,7 @@ void SaveScreen(core::Editor& editor) {
   std::string saveName = OfferedSaveName(editor.CurrentFileName());
   // The name is kept as typed: board software on Linux looks for the names
   // it was given.
-  if (!dialogs::PromptLine(kit, kSavePrompt, false, kSaveNameLength, saveName)) return;
+  if (!dialogs::PromptFileName(kit, kSavePrompt, kSaveNameLength, saveName)) return;
   // An empty name, or one that names only a directory, names no file:
   // nothing to save (it would otherwise make the hidden files ".ASC",
   // ".ANS" and ".AVT").

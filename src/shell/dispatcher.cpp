@@ -20,6 +20,7 @@
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
 #include "dialogs/screen_record.h"
+#include "kit/cp437.h"
 #include "kit/key_bindings.h"
 #include "shell/command_shell.h"
 
@@ -198,7 +199,8 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
-  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
+  if (editor_.CommandLoadedFile())
+    editor_.ShowTitleMessage("Editing " + kit::NameGlyphs(core::LastPathPart(editor_.CurrentFileName())));
   editor_.RefreshTitles();
 }
 
