@@ -148,13 +148,18 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 
   const std::string reason = platform::FailureText(failed->failure);
   const bool allFailed = std::none_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); });
-  const std::string notSaved = " not saved: " + reason;
-  constexpr std::size_t kShortestName = 5;
-  if (!allFailed && notSaved.size() + kShortestName <= kMessageWidth) {
-    const std::string& name = names[static_cast<std::size_t>(failed - results.begin())];
-    return ShortenMiddle(name, kMessageWidth - notSaved.size()) + notSaved;
-  }
+  if (!allFailed) return FailureMessage(names[static_cast<std::size_t>(failed - results.begin())], "not saved", reason);
   return Fit("Not saved: " + reason);
+}
+
+std::string FailureMessage(const std::string& shownName, std::string_view what, const std::string& reason) {
+  const std::string tail = " " + std::string(what) + ": " + reason;
+  constexpr std::size_t kShortestName = 5;
+  if (tail.size() + std::min(kShortestName, shownName.size()) <= kMessageWidth)
+    return ShortenMiddle(shownName, kMessageWidth - tail.size()) + tail;
+  std::string alone = tail.substr(1);
+  if (!alone.empty() && alone[0] >= 'a' && alone[0] <= 'z') alone[0] = static_cast<char>(alone[0] - 'a' + 'A');
+  return Fit(alone);
 }
 
 void SaveScreen(core::Editor& editor) {

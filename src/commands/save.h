@@ -65,6 +65,12 @@ std::string OfferedSaveName(const std::string& currentFileName);
 // are told once ("Saved WELCOME1.ASC, .ANS, .AVT").
 std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results);
 
+// The title row's message for a file a command could not handle: "NAME
+// what: reason" ("PIC.AVT not saved: the disk is full"), the name (as it
+// shows on the screen) losing its middle to fit the message's 35 columns;
+// "What: reason" alone when fewer than five of its characters would fit.
+std::string FailureMessage(const std::string& shownName, std::string_view what, const std::string& reason);
+
 // Command 113.
 void SaveScreen(core::Editor& editor);
 

@@ -264,8 +264,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   platform::SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
   // Each input is loaded as the editor's load command does, in order. The
-  // load reads the file once and tells a failure only in the picture; the
-  // failure is taken from the DOS calls it made.
+  // load reads the file once; a failure (a close too) is taken from the DOS
+  // calls it made.
   shell::StartUnits(editor);
   shell::CommandShell shell(editor);
   shell.OpenEditArea();

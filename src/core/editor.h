@@ -185,6 +185,17 @@ class Editor {
   void RefreshTitles();
   // The edit area's cells, row by row.
   std::vector<kit::Cell> PictureCells() const;
+  // The picture as it stands, kept so that a load that cannot finish puts
+  // it back: every cell of the edit window, row by row, whatever their
+  // number, the edit cursor and the current attribute.
+  struct KeptPicture {
+    int rows = 0;
+    std::vector<kit::Cell> cells;
+    EditCell cursor;
+    std::uint8_t attr = 0;
+  };
+  KeptPicture KeepPicture() const;
+  void PutBackPicture(const KeptPicture& kept);
   // The picture as the last finished command left it when a command was
   // cut short (by a signal): what that command had not changed yet. Empty
   // otherwise, when the picture as it stands is the finished one.

@@ -10,6 +10,7 @@
 
 #include "core/editor.h"
 #include "support/editor_harness.h"
+#include "support/test_support.h"
 #include "support/temp_dir.h"
 
 namespace canvaro::commands {
@@ -17,6 +18,8 @@ namespace {
 
 using test::EditorHarness;
 using test::EditorHarnessOptions;
+using test::PresentedRowText;
+using test::TrimmedRight;
 namespace key = kit::key;
 
 constexpr kit::KeyWord kAltL = 0x2600;
@@ -28,14 +31,6 @@ constexpr char kCafeShown[] = "caf\x82.ans";    // its glyphs: one cell each
 constexpr char kNaive[] = "na\xC3\xAFve.ans";   // naïve.ans in UTF-8
 constexpr char kNaiveShown[] = "na\x8Bve.ans";
 
-// A screen row as the kit last showed it (before the key queue ran out).
-std::string PresentedRow(const EditorHarness& h, int row) {
-  std::string text;
-  for (int col = 1; col <= kit::kScreenWidth; ++col) text.push_back(static_cast<char>(h.backend.PresentedCell(col, row).ch));
-  return text;
-}
-
-std::string Trimmed(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
 
 // An editor started on café.ans.
 struct OnCafe {
@@ -54,10 +49,10 @@ struct OnCafe {
 
 TEST(Utf8FileNames, TheSavePromptOffersTheNameInItsGlyphs) {
   OnCafe t;
-  ASSERT_EQ(Trimmed(t.h.EditRowText(1)), "HI");
+  ASSERT_EQ(TrimmedRight(t.h.EditRowText(1)), "HI");
   t.h.Key(kAltS);
   t.h.Run();  // the keys run out in the prompt
-  const std::string offered = Trimmed(PresentedRow(t.h, 1));
+  const std::string offered = TrimmedRight(PresentedRowText(t.h.backend, 1));
   EXPECT_TRUE(offered.ends_with("/caf\x82")) << offered;
 }
 
@@ -79,12 +74,12 @@ TEST(Utf8FileNames, ThePickListAndTheTitleRowShowTheGlyphs) {
   t.h.Key(kAltL);
   t.h.Key(key::kEnter);  // the offered mask <dir>/*.A??
   t.h.Run();             // the keys run out in the pick list
-  const std::string firstRow = PresentedRow(t.h, 6);
+  const std::string firstRow = PresentedRowText(t.h.backend, 6);
   EXPECT_NE(firstRow.find(kCafeShown), std::string::npos) << firstRow;
   t.h.Keys({kAltL, key::kEnter, key::kEnter});
   t.h.Run();
   EXPECT_EQ(t.h.editor.CurrentFileName(), t.dir.Path(kCafe));
-  EXPECT_EQ(Trimmed(t.h.ScreenRowText(1, 44, 78)), std::string(" Editing ") + kCafeShown);
+  EXPECT_EQ(TrimmedRight(t.h.ScreenRowText(1, 44, 78)), std::string(" Editing ") + kCafeShown);
 }
 
 }  // namespace
