@@ -102,7 +102,29 @@ std::string SavedMessage(const std::vector<std::string>& names) {
   return Fit(std::string(kSaved) + Joined(shortened));
 }
 
+// The title row's message when the typed name, or a file it stands for,
+// is no file to write ("tmp is a directory"); nothing when all may be
+// written.
+std::optional<std::string> RefusedOutput(platform::Dos& dos, const std::string& saveName,
+                                         const std::vector<SaveTarget>& targets) {
+  std::vector<std::string> files;
+  for (const SaveTarget& target : targets) files.push_back(target.file);
+  const std::optional<OutputRefusal> refusal = RefuseOutput(dos, saveName, files);
+  if (!refusal) return std::nullopt;
+  const std::string tail = " " + refusal->reason;
+  return NameMessage(kit::NameGlyphs(LastPart(refusal->name)), tail).value_or(Fit("Not saved: " + refusal->reason));
+}
+
 }  // namespace
+
+std::optional<OutputRefusal> RefuseOutput(platform::Dos& dos, const std::string& output,
+                                          const std::vector<std::string>& files) {
+  std::vector<std::string> names{output};
+  names.insert(names.end(), files.begin(), files.end());
+  for (const std::string& name : names)
+    if (std::optional<std::string> reason = environment::NotAFileToWrite(dos, name)) return OutputRefusal{name, *reason};
+  return std::nullopt;
+}
 
 NameParts SplitName(const std::string& fullName) {
   const std::size_t slash = fullName.rfind('/');
@@ -154,12 +176,16 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 
 std::string FailureMessage(const std::string& shownName, std::string_view what, const std::string& reason) {
   const std::string tail = " " + std::string(what) + ": " + reason;
-  constexpr std::size_t kShortestName = 5;
-  if (tail.size() + std::min(kShortestName, shownName.size()) <= kMessageWidth)
-    return ShortenMiddle(shownName, kMessageWidth - tail.size()) + tail;
+  if (std::optional<std::string> named = NameMessage(shownName, tail)) return *named;
   std::string alone = tail.substr(1);
   if (!alone.empty() && alone[0] >= 'a' && alone[0] <= 'z') alone[0] = static_cast<char>(alone[0] - 'a' + 'A');
   return Fit(alone);
+}
+
+std::optional<std::string> NameMessage(const std::string& shownName, std::string_view tail) {
+  constexpr std::size_t kShortestName = 5;
+  if (tail.size() + std::min(kShortestName, shownName.size()) > kMessageWidth) return std::nullopt;
+  return ShortenMiddle(shownName, kMessageWidth - tail.size()) + std::string(tail);
 }
 
 void SaveScreen(core::Editor& editor) {
@@ -175,6 +201,13 @@ void SaveScreen(core::Editor& editor) {
   if (typed.name.empty() && typed.extension.empty()) return;
 
   const std::vector<SaveTarget> targets = SaveTargets(saveName);
+  // A directory or a device is no file to write, nor to write beside: two
+  // beeps, as for a file that cannot be created, and the title row says so.
+  if (const std::optional<std::string> refused = RefusedOutput(editor.dos, saveName, targets)) {
+    kit.Write("\a\a");
+    editor.ShowTitleMessage(*refused);
+    return;
+  }
   const bool exists = std::any_of(targets.begin(), targets.end(),
                                   [&](const SaveTarget& t) { return environment::FileExists(editor.dos, t.file); });
   if (exists && dialogs::ConfirmBox(kit, kOverwriteHeader, false) != dialogs::kConfirmYes) return;
