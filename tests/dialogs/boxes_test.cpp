@@ -318,6 +318,8 @@ TEST_F(Boxes, PromptFileNameShowsUtf8NamesAndTypesUtf8) {
       {"a byte that is not UTF-8", "\xE9t\xE9", "", "\xE9t\xE9", "\xE9t\xE9"},
       {"Backspace takes a whole character", "caf\xC3\xA9", "\x7F\x7F", "ca", "ca"},
       {"Left and Del step by characters", "\xC3\xA9\xC3\xA8x", "\x1B[D\x1B[D\x1B[3~", "\x82x", "\xC3\xA9x"},
+      {"taking a character out can join the bytes around it", "\xC3X\xA9", "\x1B[D\x1B[D\x1B[3~", "\x82",
+       "\xC3\xA9"},
       {"a typed glyph goes in as UTF-8", "", "\xE2\x99\xAA\xE2\x98\xBA", "\x0D\x01", "\xE2\x99\xAA\xE2\x98\xBA"},
   };
   for (const Case& c : cases) {
