@@ -4,7 +4,8 @@
 // edit window is cleared in attribute 3 with the cursor at (1, 1) and a
 // fresh interpreter record starts. The first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
-// with its LF, backquote and SAUCE rules). After every input the cursor must lie
+// with its LF, backquote and SAUCE rules) and whether it is read as an
+// Avatar file or as any other. After every input the cursor must lie
 // inside the window (on its last cell while a wrap is pending) and no cell
 // outside it may have changed.
 
@@ -76,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screenfiles::Interpreter interpreter(kit, screen.speaker);
 
   const std::uint8_t mode = data[0] % 3;
+  // Then whether the bytes are read as an Avatar file or as any other.
+  const auto reading = (data[0] / 3) % 2 == 0 ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+  interpreter.SetReading(reading);
   const std::uint8_t* bytes = data + 1;
   const std::size_t count = size - 1;
   switch (mode) {
@@ -86,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < count; ++i) interpreter.InterpretByte(bytes[i]);
       break;
     default:
-      screenfiles::LoadScreenBytes(interpreter, {bytes, count});
+      screenfiles::LoadScreenBytes(interpreter, {bytes, count}, reading);
       break;
   }
 

@@ -79,8 +79,8 @@ class LoadMusicBreak final : public MusicBreak {
 // Reads the open file in blocks into the picture. The SAUCE metadata found
 // at its end; nothing, with the failure, when a read fails.
 std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           platform::Failure& failure) {
-  ScreenLoader loader(interpreter);
+                                           screenfiles::ScreenReading reading, platform::Failure& failure) {
+  ScreenLoader loader(interpreter, reading);
   std::array<std::uint8_t, kLoadBlockSize> block;
   for (;;) {
     std::size_t got = 0;
@@ -105,7 +105,8 @@ LoadResult NotLoaded(core::Editor& editor, const std::string& name, const platfo
 
 }  // namespace
 
-LoadResult LoadScreenFile(core::Editor& editor, const std::string& name) {
+LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
+                          std::optional<screenfiles::ScreenReading> reading) {
   assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
@@ -133,7 +134,8 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name) {
   interpreter.SetMusicBreak(&musicBreak);
   kit.GotoXY(1, 1);
   platform::Failure readFailure;
-  std::optional<SauceRecord> record = ReadIntoPicture(dos, file, interpreter, readFailure);
+  std::optional<SauceRecord> record =
+      ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), readFailure);
   interpreter.SetMusicBreak(nullptr);
   const int closeError = dos.Close(file.handle);
   file.handle = platform::kNoHandle;

@@ -4,9 +4,11 @@
 // opens the screen named on the command line the same way. The bytes go
 // through the screen-file library's loader.
 
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
+#include "screenfiles/interpreter.h"
 
 namespace canvaro::core {
 class Editor;
@@ -40,8 +42,11 @@ struct LoadResult {
 // picture of before back): three beeps, and the title row says why ("PIC.ANS
 // not loaded: no permission"). A close that fails after the whole file was
 // read beeps once. The current file name and the unsaved state are the
-// caller's to set.
-LoadResult LoadScreenFile(core::Editor& editor, const std::string& name);
+// caller's to set. The file is read as `reading` says; without one, as its
+// name says (screenfiles::ReadingForName: Avatar codes act only in a .AVT
+// file).
+LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
+                          std::optional<screenfiles::ScreenReading> reading = std::nullopt);
 
 // The directory pick list for a mask, behind the "[ Please Wait ]" box while
 // the directory is read. Returns the full name of the chosen file, or an

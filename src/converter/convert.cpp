@@ -63,11 +63,12 @@ constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
     "\n"
     "Loads each INPUT in order into the 80 x 23 edit area, exactly as the\n"
-    "editor's load command does (every file cleared and executed as ANSI,\n"
-    "Avatar and text; the interpreter's colour and saved cursor carry from one\n"
-    "file to the next), then writes the area to OUTPUT as the save command\n"
-    "does. The extension of OUTPUT (what follows the last dot of its last\n"
-    "part), in any case, selects the writer:\n"
+    "editor's load command does (every file cleared and executed as ANSI and\n"
+    "text, a .AVT file, in any case, also with its Avatar codes; the\n"
+    "interpreter's colour and saved cursor carry from one file to the next),\n"
+    "then writes the area to OUTPUT as the save command does. The extension\n"
+    "of OUTPUT (what follows the last dot of its last part), in any case,\n"
+    "selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
@@ -87,8 +88,16 @@ constexpr char kUsage[] =
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
     "  --no-sauce              write no SAUCE record\n"
+    "  --avatar                read every INPUT as an Avatar file, whatever\n"
+    "                          its name (Avatar screens kept under other names)\n"
+    "  --ansi                  read every INPUT as ANSI: 0x16 and 0x19 are\n"
+    "                          characters, also in a .AVT file\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
+    "\n"
+    "Cells a written format cannot carry (they act as codes when the file is\n"
+    "loaded: a form feed in a .ANS file, a line feed in any) are written as\n"
+    "they are and counted in a note on standard error.\n"
     "\n"
     "Exit status: 0 written, 1 an input could not be read or an output not\n"
     "written, 2 wrong usage.\n";
@@ -99,6 +108,8 @@ struct Options {
   std::vector<std::string> inputs;
   std::string output;
   bool noSauce = false;
+  // How every input is read; nothing: each as its name says.
+  std::optional<screenfiles::ScreenReading> reading;
   bool help = false;
   bool version = false;
 };
@@ -160,6 +171,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.version = true;
     } else if (arg == "--no-sauce") {
       options.noSauce = true;
+    } else if (arg == "--avatar" || arg == "--ansi") {
+      const auto reading = arg == "--avatar" ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+      if (options.reading && *options.reading != reading) throw UsageError("--avatar and --ansi exclude each other");
+      options.reading = reading;
     } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
       options.area = ParseArea(value("--area"));
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
@@ -281,7 +296,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   for (const std::string& input : options.inputs) {
     editor.SetCurrentFileName(dos.FullPath(input));
     dos.ClearFailure();
-    LoadScreenFile(editor, editor.CurrentFileName());
+    LoadScreenFile(editor, editor.CurrentFileName(), options.reading);
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
       err << "canvaro-convert: cannot read " << platform::QuoteName(input) << ": " << platform::FailureText(failure)
           << "\n";
@@ -329,6 +344,9 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       err << "canvaro-convert: cannot " << what << " " << platform::QuoteName(target.file) << ": "
           << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
+    } else if (result.codeCells > 0) {
+      err << "canvaro-convert: " << target.file << ": " << result.codeCells
+          << (result.codeCells == 1 ? " cell acts as code\n" : " cells act as codes\n");
     }
   }
   shell.Shutdown();

@@ -307,6 +307,30 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
 void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
   const Cell cell{ch, textAttr_};
+  if (outDirect_ && left == 1 && right == kScreenWidth) {
+    // Whole screen rows are contiguous, as when the window is cleared (the
+    // most common fill): the first row is filled, then what is filled is
+    // copied after itself, doubling each time.
+    Cell* first = &screen_[Index(1, top)];
+    const auto total = static_cast<std::size_t>(bottom - top + 1) * kScreenWidth;
+    std::size_t done = std::min<std::size_t>(total, kScreenWidth);
+    std::fill_n(first, done, cell);
+    while (done < total) {
+      const std::size_t more = std::min(done, total - done);
+      std::memcpy(first + done, first, more * sizeof(Cell));
+      done += more;
+    }
+    std::fill_n(&dirty_[Index(1, top)], total, true);
+    return;
+  }
+  if (outDirect_) {
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    for (int row = top; row <= bottom; ++row) {
+      std::fill_n(&screen_[Index(left, row)], width, cell);
+      std::fill_n(&dirty_[Index(left, row)], width, true);
+    }
+    return;
+  }
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col) OutPut(col, row, cell);
 }

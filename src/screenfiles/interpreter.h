@@ -1,8 +1,9 @@
 #pragma once
 // The screen interpreter: executes a stream of bytes the way a bulletin
 // board caller's terminal would (plain text, ANSI control sequences, ANSI
-// music and Avatar codes), writing into the current window of the kit
-// through its console and cell operations.
+// music, and Avatar codes when the bytes are read as an Avatar file),
+// writing into the current window of the kit through its console and cell
+// operations.
 //
 // It is a state machine over single bytes, with no look-ahead and no buffer
 // of the input: every byte changes the state, is written, or is consumed.
@@ -63,6 +64,13 @@ inline constexpr int kAnsiParameters = 10;
 // byte, 256 pattern bytes and the repeat count.
 inline constexpr int kParameterListSize = 1 + 256 + 1;
 
+// How a file's bytes are read. In an Avatar file the Avatar codes act; in
+// every other file (ANSI, plain text) the bytes 0x16 and 0x19, alone or
+// after ESC, are characters like any other, as an ANSI terminal shows them.
+// ANSI sequences, ANSI music and the loader's byte rules act in both.
+enum class ScreenReading : std::uint8_t { Ansi = 0, Avatar = 1 };
+inline constexpr int kScreenReadings = 2;
+
 // What the loader keeps about the file being read while it hands its bytes
 // over: how the file ends its lines (decided at its first line end) and
 // the byte before the bytes of the next run.
@@ -86,9 +94,15 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Puts the record into its start-up state.
+  // Puts the record into its start-up state (reading Avatar codes).
   void ResetInterpreter();
-  // Executes one byte.
+  // The bytes that follow are read as this kind of file. A file that is not
+  // read as Avatar starts with any Avatar command an earlier file left open
+  // ended (state Text) and Avatar insert mode off; everything else of the
+  // record carries over as it is.
+  void SetReading(ScreenReading reading);
+  ScreenReading Reading() const { return reading_; }
+  // Executes one byte (in the reading set last).
   void InterpretByte(std::uint8_t byte);
   // Executes a run of bytes (the same as InterpretByte for each, faster).
   void Interpret(const std::uint8_t* bytes, std::size_t count);
@@ -131,7 +145,7 @@ class Interpreter {
   std::size_t MusicBuffered() const { return music_.Buffered(); }
 
  private:
-  template <bool kLoaded>
+  template <bool kLoaded, ScreenReading kReading>
   void Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds);
   // One byte of a loaded file through the loader's rules; `at` points into
   // the run that starts at `first`.
@@ -150,7 +164,7 @@ class Interpreter {
   void PutRun(const std::uint8_t* bytes, std::size_t count);
   void PutRunWrapping(const std::uint8_t* bytes, std::size_t count);
   std::size_t CellsBeforeLast() const;
-  template <bool kLoaded>
+  template <bool kLoaded, ScreenReading kReading>
   const std::uint8_t* RowRun(const std::uint8_t* p, const std::uint8_t* end);
   // An ESC [ sequence's parameters read in one pass (ReadParameters).
   struct WholeParameters {
@@ -190,6 +204,7 @@ class Interpreter {
   kit::Kit& kit_;
   MusicCollector music_;
   InterpreterState state_ = InterpreterState::Text;
+  ScreenReading reading_ = ScreenReading::Avatar;
   std::uint8_t attr_ = 3;
   std::array<std::uint8_t, kParameterListSize + 1> params_{};  // index 1..
   int paramCount_ = 1;
