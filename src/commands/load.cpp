@@ -10,10 +10,12 @@
 #include "core/editor.h"
 #include "dialogs/boxes.h"
 #include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "kit/dir_list.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "platform/dos.h"
+#include "platform/error_text.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
 #include "screenfiles/music.h"
@@ -51,18 +53,10 @@ constexpr std::uint8_t kScrollTrack = 0xB0;
 constexpr char kFinderMessage[] = "Finding Screen Files";
 constexpr char kFinderHeader[] = "[ Please Wait ]";
 
-constexpr char kCannotOpen[] = "Cannot Open TxtFile ";
 constexpr char kOnlyTheFirstRows[] = "Only the first 999 rows loaded";
 static_assert(core::kMaxPictureRows == 999, "the message names the tallest picture");
-constexpr char kReadError[] = "Error reading File";
-constexpr char kCloseError[] = "Error closing TxtFile";
 
 void ThreeBeeps(kit::Kit& kit) { kit.Write("\a\a\a"); }
-
-void WriteLine(kit::Kit& kit, std::string_view text) {
-  kit.Write(text);
-  kit.Write("\r\n");
-}
 
 }  // namespace
 
@@ -86,20 +80,16 @@ class LoadMusicBreak final : public MusicBreak {
   kit::Kit& kit_;
 };
 
-// Reads the open file in blocks into the picture; the SAUCE metadata found
-// at its end, or nothing after a read error.
+// Reads the open file in blocks into the picture. The SAUCE metadata found
+// at its end; nothing, with the failure, when a read fails.
 std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           screenfiles::ScreenReading reading, kit::Kit& kit) {
+                                           screenfiles::ScreenReading reading, platform::Failure& failure) {
   ScreenLoader loader(interpreter, reading);
   std::array<std::uint8_t, kLoadBlockSize> block;
   for (;;) {
     std::size_t got = 0;
     if (!environment::ReadRetry(dos, file, block.data(), block.size(), got)) {
-      // A read error ends the load after the bytes that did arrive.
-      loader.Flush();
-      WriteLine(kit, kReadError);
-      loader.Feed(block.data(), got);
-      loader.Flush();
+      failure = dos.FailureFor(file.pendingError);
       return std::nullopt;
     }
     if (got == 0) return loader.Finish().record;
@@ -116,9 +106,20 @@ int LoadedRows(const Interpreter& interpreter, const std::optional<SauceRecord>&
   return std::min(rows, core::kMaxPictureRows);
 }
 
+// A load that could not open or read its file: three beeps, and the title
+// row says why, in words.
+LoadResult NotLoaded(core::Editor& editor, const std::string& name, const platform::Failure& failure) {
+  ThreeBeeps(editor.kit);
+  editor.ShowTitleMessage(
+      FailureMessage(kit::NameGlyphs(core::LastPathPart(name)), "not loaded", platform::FailureText(failure)));
+  editor.ShowMouse();
+  return {LoadOutcome::NotRead, failure};
+}
+
 }  // namespace
 
-void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional<screenfiles::ScreenReading> reading) {
+LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
+                          std::optional<screenfiles::ScreenReading> reading) {
   assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
@@ -126,8 +127,16 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
   if (name.empty() || environment::IsDevice(dos, name) || !environment::FileExists(dos, name)) {
     ThreeBeeps(kit);
     editor.ShowMouse();
-    return;
+    return {LoadOutcome::NoFile, {}};
   }
+  // The file is opened before anything of the screen changes: a file that
+  // cannot be opened leaves everything as it was.
+  environment::TextFile file;
+  environment::PrepareFile(file, name);
+  if (!environment::OpenRetry(dos, file, 1)) return NotLoaded(editor, name, dos.FailureFor(file.pendingError));
+
+  // The picture of before comes back if a read fails on the way.
+  const core::Editor::KeptPicture before = editor.KeepPicture();
   // While a file is read the picture is as tall as a picture can be; it
   // takes the rows the file stored in at the end.
   editor.EditWindow().SetRows(core::kMaxPictureRows, kit::Cell{' ', kLoadClearAttr});
@@ -139,20 +148,23 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
   interpreter.BeginLoad();
   LoadMusicBreak musicBreak(kit);
   interpreter.SetMusicBreak(&musicBreak);
-
-  std::optional<SauceRecord> record;
-  environment::TextFile file;
-  environment::PrepareFile(file, name);
-  if (!environment::OpenRetry(dos, file, 1)) {
-    kit.Write(kCannotOpen);
-    WriteLine(kit, name);
-  } else {
-    kit.GotoXY(1, 1);
-    record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), kit);
-    if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
-    file.handle = platform::kNoHandle;
-  }
+  kit.GotoXY(1, 1);
+  platform::Failure readFailure;
+  std::optional<SauceRecord> record =
+      ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), readFailure);
   interpreter.SetMusicBreak(nullptr);
+  const int closeError = dos.Close(file.handle);
+  file.handle = platform::kNoHandle;
+  if (readFailure.dosError != platform::dos_error::kOk) {
+    editor.PutBackPicture(before);
+    {
+      const kit::KeepCurrentWindow keep(kit);
+      editor.RefreshPosition();
+    }
+    return NotLoaded(editor, name, readFailure);
+  }
+  // The whole file was read: a failing close only beeps.
+  if (closeError != platform::dos_error::kOk) kit.Beep();
   editor.SetPictureRows(LoadedRows(interpreter, record));
 
   // The attribute in force now is the file's last; it becomes the edit
@@ -171,6 +183,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
   }
   if (interpreter.DroppedPastLastRow()) editor.ShowTitleMessage(kOnlyTheFirstRows);
   editor.ShowMouse();
+  return {LoadOutcome::Loaded, {}};
 }
 
 std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
@@ -205,14 +218,10 @@ std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
 namespace {
 
 // Before a load replaces the picture: with unsaved changes, asks whether to
-// go on (only Y or y does). True when the load goes on; the file then counts
-// as saved from the end of the command, and the title row names it.
+// go on (only Y or y does). True when the load goes on.
 bool ConfirmLoadOver(core::Editor& editor) {
-  if (editor.HasUnsavedChanges() &&
-      !dialogs::AskUnsaved(editor.kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)"))
-    return false;
-  editor.MarkLoading();
-  return true;
+  return !editor.HasUnsavedChanges() ||
+         dialogs::AskUnsaved(editor.kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)");
 }
 
 }  // namespace
@@ -220,12 +229,16 @@ bool ConfirmLoadOver(core::Editor& editor) {
 void LoadScreenCommand(core::Editor& editor) {
   std::string text = DefaultLoadMask(editor.CurrentFileName());
   // The name is kept as typed; names are matched ignoring case.
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
+  if (!dialogs::PromptFileName(editor.kit, kLoadPrompt, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   if (!ConfirmLoadOver(editor)) return;
+  // Only a file that was read replaces the name, and counts as saved from
+  // the end of the command (the title row then names it); a load that
+  // failed leaves the name and the unsaved changes as they were.
+  if (LoadScreenFile(editor, text).outcome != LoadOutcome::Loaded) return;
   editor.SetCurrentFileName(text);
-  LoadScreenFile(editor, text);
+  editor.MarkLoading();
 }
 
 void OpenStartScreen(core::Editor& editor) {

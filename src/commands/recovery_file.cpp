@@ -4,6 +4,7 @@
 #include "commands/save.h"
 #include "core/editor.h"
 #include "platform/dos.h"
+#include "platform/error_text.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
@@ -81,7 +82,7 @@ RecoveryResult WriteRecoveryFile(core::Editor& editor) {
 }
 
 std::string RecoveryNote(const RecoveryResult& result) {
-  if (result.file) return "canvaro: the unsaved picture was written to " + *result.file;
+  if (result.file) return "canvaro: the unsaved picture was written to " + platform::QuoteName(*result.file);
   return "canvaro: the unsaved picture could not be written (DOS error " + std::to_string(result.dosError) +
          ")";
 }

@@ -8,17 +8,24 @@
 #include <vector>
 
 #include "commands/area_file.h"
+#include "converter/caller_stream.h"
 #include "commands/load.h"
 #include "commands/save.h"
 #include "core/editor.h"
+#include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
+#include "kit/screen_frames.h"
 #include "kit/window.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/error_text.h"
 #include "platform/speaker.h"
+#include "screenfiles/asciicast.h"
+#include "screenfiles/caller_screen.h"
+#include "screenfiles/line_speed.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "shell/application.h"
@@ -37,6 +44,8 @@ using commands::WriteWindowArea;
 using screenfiles::CellRows;
 using screenfiles::EncodeScreenFile;
 using screenfiles::HasWildcard;
+using screenfiles::LineSpeed;
+using screenfiles::LineTime;
 using screenfiles::ScreenExtras;
 using screenfiles::ScreenFileResult;
 using screenfiles::ScreenFormat;
@@ -79,9 +88,20 @@ constexpr char kUsage[] =
     "        the name has a small letter)\n"
     "  any other: plain text\n"
     "OUTPUT \"-\" writes the UTF-8 form to standard output.\n"
+
     "The SAUCE record of the last INPUT is written after a plain-text, ANSI\n"
     "or Avatar picture, updated for it.\n"
     "An existing output file is replaced only once the new one is complete.\n"
+    "\n"
+    "Played as a caller sees it, one INPUT on a caller's 80 x 25 terminal at\n"
+    "a line speed (drawn as it arrives, with its cursor moves and redraws):\n"
+    "  --bps N INPUT -       streams it to standard output at N bps, as\n"
+    "                        positioned UTF-8 writes for today's terminals (a\n"
+    "                        terminal of 24 rows shows the caller's rows 2..25)\n"
+    "  [--bps N] INPUT X.cast  an asciinema recording (asciicast version 2) of\n"
+    "                        it at N bps (default 9600)\n"
+    "N is bits per second, ten to a byte; 0 plays everything at once. A\n"
+    "sequence ESC [ Ps1 ; Ps2 * r in the file changes the speed on the way.\n"
     "\n"
     "Options:\n"
     "  --area L,T,R,B          columns L..R and rows T..B of the picture to\n"
@@ -89,11 +109,12 @@ constexpr char kUsage[] =
     "                          its last row)\n"
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
-    "  --no-sauce              write no SAUCE record\n"
+    "  --no-sauce              write no SAUCE record (a recording: no title)\n"
     "  --avatar                read every INPUT as an Avatar file, whatever\n"
     "                          its name (Avatar screens kept under other names)\n"
     "  --ansi                  read every INPUT as ANSI: 0x16 and 0x19 are\n"
     "                          characters, also in a .AVT file\n"
+    "  --bps N                 the line speed of a stream or recording\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
     "\n"
@@ -107,6 +128,8 @@ constexpr char kUsage[] =
 struct Options {
   std::optional<core::Area> area;  // none: the whole picture
   StartAction start = StartAction::None;
+  bool startGiven = false;
+  std::optional<LineSpeed> bps;
   std::vector<std::string> inputs;
   std::string output;
   bool noSauce = false;
@@ -122,7 +145,7 @@ struct UsageError : std::runtime_error {
 
 int ParseNumber(const std::string& text, const std::string& what) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("--area: " + what + " is not a number: \"" + text + "\"");
+    throw UsageError("--area: " + what + " is not a number: \"" + platform::QuoteName(text) + "\"");
   return std::stoi(text);
 }
 
@@ -134,7 +157,7 @@ core::Area ParseArea(const std::string& text) {
     else
       parts.back() += c;
   }
-  if (parts.size() != 4) throw UsageError("--area needs L,T,R,B, four numbers: \"" + text + "\"");
+  if (parts.size() != 4) throw UsageError("--area needs L,T,R,B, four numbers: \"" + platform::QuoteName(text) + "\"");
   const core::Area area{ParseNumber(parts[0], "L"), ParseNumber(parts[1], "T"), ParseNumber(parts[2], "R"),
                         ParseNumber(parts[3], "B")};
   if (area.left < 1 || area.left > area.right || area.right > core::kEditCols)
@@ -144,11 +167,43 @@ core::Area ParseArea(const std::string& text) {
   return area;
 }
 
+// The fastest line a stream or recording may be given, in bits per second.
+constexpr LineSpeed kFastestBps = 10'000'000;
+
+LineSpeed ParseBps(const std::string& text) {
+  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(text) > kFastestBps)
+    throw UsageError("--bps needs bits per second from 0 to " + std::to_string(kFastestBps) + ": \"" + text + "\"");
+  return static_cast<LineSpeed>(std::stoul(text));
+}
+
 StartAction ParseStart(const std::string& text) {
   if (text == "none") return StartAction::None;
   if (text == "home") return StartAction::Home;
   if (text == "clear") return StartAction::ClearScreen;
-  throw UsageError("--start must be none, home or clear: \"" + text + "\"");
+  throw UsageError("--start must be none, home or clear: \"" + platform::QuoteName(text) + "\"");
+}
+
+// OUTPUT "-": the UTF-8 form to standard output.
+constexpr char kStandardOutput[] = "-";
+
+// A recording's extension (compared ignoring case).
+constexpr char kCastExtension[] = ".CAST";
+
+bool IsCastOutput(const std::string& output) {
+  return output != kStandardOutput && IsExtension(SplitName(output).extension, kCastExtension);
+}
+
+// A stream or a recording plays one file as a caller sees it: it takes no
+// area or start action, and --bps means nothing for any other output.
+void CheckPlayOptions(const Options& options) {
+  const bool cast = IsCastOutput(options.output);
+  const bool stream = options.bps && options.output == kStandardOutput;
+  if (options.bps && !cast && !stream) throw UsageError("--bps needs OUTPUT \"-\" or a .cast recording");
+  if (!cast && !stream) return;
+  const char* what = cast ? "a .cast recording" : "a stream (--bps with OUTPUT \"-\")";
+  if (options.inputs.size() != 1) throw UsageError(std::string(what) + " takes one INPUT");
+  if (options.area || options.startGiven) throw UsageError(std::string("--area and --start do not apply to ") + what);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -181,8 +236,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.area = ParseArea(value("--area"));
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
       options.start = ParseStart(value("--start"));
+      options.startGiven = true;
+    } else if (arg == "--bps" || arg.rfind("--bps=", 0) == 0) {
+      options.bps = ParseBps(value("--bps"));
     } else {
-      throw UsageError("unknown option " + arg);
+      throw UsageError("unknown option " + platform::QuoteName(arg));
     }
   }
   if (options.help || options.version) return options;
@@ -190,8 +248,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
   options.output = names.back();
   names.pop_back();
   if (options.output.empty() || options.output.back() == '/')
-    throw UsageError("OUTPUT must name a file: \"" + options.output + "\"");
+    throw UsageError("OUTPUT must name a file: \"" + platform::QuoteName(options.output) + "\"");
   options.inputs = std::move(names);
+  CheckPlayOptions(options);
   return options;
 }
 
@@ -213,9 +272,6 @@ struct OutputTarget {
   std::string file;
   std::optional<ScreenFormat> format;  // nothing for the picture
 };
-
-// OUTPUT "-": the UTF-8 form to standard output.
-constexpr char kStandardOutput[] = "-";
 
 // The outputs the converter has besides the save command's writers, by
 // extension (compared ignoring case).
@@ -248,28 +304,160 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
                                         const core::Area& area, const PngRenderer& render) {
   const CellRows rows = ReadWindowArea(window, area);
   const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
-  if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
+  if (!picture.ok()) return "cannot draw " + platform::QuoteName(file) + ": " + platform::QuoteName(picture.error);
   platform::AtomicFile out(dos);
   if (out.Create(file) != platform::dos_error::kOk)
-    return "cannot create " + file + ": " + platform::FailureText(out.LastFailure());
+    return "cannot create " + platform::QuoteName(file) + ": " + platform::FailureText(out.LastFailure());
   out.Write(picture.png.data(), picture.png.size());
   if (out.Commit() != platform::dos_error::kOk)
-    return "cannot write " + file + ": " + platform::FailureText(out.LastFailure());
+    return "cannot write " + platform::QuoteName(file) + ": " + platform::FailureText(out.LastFailure());
   return std::nullopt;
 }
 
+// Flushes standard output. A full disk or a closed descriptor behind it is
+// told in words, with the reason the system gave for the failed write;
+// false then.
+bool FlushStandardOutput(std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  if (out) return true;
+  const int cause = errno;
+  err << "canvaro-convert: cannot write to standard output";
+  if (cause != 0) err << ": " << platform::FailureText({platform::DosErrorFromErrno(cause), cause, false});
+  err << "\n";
+  return false;
+}
+
+// A record's title as UTF-8 (its padding already gone).
+std::string TitleText(const screenfiles::SauceRecord& record) {
+  std::string text;
+  for (const char c : record.Title()) text += kit::Cp437GlyphUtf8(static_cast<std::uint8_t>(c));
+  return text;
+}
+
+// How the one INPUT of a stream or recording is read: as --avatar or
+// --ansi says, else as its name says.
+screenfiles::ScreenReading InputReading(const Options& options) {
+  return options.reading.value_or(screenfiles::ReadingForName(options.inputs.front()));
+}
+
+// Writes the recording of the file played at the speed, beside the target
+// first. Returns the exit status.
+int RecordCast(platform::Dos& dos, const Options& options, std::vector<std::uint8_t> file, std::ostream& err) {
+  const std::string& target = options.output;
+  std::string title;
+  if (const screenfiles::SauceTail tail = screenfiles::FindFileSauce(file); tail.record && !options.noSauce)
+    title = TitleText(*tail.record);
+  platform::AtomicFile cast(dos);
+  if (cast.Create(target) != platform::dos_error::kOk) {
+    err << "canvaro-convert: cannot create " << target << ": " << platform::FailureText(cast.LastFailure()) << "\n";
+    return kConvertFailure;
+  }
+  const std::string header = screenfiles::CastHeader(title);
+  cast.Write(header.data(), header.size());
+  // The recording's time is the play's own: each frame is due at once.
+  LineTime now = 0;
+  CallerStreamPlayer player;
+  player.now = [&now] { return now; };
+  player.waitUntil = [&now](LineTime until) { now = until; };
+  player.frame = [&cast](LineTime time, std::string_view text) {
+    const std::string line = screenfiles::CastFrame(time, text);
+    cast.Write(line.data(), line.size());
+  };
+  PlayCallerStream(std::move(file), InputReading(options), options.bps.value_or(screenfiles::kDefaultLineSpeed),
+                   player);
+  if (cast.Commit() != platform::dos_error::kOk) {
+    err << "canvaro-convert: cannot write " << target << ": " << platform::FailureText(cast.LastFailure()) << "\n";
+    return kConvertFailure;
+  }
+  return 0;
+}
+
+// Thrown by a frame that could not be written: the stream stops.
+struct StreamStopped {};
+
+// Streams the file played at the speed to standard output in real time.
+// Returns the exit status.
+int StreamCallerScreen(const Options& options, std::vector<std::uint8_t> file, std::ostream& out,
+                       std::ostream& err, const ConvertTools& tools) {
+  int rows = kit::kScreenHeight;
+  if (tools.terminalRows > 0) {
+    if (tools.terminalCols < kit::kScreenWidth || tools.terminalRows < kit::kSmallestRows) {
+      err << "canvaro-convert: the terminal is too small for the stream: it needs at least 80 columns and 24 "
+             "rows\n";
+      return kConvertFailure;
+    }
+    rows = tools.terminalRows;
+  }
+  // Stopped half-way by a signal, the stream still leaves the terminal's
+  // colours reset and the cursor below the picture.
+  const std::string ending = kit::ScreenFrames(rows).End();
+  if (tools.setEndingText) tools.setEndingText(ending);
+  platform::RealClock clock;
+  CallerStreamPlayer player = RealTimePlayer(clock);
+  player.frame = [&](LineTime, std::string_view text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!FlushStandardOutput(out, err)) throw StreamStopped{};
+  };
+  player.rows = rows;
+  player.endStream = true;
+  int status = 0;
+  try {
+    PlayCallerStream(std::move(file), InputReading(options), *options.bps, player);
+  } catch (const StreamStopped&) {
+    status = kConvertFailure;
+  }
+  if (tools.setEndingText) tools.setEndingText("");
+  return status;
+}
+
+// Plays the one INPUT as a caller sees it: streamed to standard output or
+// recorded. Returns the exit status.
+int PlayConvert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
+  platform::Dos dos;
+  const std::string& input = options.inputs.front();
+  std::optional<std::string> problem = InputProblem(dos, input);
+  std::vector<std::uint8_t> bytes;
+  if (!problem) {
+    environment::TextFile file;
+    environment::PrepareFile(file, input);
+    dos.ClearFailure();
+    if (!environment::ReadWholeFile(dos, file, bytes, screenfiles::kPlayableBytesMax))
+      problem = platform::FailureText(dos.LastFailure());
+    else if (bytes.size() > screenfiles::kPlayableBytesMax)
+      problem = "too large to play (more than 64 MiB)";
+  }
+  if (problem) {
+    err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
+    return kConvertFailure;
+  }
+  if (IsCastOutput(options.output)) return RecordCast(dos, options, std::move(bytes), err);
+  return StreamCallerScreen(options, std::move(bytes), out, err, tools);
+}
+
 int Convert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
+  if (IsCastOutput(options.output) || (options.bps && options.output == kStandardOutput))
+    return PlayConvert(options, out, err, tools);
   const std::vector<OutputTarget> targets = OutputTargets(options.output);
   for (const OutputTarget& target : targets) {
     if (!target.format && !tools.renderPng) {
-      err << "canvaro-convert: cannot write " << target.file << ": PNG output is not available\n";
+      err << "canvaro-convert: cannot write " << platform::QuoteName(target.file) << ": PNG output is not available\n";
       return kConvertFailure;
     }
   }
   platform::Dos dos;
+  // An OUTPUT that is a directory or a device is refused before anything is
+  // read or written: nothing is written beside it either.
+  if (options.output != kStandardOutput) {
+    if (const std::optional<commands::OutputRefusal> refusal =
+            commands::RefuseOutput(dos, options.output, ConvertOutputFiles(options.output))) {
+      err << "canvaro-convert: " << platform::QuoteName(refusal->name) << " " << refusal->reason << "\n";
+      return kConvertFailure;
+    }
+  }
   for (const std::string& input : options.inputs) {
     if (const std::optional<std::string> problem = InputProblem(dos, input)) {
-      err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
+      err << "canvaro-convert: cannot read " << platform::QuoteName(input) << ": " << *problem << "\n";
       return kConvertFailure;
     }
   }
@@ -281,8 +469,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   platform::SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
   // Each input is loaded as the editor's load command does, in order. The
-  // load reads the file once and tells a failure only in the picture; the
-  // failure is taken from the DOS calls it made.
+  // load reads the file once; a failure (a close too) is taken from the DOS
+  // calls it made.
   shell::StartUnits(editor);
   shell::CommandShell shell(editor);
   shell.OpenEditArea();
@@ -291,7 +479,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     dos.ClearFailure();
     LoadScreenFile(editor, editor.CurrentFileName(), options.reading);
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
-      err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
+      err << "canvaro-convert: cannot read " << platform::QuoteName(input) << ": " << platform::FailureText(failure)
+          << "\n";
       shell.Shutdown();
       return kConvertFailure;
     }
@@ -315,18 +504,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });
-      // A full disk or a closed descriptor behind standard output is told
-      // in words, with the reason the system gave for the failed write.
-      errno = 0;
-      out.flush();
-      if (!out) {
-        const int cause = errno;
-        err << "canvaro-convert: cannot write to standard output";
-        if (cause != 0)
-          err << ": " << platform::FailureText({platform::DosErrorFromErrno(cause), cause, false});
-        err << "\n";
-        status = kConvertFailure;
-      }
+      if (!FlushStandardOutput(out, err)) status = kConvertFailure;
       continue;
     }
     if (!target.format) {
@@ -342,7 +520,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
                         extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
-      err << "canvaro-convert: cannot " << what << " " << target.file << ": "
+      err << "canvaro-convert: cannot " << what << " " << platform::QuoteName(target.file) << ": "
           << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
     } else if (result.codeCells > 0) {
@@ -357,6 +535,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
 }  // namespace
 
 std::vector<std::string> ConvertOutputFiles(const std::string& output) {
+  if (IsCastOutput(output)) return {output};
   std::vector<std::string> files;
   for (const OutputTarget& target : OutputTargets(output))
     if (target.file != kStandardOutput) files.push_back(target.file);

@@ -61,6 +61,7 @@ inline constexpr std::uint8_t kLastArea = 250;      // L, l at the first corner 
 inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments, rows
 inline constexpr std::uint8_t kFirstRow = 252;      // Ctrl-PgUp, Alt-PgUp: the picture's first row
 inline constexpr std::uint8_t kLastRow = 253;       // Ctrl-PgDn, Alt-PgDn: its last row
+inline constexpr std::uint8_t kPlayScreen = 254;    // Alt-K: play as a caller sees it
 
 static_assert(kTypedChar == 1 && kEnter == 3 && kFastMenu == 4 && kMouseClick == 6, "the kit's codes");
 static_assert(kHome == 8 && kDown == 13 && kPgUp == 18 && kPgDn == 19, "the kit's cursor codes");

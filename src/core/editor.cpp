@@ -153,6 +153,30 @@ void Editor::SetPictureRows(int rows) {
   editWindow_->SetRows(std::clamp(rows, kMinPictureRows, kMaxPictureRows), kit::Cell{' ', kBlankEditAttr});
 }
 
+Editor::KeptPicture Editor::KeepPicture() const {
+  KeptPicture kept;
+  const kit::Window& edit = *editWindow_;
+  kept.rows = PictureRows();
+  kept.cells = PictureCells();
+  kept.viewTop = edit.ViewTop();
+  kept.cursor = EditCell{edit.CursorCol(), edit.CursorRow()};
+  kept.attr = CurrentAttribute();
+  return kept;
+}
+
+void Editor::PutBackPicture(const KeptPicture& kept) {
+  kit::Window& edit = *editWindow_;
+  const int width = edit.Width();
+  edit.SetRows(kept.rows, kit::Cell{' ', kBlankEditAttr});
+  for (int row = 1; row <= kept.rows; ++row)
+    edit.PutContentRow(row, std::span<const kit::Cell>(kept.cells).subspan(static_cast<std::size_t>((row - 1) * width),
+                                                                          static_cast<std::size_t>(width)));
+  edit.SetViewTop(kept.viewTop);
+  SetCurrentAttribute(kept.attr);
+  SelectEditWindow();
+  kit.GotoXY(kept.cursor.col, kept.cursor.row);
+}
+
 void Editor::CloseEditArea() {
   if (statusLine_) {
     statusLine_->Select();

@@ -21,6 +21,7 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "screenfiles/interpreter.h"
+#include "screenfiles/line_speed.h"
 #include "screenfiles/sauce.h"
 
 namespace canvaro::platform {
@@ -163,6 +164,10 @@ class Editor {
   // console in overwrite mode (0x07, 0x08, 0x0A, 0x0D act, not stored).
   void PutText(std::string_view text);
   void InsertText(std::string_view text);
+  // Puts characters that came as text (typed or pasted as UTF-8) at the
+  // cursor as PutText does, except that every byte is stored in its cell,
+  // a control key's byte too (the glyph ♪ is the byte 0x0D, never a CR).
+  void PutCharacters(std::string_view text);
   void DeleteChar();
   void InsertLine();
   void DeleteLine();
@@ -220,8 +225,23 @@ class Editor {
   // The "*" of unsaved changes on the title row and the terminal's own
   // title ("NAME - Canvaro", "NAME * - Canvaro").
   void RefreshTitles();
+  // Another title was put on the terminal meanwhile: the next RefreshTitles
+  // sends the editor's again.
+  void ForgetTerminalTitle() { terminalTitle_.clear(); }
   // The picture's cells, row by row, every row.
   std::vector<kit::Cell> PictureCells() const;
+  // The picture as it stands, kept so that a load that cannot finish puts
+  // it back: every cell of the picture, row by row, whatever their number,
+  // the view, the edit cursor and the current attribute.
+  struct KeptPicture {
+    int rows = 0;
+    std::vector<kit::Cell> cells;
+    int viewTop = 1;
+    EditCell cursor;
+    std::uint8_t attr = 0;
+  };
+  KeptPicture KeepPicture() const;
+  void PutBackPicture(const KeptPicture& kept);
   // The picture as the last finished command left it when a command was
   // cut short (by a signal): what that command had not changed yet. Empty
   // otherwise, when the picture as it stands is the finished one.
@@ -255,6 +275,9 @@ class Editor {
   // The current file's full name, up to 255 characters.
   const std::string& CurrentFileName() const { return currentFileName_; }
   void SetCurrentFileName(std::string name) { currentFileName_ = std::move(name); }
+  // The line speed a screen is played at (Alt-K): the one chosen last.
+  screenfiles::LineSpeed PlaySpeed() const { return playSpeed_; }
+  void SetPlaySpeed(screenfiles::LineSpeed speed) { playSpeed_ = speed; }
   // The cursor shape to give back at exit (and to a shell).
   kit::CursorShape StartCursor() const { return startCursor_; }
   const CharSets& CharSetTable() const { return charSets_; }
@@ -276,7 +299,11 @@ class Editor {
   void SetSwap(environment::SwapStores* swap) { swap_ = swap; }
 
  private:
-  void WriteAtCursor(std::string_view text);
+  // How text at the cursor treats the bytes the console acts on.
+  enum class ControlBytes { Act, Store };
+  void PutTextAs(std::string_view text, ControlBytes controls);
+  void InsertTextAs(std::string_view text, ControlBytes controls);
+  void WriteAtCursor(std::string_view text, ControlBytes controls);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);
@@ -301,6 +328,7 @@ class Editor {
   int lineStyle_ = kDrawingOff;
   Area lastArea_{1, 1, 1, 1};
   std::string currentFileName_;
+  screenfiles::LineSpeed playSpeed_ = screenfiles::kDefaultLineSpeed;
   std::uint8_t startAttr_ = 0x07;
   kit::CursorShape startCursor_ = kit::CursorShape::Normal;
   CharSets charSets_;

@@ -542,38 +542,40 @@ void Kit::Present() {
 
 bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
 
-bool Kit::TakeKey() {
+std::optional<KeyWord> Kit::PollKey(bool mouseButtons) {
   FollowCursors();
   while (backend_.InputWaiting()) {
-    const InputEvent event = backend_.NextEvent();
-    if (event.IsMouse()) {
-      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
-      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
-    }
-    if (event.kind == InputEvent::Kind::Key) return true;
+    if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return key;
   }
-  return false;
+  return std::nullopt;
 }
 
 KeyWord Kit::WaitKey(bool mouseButtons) {
   FollowCursors();
   for (;;) {
     if (!backend_.InputWaiting()) Present();
-    const InputEvent event = backend_.NextEvent();
-    const bool mouse = event.IsMouse();
-    if (backend_.ShowingNotice()) {
-      // The picture is not in sight: nothing may change it.
-      if (!mouse && noticeKeys_) noticeKeys_(event.key);
-      continue;
-    }
-    pointerHiddenByKey_ = !mouse;
-    if (mouse) {
-      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
-      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
-      if (event.kind == InputEvent::Kind::MouseMove || !mouseButtons) continue;
-    }
-    return event.key;
+    if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return *key;
   }
+}
+
+// The next input event: a key (or a mouse button, when asked for) for the
+// program, or nothing when the event only moved the pointer or went to the
+// too-small notice.
+std::optional<KeyWord> Kit::TakeEvent(bool mouseButtons) {
+  const InputEvent event = backend_.NextEvent();
+  const bool mouse = event.IsMouse();
+  if (backend_.ShowingNotice()) {
+    // The picture is not in sight: nothing may change it.
+    if (!mouse && noticeKeys_) noticeKeys_(event.key);
+    return std::nullopt;
+  }
+  pointerHiddenByKey_ = !mouse;
+  if (mouse) {
+    mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
+    mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+    if (event.kind == InputEvent::Kind::MouseMove || !mouseButtons) return std::nullopt;
+  }
+  return event.key;
 }
 
 bool Kit::TopRowPlain() const {

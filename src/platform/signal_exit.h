@@ -20,7 +20,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 
@@ -75,6 +77,11 @@ class SignalExit {
   static void ForgetFile(int slot);
   // The child program running now (0: none), passed a deferred signal.
   static void WatchChild(pid_t child);
+  // On a way out by a signal, `text` is written to `fd` first (the reset a
+  // terminal needs when a stream to it stops half-way); an empty text, or
+  // one longer than kEndingTextMax, writes nothing.
+  static constexpr std::size_t kEndingTextMax = 128;
+  static void SetEndingText(int fd, std::string_view text);
 
   struct State;
 

@@ -640,8 +640,9 @@ void Interpreter::ResetInterpreter() {
   remaining_ = 0;
   wrapPending_ = false;
   privateMarker_ = 0;
-  intermediates_ = false;
+  intermediate_ = 0;
   iceSet_.reset();
+  lineSpeed_.reset();
 }
 
 void Interpreter::SetReading(ScreenReading reading) {
@@ -707,7 +708,7 @@ void Interpreter::InterpretByte(std::uint8_t byte) {
 void Interpreter::StartParameters() {
   paramCount_ = 1;
   privateMarker_ = 0;
-  intermediates_ = false;
+  intermediate_ = 0;
   std::fill_n(&params_[1], kAnsiParameters, std::uint16_t{0});  // a fixed size
 }
 
@@ -1057,7 +1058,7 @@ void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, 
       using Kind = LoadedLineEnds::Kind;
       if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
       if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
-      if (kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
+      if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
         if (TallWindow()) dropping_ = true;
         return;
       }
@@ -1178,7 +1179,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       privateMarker_ = byte;
       return;
     case Action::Intermediate:
-      intermediates_ = true;
+      intermediate_ = intermediate_ == 0 ? byte : kSeveralIntermediates;
       return;
     case Action::PrivateFinal:
       PrivateSequence(byte);
@@ -1283,9 +1284,17 @@ void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
 }
 
 // A sequence with a private marker or intermediate bytes does nothing,
-// except ESC [?33h and ESC [?33l, which set and clear iCE colours.
+// except ESC [?33h and ESC [?33l, which set and clear iCE colours, and
+// DECSCS, ESC [ Ps1 ; Ps2 * r, which asks for a line speed (for a player
+// of the screen to take).
 void Interpreter::PrivateSequence(std::uint8_t final) {
-  if (privateMarker_ != '?' || intermediates_ || (final != 'h' && final != 'l')) return;
+  if (privateMarker_ == 0 && intermediate_ == '*' && final == 'r') {
+    if (paramCount_ <= 2) {
+      if (const std::optional<LineSpeed> speed = DecscsLineSpeed(params_[1], params_[2])) lineSpeed_ = *speed;
+    }
+    return;
+  }
+  if (privateMarker_ != '?' || intermediate_ != 0 || (final != 'h' && final != 'l')) return;
   for (int i = 1; i <= paramCount_; ++i) {
     if (params_[static_cast<std::size_t>(i)] != kIceColoursMode) continue;
     iceSet_ = final == 'h';

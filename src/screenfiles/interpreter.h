@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "screenfiles/line_speed.h"
 #include "screenfiles/music.h"
 
 namespace canvaro::kit {
@@ -78,11 +80,14 @@ inline constexpr int kScreenReadings = 2;
 
 // What the loader keeps about the file being read while it hands its bytes
 // over: how the file ends its lines (decided at its first line end) and
-// the byte before the bytes of the next run.
+// the byte before the bytes of the next run; and whether an LF on the
+// window's last row scrolls it, as on a caller's terminal, instead of being
+// dropped, as the editor's load drops it.
 struct LoadedLineEnds {
   enum class Kind : std::uint8_t { Undecided, CrLf, BareLf };
   Kind kind = Kind::Undecided;
   std::uint8_t lastByte = 0;  // 0 before the first byte: not a CR
+  bool lastRowLfScrolls = false;
 };
 
 // What a load asks of its surroundings while a tune plays (see
@@ -113,7 +118,8 @@ class Interpreter {
   void Interpret(const std::uint8_t* bytes, std::size_t count);
   // Executes the next bytes of a loaded file under the loader's rules.
   // Outside the argument bytes of a repeat or Avatar code: an LF with the
-  // cursor on the window's last row is dropped; a backquote is read as ESC;
+  // cursor on the window's last row is dropped (unless the line ends say it
+  // scrolls); a backquote is read as ESC;
   // in a file whose first line end is a bare LF (no CR before it) every
   // bare LF is read as CR then LF. Argument bytes go through unchanged (an
   // attribute 0x0A is bright green on black, a repeat count of ten is
@@ -133,6 +139,9 @@ class Interpreter {
   // The iCE state the bytes set last since BeginLoad (ESC [?33h on,
   // ESC [?33l off), or nothing.
   std::optional<bool> IceColoursSet() const { return iceSet_; }
+  // The line speed the last DECSCS sequence (ESC [ Ps1 ; Ps2 * r) asked for
+  // since the last call, or nothing; the sequence changes nothing else.
+  std::optional<LineSpeed> TakeLineSpeed() { return std::exchange(lineSpeed_, std::nullopt); }
 
   // A window taller than the screen is a picture that grows as bytes are
   // stored in it, as a load's window of 999 rows: it never scrolls. On its
@@ -265,8 +274,12 @@ class Interpreter {
   bool dropping_ = false;
   bool droppedAny_ = false;
   std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none
-  bool intermediates_ = false;
+  // The intermediate byte of the sequence being read (0x20..0x2F), 0 for
+  // none, kSeveralIntermediates for more than one.
+  std::uint8_t intermediate_ = 0;
+  static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
   std::optional<bool> iceSet_;
+  std::optional<LineSpeed> lineSpeed_;
   BlockCommand block_ = BlockCommand::None;
   int remaining_ = 0;
   int screenCols_ = 80;

@@ -146,4 +146,8 @@ SauceTail FindSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize) 
   return result;
 }
 
+SauceTail FindFileSauce(std::span<const std::uint8_t> file) {
+  return FindSauce(file.last(std::min(file.size(), kSauceTailMax)), file.size());
+}
+
 }  // namespace canvaro::screenfiles

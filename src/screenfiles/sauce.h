@@ -137,5 +137,7 @@ struct SauceTail {
 // screen file's end (the loader, and with it the editor, canvaro-convert
 // and a recovery file loaded again) decides here.
 SauceTail FindSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize);
+// The same for a whole file at hand.
+SauceTail FindFileSauce(std::span<const std::uint8_t> file);
 
 }  // namespace canvaro::screenfiles

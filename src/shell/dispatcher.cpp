@@ -6,6 +6,7 @@
 
 #include "areas/area_commands.h"
 #include "commands/load.h"
+#include "commands/play.h"
 #include "commands/save.h"
 #include "commands/shell_command.h"
 #include "core/attributes.h"
@@ -20,6 +21,7 @@
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
 #include "dialogs/screen_record.h"
+#include "kit/cp437.h"
 #include "kit/key_bindings.h"
 #include "shell/command_shell.h"
 
@@ -125,6 +127,7 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kAltPgDn, command::kLastRow},
     {key::kMouseWheelUp, command::kWheelUp},
     {key::kMouseWheelDown, command::kWheelDown},
+    {key::Alt('K'), command::kPlayScreen},
 };
 
 // No key word is bound twice.
@@ -138,6 +141,7 @@ static_assert(KeysDistinct(), "a key word is bound twice");
 static_assert(key::F(1) == 0x3B00 && key::F(10) == 0x4400, "F1..F10");
 static_assert(key::AltF(1) == 0x6800 && key::AltF(10) == 0x7100, "Alt-F1..Alt-F10");
 static_assert(key::CtrlF(1) == 0x5E00 && key::CtrlF(5) == 0x6200, "Ctrl-F1..Ctrl-F5");
+static_assert(key::Alt('K') == 0x2500, "Alt-K");
 
 // Command 6: the cursor goes to the clicked cell. The edit area starts on
 // screen row 3, so a click on the title or status row lies outside the edit
@@ -209,15 +213,20 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
   // A load names its file on the title row, unless it has told something
   // there itself (rows it could not keep).
   if (editor_.CommandLoadedFile() && !editor_.TitleMessageShown())
-    editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
+    editor_.ShowTitleMessage("Editing " + kit::NameGlyphs(core::LastPathPart(editor_.CurrentFileName())));
   editor_.RefreshTitles();
 }
 
 void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
+      // A character that came as text is stored, whatever its byte; a typed
+      // control key's byte (Ctrl-G) does what the console does with it.
       const char ch = static_cast<char>(kit::KeyChar(key));
-      editor_.PutText(std::string_view(&ch, 1));
+      if (kit::IsMarkedText(key))
+        editor_.PutCharacters(std::string_view(&ch, 1));
+      else
+        editor_.PutText(std::string_view(&ch, 1));
       break;
     }
     case command::kEnter:
@@ -363,6 +372,9 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
       break;
     case command::kLoad:
       commands::LoadScreenCommand(editor_);
+      break;
+    case command::kPlayScreen:
+      commands::PlayScreen(editor_);
       break;
 
     default:

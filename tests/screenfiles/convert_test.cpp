@@ -15,27 +15,17 @@
 #include <vector>
 
 #include "screenfiles/sauce.h"
+#include "support/convert_run.h"
 #include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
 
+using test::ConvertRun;
 using test::ReadWholeFile;
+using test::RunWith;
 using test::TempDir;
 
-struct ConvertRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ConvertRun RunWith(const std::vector<std::string>& args, const converter::ConvertTools& tools) {
-  std::ostringstream out, err;
-  ConvertRun run;
-  run.status = converter::RunConvert(args, out, err, tools);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 std::set<std::string> EntriesOf(const std::string& dir) {
   std::set<std::string> names;
