@@ -614,17 +614,20 @@ EditorHarnessOptions WithDos(std::unique_ptr<FailingDos> dos) {
 // What a load that cannot finish must leave as it was.
 struct ScreenBefore {
   explicit ScreenBefore(const EditorHarness& h)
-      : edit(EditArea(h)), cursorCol(h.CursorCol()), cursorRow(h.CursorRow()),
+      : edit(EditArea(h)), rows(h.editor.PictureRows()), viewTop(h.editor.ViewTop()), cursorCol(h.CursorCol()),
+        cursorRow(h.CursorRow()),
         attr(h.editor.CurrentAttribute()), sauce(h.editor.Sauce()), ice(h.editor.IceColours()),
         name(h.editor.CurrentFileName()) {}
   static std::vector<kit::Cell> EditArea(const EditorHarness& h) {
     std::vector<kit::Cell> cells;
-    for (int row = 1; row <= core::kEditRows; ++row)
+    for (int row = 1; row <= h.editor.PictureRows(); ++row)
       for (int col = 1; col <= core::kEditCols; ++col) cells.push_back(h.EditCell(col, row));
     return cells;
   }
   void ExpectSame(const EditorHarness& h) const {
     EXPECT_TRUE(EditArea(h) == edit) << "the picture of before";
+    EXPECT_EQ(h.editor.PictureRows(), rows);
+    EXPECT_EQ(h.editor.ViewTop(), viewTop);
     EXPECT_EQ(h.CursorCol(), cursorCol);
     EXPECT_EQ(h.CursorRow(), cursorRow);
     EXPECT_EQ(h.editor.CurrentAttribute(), attr);
@@ -633,6 +636,7 @@ struct ScreenBefore {
     EXPECT_EQ(h.editor.CurrentFileName(), name);
   }
   std::vector<kit::Cell> edit;
+  int rows, viewTop;
   int cursorCol, cursorRow;
   std::uint8_t attr;
   std::optional<SauceRecord> sauce;
@@ -640,11 +644,13 @@ struct ScreenBefore {
   std::string name;
 };
 
-// A picture with a record, iCE colours on, a current attribute and a name
-// of its own.
+// A picture of 100 rows, the view on rows 40..62, with a record, iCE
+// colours on, a current attribute and a name of its own.
 void SetUpWork(EditorHarness& h) {
+  h.editor.SetPictureRows(100);
   h.FillPattern();
-  h.SetCursor(12, 7);
+  h.editor.EditWindow().SetViewTop(40);
+  h.SetCursor(12, 47);
   h.editor.SetCurrentAttribute(0x1E);
   SauceRecord record;
   record.SetTitle("Work");
