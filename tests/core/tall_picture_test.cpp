@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,40 @@ TEST(TallPicture, DoubleImageWorksOnTheRowsInView) {
   EXPECT_EQ(h.EditCell(80, 53), last);  // the view's 23rd row holds its upper half
   EXPECT_EQ(h.EditRowText(54), below) << "the row below the view is not written";
   EXPECT_EQ(h.EditRowText(30), above);
+}
+
+// A load is one step with the picture's height: undone, the picture of
+// before comes back with its rows; redone, the file's.
+TEST(TallPicture, ALoadIsUndoneAndRedoneWithItsRows) {
+  struct Case {
+    int rowsBefore;
+    int fileRows;
+  };
+  for (const Case c : {Case{23, 60}, Case{100, 23}, Case{100, 300}}) {
+    SCOPED_TRACE(testing::Message() << c.rowsBefore << " rows, then a file of " << c.fileRows);
+    Tall t(c.rowsBefore, 1, 1);
+    EditorHarness& h = t.h;
+    const std::vector<kit::Cell> before = h.editor.PictureCells();
+    std::string bytes;
+    for (int row = 1; row <= c.fileRows; ++row) bytes += "\x1b[1;3" + std::to_string(row % 8) + "mline " + std::to_string(row) + "\r\n";
+    {
+      std::ofstream out(h.PathOf("tall.ans"), std::ios::binary);
+      out << bytes;
+    }
+    h.Key(key::Alt('L'));
+    for (int i = 0; i < 5; ++i) h.Key(key::kBackspace);
+    h.Type("tall.ans\r");
+    h.Run();
+    EXPECT_EQ(h.backend.Pending(), 0u);
+    ASSERT_EQ(h.editor.PictureRows(), std::max(23, c.fileRows));
+    const std::vector<kit::Cell> loaded = h.editor.PictureCells();
+    h.Press({kUndo});
+    EXPECT_EQ(h.editor.PictureRows(), c.rowsBefore);
+    EXPECT_EQ(h.editor.PictureCells(), before);
+    h.Press({kRedo});
+    EXPECT_EQ(h.editor.PictureRows(), std::max(23, c.fileRows));
+    EXPECT_EQ(h.editor.PictureCells(), loaded);
+  }
 }
 
 // The record dialog's Rows item: items are title, author, group, add a
