@@ -12,6 +12,8 @@ class Editor;
 
 namespace canvaro::commands {
 
+class RecoveryKeeper;
+
 // The load command's default mask: the directory part of the current file
 // name, with a separator after it when it is not empty, then "*.A??".
 std::string DefaultLoadMask(const std::string& currentFileName);
@@ -31,13 +33,16 @@ void LoadScreenFile(core::Editor& editor, const std::string& name);
 // empty name (Esc, or three beeps when the list cannot be created).
 std::string FindScreenFile(core::Editor& editor, const std::string& mask);
 
-// Command 204: asks for a name or mask and loads the chosen file.
-void LoadScreenCommand(core::Editor& editor);
+// Command 204: asks for a name or mask and loads the chosen file. With a
+// keeper of the recovery file, recovery files of the chosen file are
+// offered first.
+void LoadScreenCommand(core::Editor& editor, RecoveryKeeper* keeper = nullptr);
 
 // The start-up step: the first command-line parameter (or a mask of the
 // current directory) becomes the current file name; a mask offers the
 // finder, an existing file is loaded, anything else leaves the edit area
-// blank.
-void OpenStartScreen(core::Editor& editor);
+// blank. With a keeper, recovery files of the name are offered first (a
+// Quit there ends the program with exit code 0).
+void OpenStartScreen(core::Editor& editor, RecoveryKeeper* keeper = nullptr);
 
 }  // namespace canvaro::commands

@@ -385,9 +385,28 @@ bool Kit::TakeKey() {
   return false;
 }
 
+void Kit::RunIdle() {
+  if (idle_ == nullptr) return;
+  bool ranAtOnce = false;
+  while (!backend_.InputWaiting()) {
+    int wait = idle_->IdleWaitMs();
+    if (wait < 0) return;
+    // Work that asks to run at once twice running gets a moment's wait,
+    // so that the loop never spins.
+    if (wait == 0 && ranAtOnce) wait = 1;
+    ranAtOnce = wait == 0;
+    if (wait > 0 && backend_.WaitForInput(wait)) return;
+    idle_->OnIdle();
+    Present();
+  }
+}
+
 KeyWord Kit::WaitKey(bool mouseButtons) {
   for (;;) {
-    if (!backend_.InputWaiting()) Present();
+    if (!backend_.InputWaiting()) {
+      Present();
+      RunIdle();
+    }
     const InputEvent event = backend_.NextEvent();
     const bool mouse = event.IsMouse();
     if (backend_.ShowingNotice()) {

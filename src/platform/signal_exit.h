@@ -13,14 +13,16 @@
 //
 // A signal handler gets no argument: the handlers reach the installed
 // SignalExit through one process-wide pointer, set while it is installed.
-// The files and the child are registered through that pointer too, so that
-// the code that creates them needs no way to the object; with nothing
-// installed, registering does nothing.
+// The files, the child and the end note are registered through that
+// pointer too, so that the code that creates them needs no way to the
+// object; with nothing installed, registering does nothing. Registering is
+// safe from any thread.
 
 #include <signal.h>
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 
@@ -75,6 +77,12 @@ class SignalExit {
   static void ForgetFile(int slot);
   // The child program running now (0: none), passed a deferred signal.
   static void WatchChild(pid_t child);
+  // A line standard error is told, once the terminal is back, when a
+  // signal ends the program at once (a crash, or a signal that is not
+  // deferred): where the last recovery file is. Empty for none; cut to
+  // kEndNoteMax bytes. May be called from any thread.
+  static constexpr std::size_t kEndNoteMax = 2048;
+  static void SetEndNote(std::string_view note);
 
   struct State;
 

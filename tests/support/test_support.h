@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: screen rows read back as strings.
 
+#include <optional>
 #include <string>
 
 #include "kit/kit.h"
@@ -11,5 +12,10 @@ namespace canvaro::test {
 std::string ScreenRowText(const kit::Kit& kit, int row, int left = 1, int right = kit::kScreenWidth);
 // The attributes of the same cells, one byte each.
 std::string ScreenRowAttrs(const kit::Kit& kit, int row, int left = 1, int right = kit::kScreenWidth);
+
+// The rows of a recovery file (a binary screen) as text, each row's
+// characters without its trailing spaces and ending in '\n'; nothing when
+// the file cannot be read or is no binary screen.
+std::optional<std::string> RecoveryFileText(const std::string& path);
 
 }  // namespace canvaro::test
