@@ -128,7 +128,10 @@ std::optional<platform::Failure> WriteRecoverySnapshot(platform::Dos& dos, const
   int err = file.Create(path, platform::AtomicOptions{.exactName = true, .mode = kRecoveryMode});
   if (err == dos_error::kOk) {
     file.Write(bytes.data(), bytes.size());
-    err = file.Commit();
+    // Named before the file takes its place: from then on a crash leaves
+    // this file (or, in the moment before the rename, the whole new one
+    // beside it, which the next start puts in place).
+    err = file.Commit([&path] { platform::SignalExit::SetEndNote(RecoveryEndNote(path)); });
   }
   if (err == dos_error::kOk) return std::nullopt;
   return file.LastFailure().dosError != dos_error::kOk ? file.LastFailure() : platform::Failure{err};
@@ -232,7 +235,6 @@ void RecoveryKeeper::Follow() {
       if (!failure) {
         fileThere_ = true;
         heldId_ = editor_.Steps().StateId();
-        platform::SignalExit::SetEndNote(RecoveryEndNote(slot_->path));
       }
     }
     if (fileThere_ || !editor_.HasUnsavedChanges()) {
@@ -244,6 +246,7 @@ void RecoveryKeeper::Follow() {
       if (slot_) slot_->lock.Remove();
       slot_ = std::move(old);
       fileThere_ = true;
+      platform::SignalExit::SetEndNote(RecoveryEndNote(slot_->path));
       return;
     }
   }
@@ -306,7 +309,8 @@ void RecoveryKeeper::PostWrite() {
   lastWriteMs_ = editor_.clock.NowMs();
   worker_.Post([shared = shared_, &dos = dos_, path = slot_->path, snapshot = Snapshot()] {
     std::optional<platform::Failure> failure = WriteRecoverySnapshot(dos, path, snapshot);
-    if (!failure) platform::SignalExit::SetEndNote(RecoveryEndNote(path));
+    // A first write that failed at the last step names no file.
+    if (failure && !dos.Inspect(path).exists) platform::SignalExit::SetEndNote("");
     const std::lock_guard<std::mutex> lock(shared->mutex);
     shared->done = true;
     shared->failure = std::move(failure);
@@ -332,6 +336,7 @@ void RecoveryKeeper::CollectResult() {
   }
   inFlight_ = false;
   if (!failure) {
+    ++writesDone_;
     heldId_ = postedId_;
     fileThere_ = true;
     failureText_.reset();

@@ -73,7 +73,8 @@ struct RecoverySnapshot {
 };
 
 // Writes the snapshot as a binary screen in place of `path` (never
-// following a link there), mode 0600. The failure, if any.
+// following a link there), mode 0600, and makes it the file a signal that
+// ends the program names on standard error. The failure, if any.
 std::optional<platform::Failure> WriteRecoverySnapshot(platform::Dos& dos, const std::string& path,
                                                        const RecoverySnapshot& snapshot);
 
@@ -117,6 +118,8 @@ class RecoveryKeeper final : public kit::IdleTask {
   std::optional<std::string> Path() const;
   // Whether the session's recovery file is on disk.
   bool Written() const { return fileThere_; }
+  // How many writes of the recovery file succeeded so far.
+  std::uint64_t WritesDone() const { return writesDone_; }
 
   // ---- Waiting for a key ----
   int IdleWaitMs() override;
@@ -178,6 +181,7 @@ class RecoveryKeeper final : public kit::IdleTask {
   // A failure to tell on the title row, and whether it has been told.
   std::optional<std::string> failureText_;
   bool failureTold_ = false;
+  std::uint64_t writesDone_ = 0;
   platform::BackgroundWorker worker_;  // last: it ends first
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "commands/load.h"
 #include "commands/recovery_file.h"
@@ -10,6 +11,7 @@
 #include "environment/file_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "screenfiles/binary_screen.h"
 
 namespace canvaro::commands {
 
@@ -46,6 +48,56 @@ std::optional<std::string> RecoveryNameOf(const std::string& entry, const std::s
     return name;
   }
   return std::nullopt;
+}
+
+// A whole file through the DOS, at most `limit` bytes; nothing when it
+// cannot be read or is longer.
+std::optional<std::string> ReadAll(platform::Dos& dos, const std::string& path, std::size_t limit) {
+  platform::Handle handle = platform::kNoHandle;
+  if (dos.OpenRegular(path, platform::open_mode::kReadDenyNone, handle) != platform::dos_error::kOk)
+    return std::nullopt;
+  std::string bytes(limit + 1, '\0');
+  std::size_t got = 0;
+  const int err = dos.Read(handle, bytes.data(), bytes.size(), got);
+  dos.Close(handle);
+  if (err != platform::dos_error::kOk || got > limit) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+// A session killed while it flushed a new recovery file to the disk left
+// the file whole beside the old one: the newest temporary file that holds a
+// whole picture (its check value agrees) and is not older than the
+// recovery file takes its place, flushed first, as its write would have.
+// Every other temporary file goes. True when one took the place.
+bool FinishLeftWrite(platform::Dos& dos, const std::string& path, const std::vector<std::string>& temporaries) {
+  const platform::EntryFacts current = dos.Inspect(path);
+  std::optional<std::string> newest;
+  std::int64_t newestAt = 0;
+  for (const std::string& temporary : temporaries) {
+    const platform::EntryFacts facts = dos.Inspect(temporary);
+    if (!facts.regular || !facts.ownedByUser || (current.exists && facts.modifiedNs < current.modifiedNs)) continue;
+    if (newest && facts.modifiedNs <= newestAt) continue;
+    const std::optional<std::string> bytes = ReadAll(dos, temporary, screenfiles::kMaxBinaryFileSize);
+    if (!bytes || !screenfiles::BinaryScreenFileIntact(
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())))
+      continue;
+    newest = temporary;
+    newestAt = facts.modifiedNs;
+  }
+  bool finished = false;
+  if (newest) {
+    platform::Handle handle = platform::kNoHandle;
+    if (dos.OpenRegular(*newest, platform::open_mode::kReadDenyNone, handle) == platform::dos_error::kOk) {
+      const bool flushed = dos.Flush(handle) == platform::dos_error::kOk;
+      dos.Close(handle);
+      finished = flushed && dos.RenameExactly(*newest, path) == platform::dos_error::kOk;
+      if (finished) dos.FlushDirectoryOf(path);
+    }
+  }
+  for (const std::string& temporary : temporaries)
+    if (!finished || temporary != *newest) dos.DeleteOwnFile(temporary);
+  return finished;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -91,11 +143,12 @@ RecoveryFindings FindRecoveryFiles(platform::Dos& dos, const std::string& fileNa
         if (!findings.editedBy) findings.editedBy = holder;
         continue;
       }
+      bool present = entries.file;
       if (outcome == platform::SessionLock::Outcome::Held) {
-        for (const std::string& temporary : entries.temporaries) dos.DeleteOwnFile(temporary);
+        if (FinishLeftWrite(dos, path, entries.temporaries)) present = true;
         probe.Remove();
       }
-      if (!entries.file) continue;
+      if (!present) continue;
       const platform::EntryFacts facts = dos.Inspect(path);
       if (!facts.regular) continue;
       if (!facts.ownedByUser) {

@@ -40,9 +40,10 @@ struct RecoveryFindings {
 };
 
 // Looks in every place of the file's recovery files, leaving out `own`
-// (the session's own recovery name). On the way it removes what killed
-// sessions of the user's left behind: temporary files of an unfinished
-// write and lock files nobody holds.
+// (the session's own recovery name). On the way it deals with what killed
+// sessions of the user's left behind: a new recovery file written whole but
+// not yet put in place (the session was flushing it to the disk) takes its
+// place; other temporary files of a write and lock files nobody holds go.
 RecoveryFindings FindRecoveryFiles(platform::Dos& dos, const std::string& fileName,
                                    const std::optional<std::string>& own);
 

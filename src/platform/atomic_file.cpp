@@ -102,7 +102,7 @@ int AtomicFile::Write(const void* data, std::size_t count) {
 // The new file takes what it may keep of the old one and reaches the disk
 // before it takes the old one's place; the directory reaches the disk after,
 // so that a crash at any moment leaves the old file or the whole new one.
-int AtomicFile::Commit() {
+int AtomicFile::Commit(const std::function<void()>& beforeRename) {
   if (handle_ == kNoHandle) return Track(dos_error::kInvalidHandle);
   int err = error_;
   if (!temporary_.empty()) {
@@ -115,6 +115,7 @@ int AtomicFile::Commit() {
   if (err == dos_error::kOk) err = closeError;
   if (temporary_.empty()) return err;
 
+  if (err == dos_error::kOk && beforeRename) beforeRename();
   if (err == dos_error::kOk)
     err = Track(exactName_ ? dos_.RenameExactly(temporary_, target_) : dos_.Rename(temporary_, target_));
   if (err == dos_error::kOk) {

@@ -9,6 +9,7 @@
 // that way and is written in place.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,10 @@ class AtomicFile {
   // After a failure every later write reports the same error.
   int Write(const void* data, std::size_t count);
   // Closes the new file and puts it in place of the target. On any error the
-  // target is as it was and the new file is gone.
-  int Commit();
+  // target is as it was and the new file is gone. `beforeRename` runs once
+  // the new file is whole on the disk, right before it takes the target's
+  // place.
+  int Commit(const std::function<void()>& beforeRename = {});
   // Drops the new file, leaving the target as it was.
   void Abandon();
   // Why the first failing step since Create failed (the DOS error with

@@ -35,15 +35,24 @@ struct BinaryScreen {
   bool iceColours = false;
   // The picture's record: none when the file's record holds no title,
   // author, group, date or comment (the record a picture without one is
-  // written with).
+  // written with). Its TInfo fields, unused by binary text, are cleared.
   std::optional<SauceRecord> sauce;
   std::size_t Rows() const { return cells.size() / kBinaryColumns; }
 };
 
 // The whole file for a picture of cells.size() / 80 rows: the rows, 0x1A
-// and the record (the picture's own, or a blank one when it has none).
+// and the record (the picture's own, or a blank one when it has none). The
+// record's TInfo3 and TInfo4, which binary text leaves unused, hold a CRC-32
+// of the rows (low and high half), so that a file can be told whole.
 std::string EncodeBinaryScreenFile(std::span<const kit::Cell> cells, bool iceColours,
                                    const std::optional<SauceRecord>& sauce);
+
+// The CRC-32 (the one of zip and PNG) of bytes.
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
+
+// Whether the bytes are a whole binary screen file as EncodeBinaryScreenFile
+// writes it: the record's file size and check value agree with the rows.
+bool BinaryScreenFileIntact(std::span<const std::uint8_t> bytes);
 
 // Whether a record says binary text of 80 columns.
 bool IsBinaryScreenRecord(const SauceRecord& record);
