@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,26 @@ TEST(BinaryLoad, TheConverterReadsBinaryScreens) {
   std::ostringstream out, err;
   ASSERT_EQ(converter::RunConvert({in, dir.Path("out.asc")}, out, err, {}), 0) << err.str();
   EXPECT_TRUE(test::ReadWholeFile(dir.Path("out.asc")).starts_with("Binary\r\n")) << test::ReadWholeFile(dir.Path("out.asc"));
+}
+
+// The converter offers no recovery file and leaves them as they are; named
+// as an input, one is read as the binary screen it is.
+TEST(BinaryLoad, TheConverterReadsARecoveryFileOnlyWhenNamed) {
+  test::TempDir dir;
+  const std::string pic = dir.Write("pic.ans", "from the file");
+  std::vector<kit::Cell> cells(23 * kBinaryColumns, kit::Cell{' ', 0x07});
+  const std::string word = "recovered";
+  for (std::size_t i = 0; i < word.size(); ++i) cells[i] = kit::Cell{static_cast<std::uint8_t>(word[i]), 0x0F};
+  const std::string recovery = dir.Write("pic.ans.save", screenfiles::EncodeBinaryScreenFile(cells, false, std::nullopt));
+  const std::string kept = test::ReadWholeFile(recovery);
+  std::ostringstream out, err;
+  ASSERT_EQ(converter::RunConvert({pic, dir.Path("a.asc")}, out, err, {}), 0) << err.str();
+  EXPECT_TRUE(test::ReadWholeFile(dir.Path("a.asc")).starts_with("from the file"));
+  ASSERT_EQ(converter::RunConvert({recovery, dir.Path("b.asc")}, out, err, {}), 0) << err.str();
+  EXPECT_TRUE(test::ReadWholeFile(dir.Path("b.asc")).starts_with("recovered\r\n"));
+  EXPECT_EQ(test::ReadWholeFile(recovery), kept);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".lock")) << entry.path();
 }
 
 }  // namespace

@@ -226,6 +226,52 @@ TEST(RecoveryOffer, LeftoversOfKilledSessionsGo) {
   EXPECT_TRUE(fs::exists(o.Path(".PIC.ANS.save.4.deadbeef.tmp")));
 }
 
+struct LeftWriteCase {
+  const char* name;
+  bool oldFile;          // PIC.ANS.save is there, holding "old"
+  std::string leftover;  // what the killed writer's temporary file holds
+  bool olderThanTheFile;
+  std::string after;     // what PIC.ANS.save holds afterwards ("" for none)
+};
+
+// A session killed while it flushed its new recovery file leaves the new
+// file whole beside the old one: the next start puts it in place. One cut
+// short, one whose check value disagrees, or one older than the recovery
+// file is not whole work, and goes.
+TEST(RecoveryOffer, AWriteKilledWhileFlushingIsPutInPlace) {
+  const std::string whole = RecoveryBytes("newer work");
+  std::string flipped = whole;
+  flipped[3] ^= 0x40;
+  const LeftWriteCase cases[] = {
+      {"whole, over the old file", true, whole, false, whole},
+      {"whole, the first write", false, whole, false, whole},
+      {"cut short", true, whole.substr(0, whole.size() - 1), false, RecoveryBytes("old")},
+      {"a byte changed", true, flipped, false, RecoveryBytes("old")},
+      {"older than the recovery file", true, whole, true, RecoveryBytes("old")},
+      {"cut short, the first write", false, whole.substr(0, 500), false, ""},
+  };
+  for (const LeftWriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    platform::Dos dos;
+    dir.Write("PIC.ANS", "on disk");
+    if (c.oldFile) dir.Write("PIC.ANS.save", RecoveryBytes("old"));
+    const std::string leftover = dir.Write(".PIC.ANS.save.5eed1e55.tmp", c.leftover);
+    if (c.olderThanTheFile) SetModified(leftover, std::chrono::hours(1));
+    const RecoveryFindings findings = FindRecoveryFiles(dos, dir.Path("PIC.ANS"), std::nullopt);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_FALSE(fs::exists(dir.Path("PIC.ANS.save.lock")));
+    if (c.after.empty()) {
+      EXPECT_FALSE(fs::exists(dir.Path("PIC.ANS.save")));
+      EXPECT_TRUE(findings.offered.empty());
+      continue;
+    }
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("PIC.ANS.save")), c.after);
+    ASSERT_EQ(findings.offered.size(), 1u);
+    EXPECT_EQ(findings.offered[0].path, dir.Path("PIC.ANS.save"));
+  }
+}
+
 // Through Alt-L: the box comes before the picture changes (after the
 // unsaved-changes question the load goes on), and the recovered picture is
 // a step after the load, which is a step after what was there.
