@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/colour_schemes.h"
+#include "dialogs/boxes.h"
 #include "kit/command_processor.h"
 #include "kit/console_state.h"
 #include "kit/key_bindings.h"
@@ -36,23 +37,6 @@ constexpr char kEditedHeader[] = "[ File In Use ]";
 constexpr std::uint8_t kRecoverKey = 200;
 constexpr std::uint8_t kOpenKey = 201;
 constexpr std::uint8_t kDeleteKey = 202;
-
-constexpr kit::WindowOptions kFramedWindow{.framed = true, .clearWhenShown = true, .keepContents = true};
-
-// A framed box in the boxes' colours with a header, shown; nullptr when the
-// kit cannot create or show it.
-std::unique_ptr<kit::Window> ShowBox(kit::Kit& kit, int left, int top, int right, int bottom,
-                                     std::string_view header) {
-  std::unique_ptr<kit::Window> box =
-      kit::Window::Create(kit, left, top, right, bottom, core::kBoxColours, kFramedWindow);
-  if (!box) return nullptr;
-  box->SetFrameChars(kit::kDoubleFrame);
-  box->EnableShadow(true);
-  box->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
-  if (!box->Show()) return nullptr;
-  box->SetCursorHidden(true);
-  return box;
-}
 
 std::string Cut(std::string_view text, std::size_t width) { return std::string(text.substr(0, width)); }
 

@@ -51,6 +51,12 @@ struct Keeping {
     keeper().OnIdle();
     keeper().WaitForWorker();
   }
+  // Types, lets the second pass and writes.
+  void TypeAndWrite(std::string_view text) {
+    h.TypeAndRun(text);
+    h.clock.Advance(1000);
+    WriteWhenDue();
+  }
   EditorHarness h;
 };
 
@@ -106,9 +112,7 @@ TEST(RecoveryKeeper, FiftyChangesMakeItDueAtOnceAtMostOnceASecond) {
 // it and the lock file.
 TEST(RecoveryKeeper, GoesWhenNothingIsUnsaved) {
   Keeping k;
-  k.h.TypeAndRun("ab");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("ab"));
   ASSERT_TRUE(fs::exists(k.File()));
   k.h.Press({key::kAltBackspace});
   k.keeper().WaitForWorker();
@@ -125,9 +129,7 @@ TEST(RecoveryKeeper, GoesWhenNothingIsUnsaved) {
   k.keeper().WaitForWorker();
   EXPECT_FALSE(fs::exists(k.File())) << "saved whole";
 
-  k.h.TypeAndRun("c");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("c"));
   ASSERT_TRUE(fs::exists(k.File()));
   EXPECT_EQ(k.h.Shutdown(), 0);
   EXPECT_FALSE(fs::exists(k.File()));
@@ -154,9 +156,7 @@ TEST(RecoveryKeeper, AFailedWriteKeepsThePreviousFileSaysSoOnceAndTriesAgain) {
   test::EditorHarnessOptions options = WithRecovery();
   options.recoveryDos = std::move(dos);
   Keeping k(std::move(options));
-  k.h.TypeAndRun("a");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("a"));
   const std::string first = test::ReadWholeFile(k.File());
 
   disk.full = true;
@@ -193,9 +193,7 @@ TEST(RecoveryKeeper, AFailedWriteKeepsThePreviousFileSaysSoOnceAndTriesAgain) {
 // the session's.
 TEST(RecoveryKeeper, TheNameFollowsALoad) {
   Keeping k;
-  k.h.TypeAndRun("work");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("work"));
   ASSERT_TRUE(fs::exists(k.File()));
   test::TempDir other;
   const std::string next = other.Write("next.ans", "next");
@@ -210,9 +208,7 @@ TEST(RecoveryKeeper, TheNameFollowsALoad) {
   EXPECT_EQ(k.keeper().Path(), next + ".save");
   EXPECT_TRUE(fs::exists(next + ".save.lock"));
 
-  k.h.TypeAndRun("!");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("!"));
   EXPECT_EQ(FirstRow(next + ".save"), "!ext");
 }
 
@@ -250,9 +246,7 @@ TEST(RecoveryKeeper, TheFileHoldsEveryCellTheFlagAndTheRecord) {
   record.comments = {std::string("one comment").append(53, ' ')};
   k.h.editor.SetSauce(record);
   k.h.editor.SetIceColours(true);
-  k.h.TypeAndRun("Kept");
-  k.h.clock.Advance(1000);
-  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  ASSERT_NO_FATAL_FAILURE(k.TypeAndWrite("Kept"));
   const std::string bytes = test::ReadWholeFile(k.File());
   const std::optional<screenfiles::BinaryScreen> back = screenfiles::ReadBinaryScreen(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), false);
