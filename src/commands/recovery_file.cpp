@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <mutex>
 #include <utility>
 
@@ -90,7 +89,7 @@ std::vector<RecoveryPlace> RecoveryPlaces(platform::Dos& dos, const std::string&
   std::vector<RecoveryPlace> places;
   auto add = [&](const std::string& directory, const std::string& name) {
     // A directory too long for any name of the stem takes none.
-    if (directory.size() + name.size() + kLongestEnding.size() >= PATH_MAX) return;
+    if (directory.size() + name.size() + kLongestEnding.size() >= platform::kMaxPathLength) return;
     const RecoveryPlace place{directory, name};
     if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
   };

@@ -19,6 +19,8 @@
 
 namespace canvaro::platform {
 
+static_assert(kMaxPathLength == PATH_MAX, "the longest full name is the system's");
+
 int DosErrorFromErrno(int err) {
   switch (err) {
     case 0:

@@ -5,6 +5,7 @@
 // errno. The methods are virtual so that a test can make one of them fail
 // the way a real DOS call would.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ struct FindEntry {
 
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
+
+// The longest full name the system takes, its terminating NUL included.
+inline constexpr std::size_t kMaxPathLength = 4096;
 
 // What the system tells of one entry, links not followed.
 struct EntryFacts {

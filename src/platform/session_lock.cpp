@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -35,8 +36,10 @@ LockHolder ReadHolder(int fd) {
   holder.pid = std::strtol(text, &end, 10);
   if (end == text) return {};
   while (*end == ' ') ++end;
+  // The first line is the holder's: what an earlier, longer holder wrote
+  // may follow it (the file is never truncated).
   std::string host(end);
-  while (!host.empty() && (host.back() == '\n' || host.back() == '\r')) host.pop_back();
+  host.resize(std::min(host.find('\n'), host.size()));
   holder.host = std::move(host);
   return holder;
 }
@@ -51,8 +54,7 @@ bool WriteHolder(int fd) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  // Held now: what an earlier holder wrote beyond this goes.
-  return ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  return true;
 }
 
 }  // namespace

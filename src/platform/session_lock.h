@@ -5,7 +5,7 @@
 // links and never truncated before it is held (a second opener must not
 // wipe what the holder wrote), must be a regular file of the user's, is
 // locked with flock for the whole session and holds the holder's process
-// id and host name.
+// id and host name on its first line.
 
 #include <sys/types.h>
 
@@ -44,6 +44,8 @@ class SessionLock {
   // why it Failed.
   Outcome Acquire(const std::string& path, LockHolder* holder = nullptr, Failure* failure = nullptr);
   bool Held() const { return fd_ >= 0; }
+  // The open lock file (-1 when none is held).
+  int Fd() const { return fd_; }
   const std::string& Path() const { return path_; }
   // Lets the lock go, leaving the file.
   void Release();

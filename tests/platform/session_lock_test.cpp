@@ -5,12 +5,15 @@
 
 #include "platform/session_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -27,6 +30,7 @@ TEST(SessionLock, ASecondOpenerFindsItHeldAndWhoHoldsIt) {
   SessionLock first;
   ASSERT_EQ(first.Acquire(path), SessionLock::Outcome::Held);
   EXPECT_EQ(test::ModeOf(path), 0600u);
+  EXPECT_NE(fcntl(first.Fd(), F_GETFD) & FD_CLOEXEC, 0) << "a shell's child does not get it";
   const LockHolder self = SessionLock::Self();
   EXPECT_EQ(ReadWholeFile(path), std::to_string(self.pid) + " " + self.host + "\n");
 
@@ -63,9 +67,21 @@ TEST(SessionLock, ADeadHoldersLockIsTakenOver) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(std::filesystem::exists(path));
+  // A longer line of an earlier holder stays after the new one (the file
+  // is never truncated); the first line tells the holder.
+  const std::string older = "4294967 a-very-long-host-name-of-an-earlier-holder.example\n";
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << older; }
   SessionLock lock;
   EXPECT_EQ(lock.Acquire(path), SessionLock::Outcome::Held);
-  EXPECT_EQ(ReadWholeFile(path).substr(0, ReadWholeFile(path).find(' ')), std::to_string(getpid()));
+  const LockHolder self = SessionLock::Self();
+  const std::string line = std::to_string(self.pid) + " " + self.host + "\n";
+  EXPECT_EQ(ReadWholeFile(path).substr(0, line.size()), line);
+  EXPECT_EQ(ReadWholeFile(path).size(), std::max(line.size(), older.size()));
+  SessionLock second;
+  LockHolder holder;
+  ASSERT_EQ(second.Acquire(path, &holder), SessionLock::Outcome::Busy);
+  EXPECT_EQ(holder.pid, self.pid);
+  EXPECT_EQ(holder.host, self.host);
 }
 
 TEST(SessionLock, ALinkOrSomethingElseInItsPlaceIsRefused) {
