@@ -257,5 +257,24 @@ TEST_F(Recovery, TheShellFindsTheWorkWritten) {
   NothingLeftOf(dir, "pic.ans");
 }
 
+// A last part of 251 bytes leaves no room for ".save": the recovery name
+// is made of it shortened, and a termination writes it there and says so,
+// in words.
+TEST_F(Recovery, ALongNameGetsAShortenedRecoveryName) {
+  const std::string name = std::string(247, 'n') + ".ans";
+  ASSERT_TRUE(s.Start(name)) << s.p().ScreenText();
+  s.p().Send("long");
+  ASSERT_TRUE(s.p().WaitForRowText(3, "long")) << s.p().ScreenText();
+  s.p().SendSignal(SIGTERM);
+  EXPECT_EQ(s.p().WaitExit(), ExitStatus::Signal(SIGTERM));
+  const std::string recovery = std::string(186, 'n') + ".save";
+  std::string shown;
+  for (int row = 1; row <= s.p().Rows(); ++row) shown += s.p().RowText(row);
+  EXPECT_NE(shown.find("the unsaved picture was written to " + s.Path(recovery)), std::string::npos)
+      << s.p().ScreenText();
+  EXPECT_EQ(shown.find("DOS error"), std::string::npos) << s.p().ScreenText();
+  EXPECT_EQ(RecoveryFileText(s.Path(recovery)).value_or("").substr(0, 5), "long\n");
+}
+
 }  // namespace
 }  // namespace canvaro::test
