@@ -17,6 +17,7 @@
 #include "converter/convert.h"
 #include "platform/shared_library.h"
 #include "platform/signal_exit.h"
+#include "platform/terminal_size.h"
 
 namespace {
 
@@ -94,8 +95,17 @@ int main(int argc, char** argv) {
   const canvaro::platform::SignalExit signals;
   const std::vector<std::string> args(argv + 1, argv + argc);
   AnsiloveRenderer renderer;
-  const canvaro::converter::ConvertTools tools{
-      CANVARO_VERSION, [&renderer](std::string_view screen, int columns) { return renderer.Render(screen, columns); }};
+  canvaro::converter::ConvertTools tools;
+  tools.version = CANVARO_VERSION;
+  tools.renderPng = [&renderer](std::string_view screen, int columns) { return renderer.Render(screen, columns); };
+  constexpr int kStandardOutput = 1;
+  if (const auto size = canvaro::platform::TerminalSizeOf(kStandardOutput)) {
+    tools.terminalCols = size->cols;
+    tools.terminalRows = size->rows;
+  }
+  tools.setEndingText = [](std::string_view text) {
+    canvaro::platform::SignalExit::SetEndingText(kStandardOutput, text);
+  };
   const int status = canvaro::converter::RunConvert(args, std::cout, std::cerr, tools);
   std::cout.flush();
   return std::cout ? status : canvaro::converter::kConvertFailure;

@@ -95,17 +95,20 @@ BENCHMARK(BM_CanvaroInterpreter);
 
 // The same bytes through the loader's path: 512-byte blocks, the loader's
 // rules (LF on row 23 dropped, backquote as ESC, both outside argument
-// bytes; bare line ends) and the look for SAUCE metadata at the end.
-void BM_CanvaroLoader(benchmark::State& state) {
+// bytes; bare line ends) and the look for SAUCE metadata at the end; read
+// as a .ANS file (0x16 and 0x19 are characters) and as a .AVT file (Avatar
+// codes act).
+void BM_CanvaroLoader(benchmark::State& state, screenfiles::ScreenReading reading) {
   const auto& bytes = CorpusBytes();
   EditScreen screen;
   for (auto _ : state) {
-    screenfiles::LoadScreenBytes(screen.interpreter, bytes);
+    screenfiles::LoadScreenBytes(screen.interpreter, bytes, reading);
     benchmark::DoNotOptimize(screen.kit.WhereX());
   }
   SetBytes(state, bytes.size());
 }
-BENCHMARK(BM_CanvaroLoader);
+BENCHMARK_CAPTURE(BM_CanvaroLoader, ans, screenfiles::ScreenReading::Ansi);
+BENCHMARK_CAPTURE(BM_CanvaroLoader, avt, screenfiles::ScreenReading::Avatar);
 
 void BM_Libvterm(benchmark::State& state) {
   const auto& bytes = CorpusBytes();

@@ -115,7 +115,7 @@ Command BuildCommand(const std::uint8_t* data, std::size_t size) {
       command.args.push_back(command.lastName);
     } else {
       if (word == "--") optionsEnded = true;
-      valueNext = word == "--area" || word == "--start";
+      valueNext = word == "--area" || word == "--start" || word == "--bps";
       command.args.push_back(word);
     }
   }

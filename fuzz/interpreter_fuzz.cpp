@@ -4,7 +4,8 @@
 // edit window is cleared in attribute 3 with the cursor at (1, 1) and a
 // fresh interpreter record starts. The first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
-// with its LF, backquote and SAUCE rules). After every input the cursor must lie
+// with its LF, backquote and SAUCE rules) and whether it is read as an
+// Avatar file or as any other. After every input the cursor must lie
 // inside the window (on its last cell while a wrap is pending) and no cell
 // outside it may have changed.
 
@@ -78,21 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kit::Kit& kit = screen.kit;
   screenfiles::Interpreter interpreter(kit, screen.speaker);
 
-  const std::uint8_t mode = data[0] % 4;
+  const std::uint8_t mode = data[0] % 3;
+  // Then whether the bytes are read as an Avatar file or as any other.
+  const auto reading = (data[0] / 3) % 2 == 0 ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+  interpreter.SetReading(reading);
   const std::uint8_t* bytes = data + 1;
   const std::size_t count = size - 1;
-  if (mode == 3) {
-    // The binary screen reader: whatever the bytes, a screen read is whole
-    // rows of 80 cells, at most 999 of them, and a file it calls whole is
-    // one it reads.
-    const std::span<const std::uint8_t> file(bytes, count);
-    for (const bool byName : {false, true}) {
-      const std::optional<screenfiles::BinaryScreen> read = screenfiles::ReadBinaryScreen(file, byName);
-      if (read) Check(read->cells.size() % screenfiles::kBinaryColumns == 0 && read->Rows() <= screenfiles::kMaxBinaryRows);
-    }
-    if (screenfiles::BinaryScreenFileIntact(file)) Check(screenfiles::ReadBinaryScreen(file, false).has_value());
-    return 0;
+  // The binary screen reader on the same bytes: whatever they are, a screen
+  // read is whole rows of 80 cells, at most 999 of them, and a file it
+  // calls whole is one it reads.
+  const std::span<const std::uint8_t> file(bytes, count);
+  for (const bool byName : {false, true}) {
+    const std::optional<screenfiles::BinaryScreen> read = screenfiles::ReadBinaryScreen(file, byName);
+    if (read) Check(read->cells.size() % screenfiles::kBinaryColumns == 0 && read->Rows() <= screenfiles::kMaxBinaryRows);
   }
+  if (screenfiles::BinaryScreenFileIntact(file)) Check(screenfiles::ReadBinaryScreen(file, false).has_value());
   switch (mode) {
     case 0:
       interpreter.Interpret(bytes, count);
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < count; ++i) interpreter.InterpretByte(bytes[i]);
       break;
     default:
-      screenfiles::LoadScreenBytes(interpreter, {bytes, count});
+      screenfiles::LoadScreenBytes(interpreter, {bytes, count}, reading);
       break;
   }
 

@@ -12,10 +12,13 @@
 //     code is spent on it); plain text comes back in attribute 3;
 //   - the attribute the file leaves in force becomes the current one, and
 //     the cursor ends at column 1, row 1.
-// Cells holding the bytes the interpreter or the loader act on (BEL, BS,
-// TAB, LF, FF, CR, the Avatar codes, ESC, the backquote) are changed into
-// plain characters first, unless the input asks for raw cells: then the
-// files act as they are shown and the load must only stay unharmed.
+// Cells holding the bytes that act in every format (BEL, BS, LF, CR) are
+// changed into plain characters first, unless the input asks for raw
+// cells. TAB, FF, ESC, the backquote, 0x16, 0x19 and 0x1A stay: a file
+// whose cells the writers count as acting as codes (CellsActingAsCodes:
+// TAB, FF, the backquote and an ESC before "[" in plain text and ANSI)
+// must only load unharmed, and the save must report that count; every
+// other file must come back as said above, a last cell 0x1A included.
 // The binary form must hold every cell as its two bytes, and the
 // program-source form must be written without fault.
 
@@ -23,7 +26,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,19 +54,13 @@ constexpr int kCols = core::kEditCols;
 constexpr int kRows = core::kEditRows;
 constexpr std::uint8_t kLoadAttr = 0x03;  // the loader clears and starts in it
 
-// Bytes that do something when a saved file is loaded again.
+// Bytes that act when a saved file of any format is loaded again.
 constexpr bool Acts(std::uint8_t ch) {
   switch (ch) {
     case 0x07:  // BEL
     case 0x08:  // BS
-    case 0x09:  // TAB
     case 0x0A:  // LF
-    case 0x0C:  // FF
     case 0x0D:  // CR
-    case 0x16:  // Avatar command
-    case 0x19:  // Avatar repeat
-    case 0x1B:  // ESC
-    case 0x60:  // backquote, read as ESC
       return true;
     default:
       return false;
@@ -235,24 +231,15 @@ canvaro::fuzz::HeadlessEditor& Loader() {
   return loader;
 }
 
-int LastByte(const std::string& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return -1;
-  in.seekg(-1, std::ios::end);
-  return in.get();
-}
-
-void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file) {
+void CheckLoad(screenfiles::ScreenFormat format, const Picture& picture, const std::string& file,
+               std::size_t codeCells) {
   canvaro::fuzz::HeadlessEditor& loaded = Loader();
   shell::StartUnits(loaded.editor);
   loaded.speaker.events.clear();
   commands::LoadScreenFile(loaded.editor, file);
   const canvaro::kit::Window& window = loaded.editor.EditWindow();
   Require(window.CursorCol() == 1 && window.CursorRow() == 1, "the load ends at column 1, row 1");
-  if (picture.raw) return;
-  // A 0x1A as the very last byte of a file is its end-of-file mark, not a
-  // character: the one cell that cannot come back.
-  if (LastByte(file) == 0x1A) return;
+  if (codeCells > 0) return;
   // The edit window's cells are read straight off the screen.
   Require(canvaro::fuzz::Uncovered(loaded.kit, window), "nothing covers the edit window after a load");
 
@@ -348,7 +335,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const screenfiles::ScreenFileResult result =
         screenfiles::WriteScreenFile(source.kit, source.dos, file, format, rows, picture.start);
     Require(result.ok(), "the screen file is written");
-    CheckLoad(format, picture, file);
+    const std::size_t codeCells = screenfiles::CellsActingAsCodes(format, rows);
+    Require(result.codeCells == codeCells, "the save tells how many cells act as codes");
+    Require(picture.raw || codeCells == 0 || format != ScreenFormat::Avatar,
+            "an Avatar file carries every cell but BEL, BS, LF and CR");
+    CheckLoad(format, picture, file, codeCells);
   }
   return 0;
 }

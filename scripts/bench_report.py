@@ -12,7 +12,8 @@ run where it has one:
   - start-up against /bin/true started in the same pseudo-terminal;
   - the editing session's peak memory against kit-demo's;
   - the converter's start to exit against a minimal C++ program, and its
-    pictures against the ansilove command.
+    pictures against the ansilove command;
+  - a screen played at 2400 bps against the same at 9600 bps.
 A benchmark run for many cases with no reference (each corpus file, each
 store and size) is shown as one row with the range of its figures unless
 --full is given. The table is Markdown, ready for bench/README.md, after a
@@ -38,6 +39,7 @@ SELF_REFERENCED = [
     ("png_ms", "ms", "ansilove_ms", "x_ansilove", "ansilove command"),
     ("median_us", "µs", "median_off_us", "x_median", "recovery writes off"),
     ("p99_us", "µs", "p99_off_us", "x_p99", "recovery writes off"),
+    ("play_2400_ms", "ms", "play_9600_ms", "x_9600", "the same at 9600 bps"),
 ]
 # Counters shown as the figure when nothing above applies.
 PLAIN_COUNTERS = [("repaint_bytes", "B")]

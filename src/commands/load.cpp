@@ -92,8 +92,8 @@ class LoadMusicBreak final : public MusicBreak {
 // Reads the open file in blocks into the picture; the SAUCE metadata found
 // at its end, or nothing after a read error.
 std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           kit::Kit& kit) {
-  ScreenLoader loader(interpreter);
+                                           screenfiles::ScreenReading reading, kit::Kit& kit) {
+  ScreenLoader loader(interpreter, reading);
   std::array<std::uint8_t, kLoadBlockSize> block;
   for (;;) {
     std::size_t got = 0;
@@ -165,7 +165,7 @@ void PutBinaryScreen(core::Editor& editor, const BinaryScreen& screen) {
 
 }  // namespace
 
-void LoadScreenFile(core::Editor& editor, const std::string& name) {
+void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional<screenfiles::ScreenReading> reading) {
   assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
@@ -198,7 +198,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name) {
       record = std::move(binary->sauce);
       binaryIce = binary->iceColours;
     } else {
-      record = ReadIntoPicture(dos, file, interpreter, kit);
+      record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), kit);
     }
     if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
     file.handle = platform::kNoHandle;

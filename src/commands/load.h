@@ -4,7 +4,10 @@
 // opens the screen named on the command line the same way. The bytes go
 // through the screen-file library's loader.
 
+#include <optional>
 #include <string>
+
+#include "screenfiles/interpreter.h"
 
 namespace canvaro::core {
 class Editor;
@@ -26,7 +29,10 @@ std::string DefaultLoadMask(const std::string& currentFileName);
 // them ends every tune of the load. An empty name, a
 // device or a missing file gives three beeps and changes nothing. A file
 // that cannot be opened, read or closed leaves its message in the picture.
-void LoadScreenFile(core::Editor& editor, const std::string& name);
+// The file is read as `reading` says; without one, as its name says
+// (screenfiles::ReadingForName: Avatar codes act only in a .AVT file).
+void LoadScreenFile(core::Editor& editor, const std::string& name,
+                    std::optional<screenfiles::ScreenReading> reading = std::nullopt);
 
 // The directory pick list for a mask, behind the "[ Please Wait ]" box while
 // the directory is read. Returns the full name of the chosen file, or an

@@ -101,6 +101,17 @@ std::string SavedMessage(const std::vector<std::string>& names) {
   return Fit(std::string(kSaved) + Joined(shortened));
 }
 
+// After a save whose cells act as codes in a file (the most in any one of
+// them): "Saved PIC.ANS; 3 cells act as codes", the name shortened to make
+// room; several files are told by their number.
+std::string CodesSavedMessage(const std::vector<std::string>& names, std::size_t codes) {
+  const std::string tail =
+      "; " + std::to_string(codes) + (codes == 1 ? " cell acts as code" : " cells act as codes");
+  if (names.size() != 1) return std::string(kSaved) + std::to_string(names.size()) + " files" + tail;
+  const std::size_t room = kMessageWidth - std::min(kMessageWidth, kSaved.size() + tail.size());
+  return std::string(kSaved) + ShortenMiddle(names.front(), room) + tail;
+}
+
 }  // namespace
 
 NameParts SplitName(const std::string& fullName) {
@@ -142,7 +153,12 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
   std::vector<std::string> names;
   for (const std::string& file : files) names.push_back(LastPart(file));
   const auto failed = std::find_if(results.begin(), results.end(), [](const ScreenFileResult& r) { return !r.ok(); });
-  if (failed == results.end()) return SavedMessage(names);
+  if (failed == results.end()) {
+    std::size_t codes = 0;
+    for (const ScreenFileResult& r : results) codes = std::max(codes, r.codeCells);
+    if (codes == 0) return SavedMessage(names);
+    return Fit(CodesSavedMessage(names, codes));
+  }
 
   const std::string reason = platform::FailureText(failed->failure);
   const bool allFailed = std::none_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); });

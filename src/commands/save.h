@@ -62,7 +62,10 @@ std::string OfferedSaveName(const std::string& currentFileName);
 // saved: the disk is full"; "Not saved: no permission" when every file
 // failed). Always fits the message's 35 columns: a long name loses its
 // middle ("Saved a-long-pict...name.ANS"), the three forms of one long name
-// are told once ("Saved WELCOME1.ASC, .ANS, .AVT").
+// are told once ("Saved WELCOME1.ASC, .ANS, .AVT"). When cells act as codes
+// in the files written, the message says how many (the most in any one
+// file): "Saved PIC.ANS; 3 cells act as codes", "Saved 3 files; 1 cell acts
+// as code".
 std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results);
 
 // Command 113.

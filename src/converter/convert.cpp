@@ -8,17 +8,24 @@
 #include <vector>
 
 #include "commands/area_file.h"
+#include "converter/caller_stream.h"
 #include "commands/load.h"
 #include "commands/save.h"
 #include "core/editor.h"
+#include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
+#include "kit/screen_frames.h"
 #include "kit/window.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/error_text.h"
 #include "platform/speaker.h"
+#include "screenfiles/asciicast.h"
+#include "screenfiles/caller_screen.h"
+#include "screenfiles/line_speed.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "shell/application.h"
@@ -37,6 +44,8 @@ using commands::WriteWindowArea;
 using screenfiles::CellRows;
 using screenfiles::EncodeScreenFile;
 using screenfiles::HasWildcard;
+using screenfiles::LineSpeed;
+using screenfiles::LineTime;
 using screenfiles::ScreenExtras;
 using screenfiles::ScreenFileResult;
 using screenfiles::ScreenFormat;
@@ -63,12 +72,13 @@ constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
     "\n"
     "Loads each INPUT in order into the 80 x 23 edit area, exactly as the\n"
-    "editor's load command does (every file cleared and executed as ANSI,\n"
-    "Avatar and text; the interpreter's colour and saved cursor carry from one\n"
-    "file to the next; a binary screen, .BIN or a record saying binary text,\n"
-    "is read straight into the cells), then writes the area to OUTPUT as the\n"
-    "save command does. The extension of OUTPUT (what follows the last dot of\n"
-    "its last part), in any case, selects the writer:\n"
+    "editor's load command does (every file cleared and executed as ANSI and\n"
+    "text, a .AVT file, in any case, also with its Avatar codes; a binary\n"
+    "screen, .BIN or a record saying binary text, read straight into the\n"
+    "cells; the interpreter's colour and saved cursor carry from one file to\n"
+    "the next), then writes the area to OUTPUT as the save command does. The\n"
+    "extension of OUTPUT (what follows the last dot of its last part), in any\n"
+    "case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
@@ -78,28 +88,53 @@ constexpr char kUsage[] =
     "        the name has a small letter)\n"
     "  any other: plain text\n"
     "OUTPUT \"-\" writes the UTF-8 form to standard output.\n"
+
     "The SAUCE record of the last INPUT is written after a plain-text, ANSI\n"
     "or Avatar picture, updated for it.\n"
     "An existing output file is replaced only once the new one is complete.\n"
+    "\n"
+    "Played as a caller sees it, one INPUT on a caller's 80 x 25 terminal at\n"
+    "a line speed (drawn as it arrives, with its cursor moves and redraws):\n"
+    "  --bps N INPUT -       streams it to standard output at N bps, as\n"
+    "                        positioned UTF-8 writes for today's terminals (a\n"
+    "                        terminal of 24 rows shows the caller's rows 2..25)\n"
+    "  [--bps N] INPUT X.cast  an asciinema recording (asciicast version 2) of\n"
+    "                        it at N bps (default 9600)\n"
+    "N is bits per second, ten to a byte; 0 plays everything at once. A\n"
+    "sequence ESC [ Ps1 ; Ps2 * r in the file changes the speed on the way.\n"
     "\n"
     "Options:\n"
     "  --area L,T,R,B          edit-area columns L..R and rows T..B to write\n"
     "                          (default 1,1,80,23)\n"
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
-    "  --no-sauce              write no SAUCE record\n"
+    "  --no-sauce              write no SAUCE record (a recording: no title)\n"
+    "  --avatar                read every INPUT as an Avatar file, whatever\n"
+    "                          its name (Avatar screens kept under other names)\n"
+    "  --ansi                  read every INPUT as ANSI: 0x16 and 0x19 are\n"
+    "                          characters, also in a .AVT file\n"
+    "  --bps N                 the line speed of a stream or recording\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
+    "\n"
+    "Cells a written format cannot carry (they act as codes when the file is\n"
+    "loaded: a form feed in a .ANS file, a line feed in any) are written as\n"
+    "they are and counted in a note on standard error.\n"
     "\n"
     "Exit status: 0 written, 1 an input could not be read or an output not\n"
     "written, 2 wrong usage.\n";
 
 struct Options {
   core::Area area{1, 1, core::kEditCols, core::kEditRows};
+  bool areaGiven = false;
   StartAction start = StartAction::None;
+  bool startGiven = false;
+  std::optional<LineSpeed> bps;
   std::vector<std::string> inputs;
   std::string output;
   bool noSauce = false;
+  // How every input is read; nothing: each as its name says.
+  std::optional<screenfiles::ScreenReading> reading;
   bool help = false;
   bool version = false;
 };
@@ -132,11 +167,43 @@ core::Area ParseArea(const std::string& text) {
   return area;
 }
 
+// The fastest line a stream or recording may be given, in bits per second.
+constexpr LineSpeed kFastestBps = 10'000'000;
+
+LineSpeed ParseBps(const std::string& text) {
+  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(text) > kFastestBps)
+    throw UsageError("--bps needs bits per second from 0 to " + std::to_string(kFastestBps) + ": \"" + text + "\"");
+  return static_cast<LineSpeed>(std::stoul(text));
+}
+
 StartAction ParseStart(const std::string& text) {
   if (text == "none") return StartAction::None;
   if (text == "home") return StartAction::Home;
   if (text == "clear") return StartAction::ClearScreen;
   throw UsageError("--start must be none, home or clear: \"" + text + "\"");
+}
+
+// OUTPUT "-": the UTF-8 form to standard output.
+constexpr char kStandardOutput[] = "-";
+
+// A recording's extension (compared ignoring case).
+constexpr char kCastExtension[] = ".CAST";
+
+bool IsCastOutput(const std::string& output) {
+  return output != kStandardOutput && IsExtension(SplitName(output).extension, kCastExtension);
+}
+
+// A stream or a recording plays one file as a caller sees it: it takes no
+// area or start action, and --bps means nothing for any other output.
+void CheckPlayOptions(const Options& options) {
+  const bool cast = IsCastOutput(options.output);
+  const bool stream = options.bps && options.output == kStandardOutput;
+  if (options.bps && !cast && !stream) throw UsageError("--bps needs OUTPUT \"-\" or a .cast recording");
+  if (!cast && !stream) return;
+  const char* what = cast ? "a .cast recording" : "a stream (--bps with OUTPUT \"-\")";
+  if (options.inputs.size() != 1) throw UsageError(std::string(what) + " takes one INPUT");
+  if (options.areaGiven || options.startGiven) throw UsageError(std::string("--area and --start do not apply to ") + what);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -161,10 +228,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.version = true;
     } else if (arg == "--no-sauce") {
       options.noSauce = true;
+    } else if (arg == "--avatar" || arg == "--ansi") {
+      const auto reading = arg == "--avatar" ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+      if (options.reading && *options.reading != reading) throw UsageError("--avatar and --ansi exclude each other");
+      options.reading = reading;
     } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
       options.area = ParseArea(value("--area"));
+      options.areaGiven = true;
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
       options.start = ParseStart(value("--start"));
+      options.startGiven = true;
+    } else if (arg == "--bps" || arg.rfind("--bps=", 0) == 0) {
+      options.bps = ParseBps(value("--bps"));
     } else {
       throw UsageError("unknown option " + arg);
     }
@@ -176,6 +251,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.output.empty() || options.output.back() == '/')
     throw UsageError("OUTPUT must name a file: \"" + options.output + "\"");
   options.inputs = std::move(names);
+  CheckPlayOptions(options);
   return options;
 }
 
@@ -197,9 +273,6 @@ struct OutputTarget {
   std::string file;
   std::optional<ScreenFormat> format;  // nothing for the picture
 };
-
-// OUTPUT "-": the UTF-8 form to standard output.
-constexpr char kStandardOutput[] = "-";
 
 // The outputs the converter has besides the save command's writers, by
 // extension (compared ignoring case).
@@ -242,7 +315,130 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
   return std::nullopt;
 }
 
+// Flushes standard output. A full disk or a closed descriptor behind it is
+// told in words, with the reason the system gave for the failed write;
+// false then.
+bool FlushStandardOutput(std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  if (out) return true;
+  const int cause = errno;
+  err << "canvaro-convert: cannot write to standard output";
+  if (cause != 0) err << ": " << platform::FailureText({platform::DosErrorFromErrno(cause), cause, false});
+  err << "\n";
+  return false;
+}
+
+// A record's title as UTF-8 (its padding already gone).
+std::string TitleText(const screenfiles::SauceRecord& record) {
+  std::string text;
+  for (const char c : record.Title()) text += kit::Cp437GlyphUtf8(static_cast<std::uint8_t>(c));
+  return text;
+}
+
+// How the one INPUT of a stream or recording is read: as --avatar or
+// --ansi says, else as its name says.
+screenfiles::ScreenReading InputReading(const Options& options) {
+  return options.reading.value_or(screenfiles::ReadingForName(options.inputs.front()));
+}
+
+// Writes the recording of the file played at the speed, beside the target
+// first. Returns the exit status.
+int RecordCast(platform::Dos& dos, const Options& options, std::vector<std::uint8_t> file, std::ostream& err) {
+  const std::string& target = options.output;
+  std::string title;
+  if (const screenfiles::SauceTail tail = screenfiles::FindFileSauce(file); tail.record && !options.noSauce)
+    title = TitleText(*tail.record);
+  platform::AtomicFile cast(dos);
+  if (cast.Create(target) != platform::dos_error::kOk) {
+    err << "canvaro-convert: cannot create " << target << ": " << platform::FailureText(cast.LastFailure()) << "\n";
+    return kConvertFailure;
+  }
+  const std::string header = screenfiles::CastHeader(title);
+  cast.Write(header.data(), header.size());
+  // The recording's time is the play's own: each frame is due at once.
+  LineTime now = 0;
+  CallerStreamPlayer player;
+  player.now = [&now] { return now; };
+  player.waitUntil = [&now](LineTime until) { now = until; };
+  player.frame = [&cast](LineTime time, std::string_view text) {
+    const std::string line = screenfiles::CastFrame(time, text);
+    cast.Write(line.data(), line.size());
+  };
+  PlayCallerStream(std::move(file), InputReading(options), options.bps.value_or(screenfiles::kDefaultLineSpeed),
+                   player);
+  if (cast.Commit() != platform::dos_error::kOk) {
+    err << "canvaro-convert: cannot write " << target << ": " << platform::FailureText(cast.LastFailure()) << "\n";
+    return kConvertFailure;
+  }
+  return 0;
+}
+
+// Thrown by a frame that could not be written: the stream stops.
+struct StreamStopped {};
+
+// Streams the file played at the speed to standard output in real time.
+// Returns the exit status.
+int StreamCallerScreen(const Options& options, std::vector<std::uint8_t> file, std::ostream& out,
+                       std::ostream& err, const ConvertTools& tools) {
+  int rows = kit::kScreenHeight;
+  if (tools.terminalRows > 0) {
+    if (tools.terminalCols < kit::kScreenWidth || tools.terminalRows < kit::kSmallestRows) {
+      err << "canvaro-convert: the terminal is too small for the stream: it needs at least 80 columns and 24 "
+             "rows\n";
+      return kConvertFailure;
+    }
+    rows = tools.terminalRows;
+  }
+  // Stopped half-way by a signal, the stream still leaves the terminal's
+  // colours reset and the cursor below the picture.
+  const std::string ending = kit::ScreenFrames(rows).End();
+  if (tools.setEndingText) tools.setEndingText(ending);
+  platform::RealClock clock;
+  CallerStreamPlayer player = RealTimePlayer(clock);
+  player.frame = [&](LineTime, std::string_view text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!FlushStandardOutput(out, err)) throw StreamStopped{};
+  };
+  player.rows = rows;
+  player.endStream = true;
+  int status = 0;
+  try {
+    PlayCallerStream(std::move(file), InputReading(options), *options.bps, player);
+  } catch (const StreamStopped&) {
+    status = kConvertFailure;
+  }
+  if (tools.setEndingText) tools.setEndingText("");
+  return status;
+}
+
+// Plays the one INPUT as a caller sees it: streamed to standard output or
+// recorded. Returns the exit status.
+int PlayConvert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
+  platform::Dos dos;
+  const std::string& input = options.inputs.front();
+  std::optional<std::string> problem = InputProblem(dos, input);
+  std::vector<std::uint8_t> bytes;
+  if (!problem) {
+    environment::TextFile file;
+    environment::PrepareFile(file, input);
+    dos.ClearFailure();
+    if (!environment::ReadWholeFile(dos, file, bytes, screenfiles::kPlayableBytesMax))
+      problem = platform::FailureText(dos.LastFailure());
+    else if (bytes.size() > screenfiles::kPlayableBytesMax)
+      problem = "too large to play (more than 64 MiB)";
+  }
+  if (problem) {
+    err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
+    return kConvertFailure;
+  }
+  if (IsCastOutput(options.output)) return RecordCast(dos, options, std::move(bytes), err);
+  return StreamCallerScreen(options, std::move(bytes), out, err, tools);
+}
+
 int Convert(const Options& options, std::ostream& out, std::ostream& err, const ConvertTools& tools) {
+  if (IsCastOutput(options.output) || (options.bps && options.output == kStandardOutput))
+    return PlayConvert(options, out, err, tools);
   const std::vector<OutputTarget> targets = OutputTargets(options.output);
   for (const OutputTarget& target : targets) {
     if (!target.format && !tools.renderPng) {
@@ -273,7 +469,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   for (const std::string& input : options.inputs) {
     editor.SetCurrentFileName(dos.FullPath(input));
     dos.ClearFailure();
-    LoadScreenFile(editor, editor.CurrentFileName());
+    LoadScreenFile(editor, editor.CurrentFileName(), options.reading);
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
       err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
       shell.Shutdown();
@@ -290,18 +486,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });
-      // A full disk or a closed descriptor behind standard output is told
-      // in words, with the reason the system gave for the failed write.
-      errno = 0;
-      out.flush();
-      if (!out) {
-        const int cause = errno;
-        err << "canvaro-convert: cannot write to standard output";
-        if (cause != 0)
-          err << ": " << platform::FailureText({platform::DosErrorFromErrno(cause), cause, false});
-        err << "\n";
-        status = kConvertFailure;
-      }
+      if (!FlushStandardOutput(out, err)) status = kConvertFailure;
       continue;
     }
     if (!target.format) {
@@ -320,6 +505,9 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
       err << "canvaro-convert: cannot " << what << " " << target.file << ": "
           << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
+    } else if (result.codeCells > 0) {
+      err << "canvaro-convert: " << target.file << ": " << result.codeCells
+          << (result.codeCells == 1 ? " cell acts as code\n" : " cells act as codes\n");
     }
   }
   shell.Shutdown();
@@ -329,6 +517,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
 }  // namespace
 
 std::vector<std::string> ConvertOutputFiles(const std::string& output) {
+  if (IsCastOutput(output)) return {output};
   std::vector<std::string> files;
   for (const OutputTarget& target : OutputTargets(output))
     if (target.file != kStandardOutput) files.push_back(target.file);

@@ -37,6 +37,13 @@ using PngRenderer = std::function<PngPicture(std::string_view screen, int column
 struct ConvertTools {
   std::string_view version;  // told by --version
   PngRenderer renderPng;     // empty: .PNG output is not available
+  // The columns and rows of the terminal standard output goes to; 0 when
+  // it goes to none (a pipe, a file).
+  int terminalCols = 0;
+  int terminalRows = 0;
+  // Asks that the text be written to standard output should a signal end
+  // the program (an empty text: nothing); empty: not available.
+  std::function<void(std::string_view)> setEndingText = {};
 };
 
 // The exit codes besides 0 (everything written) and the editor's runtime

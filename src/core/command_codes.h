@@ -56,6 +56,7 @@ inline constexpr std::uint8_t kDoubleImage = 247;
 inline constexpr std::uint8_t kUndo = 248;          // Alt-Backspace, F11
 inline constexpr std::uint8_t kRedo = 249;          // F12
 inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments
+inline constexpr std::uint8_t kPlayScreen = 254;    // Alt-K: play as a caller sees it
 
 static_assert(kTypedChar == 1 && kEnter == 3 && kFastMenu == 4 && kMouseClick == 6, "the kit's codes");
 static_assert(kHome == 8 && kDown == 13 && kPgUp == 18 && kPgDn == 19, "the kit's cursor codes");

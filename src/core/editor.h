@@ -18,6 +18,7 @@
 #include "kit/command_processor.h"
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "screenfiles/line_speed.h"
 #include "screenfiles/sauce.h"
 
 namespace canvaro::platform {
@@ -179,6 +180,9 @@ class Editor {
   // The "*" of unsaved changes on the title row and the terminal's own
   // title ("NAME - Canvaro", "NAME * - Canvaro").
   void RefreshTitles();
+  // Another title was put on the terminal meanwhile: the next RefreshTitles
+  // sends the editor's again.
+  void ForgetTerminalTitle() { terminalTitle_.clear(); }
   // The edit area's cells, row by row.
   std::vector<kit::Cell> PictureCells() const;
   // The picture as the last finished command left it when a command was
@@ -213,6 +217,9 @@ class Editor {
   // The current file's full name, up to 255 characters.
   const std::string& CurrentFileName() const { return currentFileName_; }
   void SetCurrentFileName(std::string name) { currentFileName_ = std::move(name); }
+  // The line speed a screen is played at (Alt-K): the one chosen last.
+  screenfiles::LineSpeed PlaySpeed() const { return playSpeed_; }
+  void SetPlaySpeed(screenfiles::LineSpeed speed) { playSpeed_ = speed; }
   // The cursor shape to give back at exit (and to a shell).
   kit::CursorShape StartCursor() const { return startCursor_; }
   const CharSets& CharSetTable() const { return charSets_; }
@@ -258,6 +265,7 @@ class Editor {
   int lineStyle_ = kDrawingOff;
   Area lastArea_{1, 1, 1, 1};
   std::string currentFileName_;
+  screenfiles::LineSpeed playSpeed_ = screenfiles::kDefaultLineSpeed;
   std::uint8_t startAttr_ = 0x07;
   kit::CursorShape startCursor_ = kit::CursorShape::Normal;
   CharSets charSets_;

@@ -73,6 +73,28 @@ bool ReadRetry(platform::Dos& dos, TextFile& file, void* buffer, std::size_t rec
   return ok;
 }
 
+bool ReadWholeFile(platform::Dos& dos, TextFile& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  bytes.clear();
+  if (!OpenRetry(dos, file, 1)) return false;
+  constexpr std::size_t kBlock = 64 * 1024;
+  bool ok = true;
+  for (;;) {
+    const std::size_t have = bytes.size();
+    bytes.resize(have + kBlock);
+    std::size_t got = 0;
+    ok = ReadRetry(dos, file, bytes.data() + have, kBlock, got);
+    bytes.resize(have + got);
+    if (!ok || got == 0 || bytes.size() > limit) break;
+  }
+  const int closed = dos.Close(file.handle);
+  file.handle = platform::kNoHandle;
+  if (ok && closed != dos_error::kOk) {
+    file.pendingError = closed;
+    ok = false;
+  }
+  return ok;
+}
+
 bool FileExists(platform::Dos& dos, const std::string& name) {
   constexpr std::uint8_t kFilesOnly = platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kArchive;
   static_assert(kFilesOnly == 0x23);

@@ -58,6 +58,11 @@ bool OpenRetry(platform::Dos& dos, TextFile& file, std::size_t recordSize);
 // arrived (fewer at the end of the file, which is no error). Retries while
 // the answer is error 5.
 bool ReadRetry(platform::Dos& dos, TextFile& file, void* buffer, std::size_t records, std::size_t& recordsRead);
+// Reads the whole bound file into `bytes` (opened and read as OpenRetry
+// and ReadRetry do, then closed), or, when it holds more than `limit`
+// bytes, more than `limit` of them (the reading stops there); false, with
+// the file's pending error set, when it cannot be opened, read or closed.
+bool ReadWholeFile(platform::Dos& dos, TextFile& file, std::vector<std::uint8_t>& bytes, std::size_t limit);
 // Whether a file (normal, read-only, hidden) of that name exists; with
 // wildcards, whether any matches. Directories and system entries (devices,
 // FIFOs, sockets) do not count.

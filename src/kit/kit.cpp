@@ -307,6 +307,30 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
 void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
   const Cell cell{ch, textAttr_};
+  if (outDirect_ && left == 1 && right == kScreenWidth) {
+    // Whole screen rows are contiguous, as when the window is cleared (the
+    // most common fill): the first row is filled, then what is filled is
+    // copied after itself, doubling each time.
+    Cell* first = &screen_[Index(1, top)];
+    const auto total = static_cast<std::size_t>(bottom - top + 1) * kScreenWidth;
+    std::size_t done = std::min<std::size_t>(total, kScreenWidth);
+    std::fill_n(first, done, cell);
+    while (done < total) {
+      const std::size_t more = std::min(done, total - done);
+      std::memcpy(first + done, first, more * sizeof(Cell));
+      done += more;
+    }
+    std::fill_n(&dirty_[Index(1, top)], total, true);
+    return;
+  }
+  if (outDirect_) {
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    for (int row = top; row <= bottom; ++row) {
+      std::fill_n(&screen_[Index(left, row)], width, cell);
+      std::fill_n(&dirty_[Index(left, row)], width, true);
+    }
+    return;
+  }
   for (int row = top; row <= bottom; ++row)
     for (int col = left; col <= right; ++col) OutPut(col, row, cell);
 }
@@ -373,16 +397,11 @@ void Kit::Present() {
 
 bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
 
-bool Kit::TakeKey() {
+std::optional<KeyWord> Kit::PollKey(bool mouseButtons) {
   while (backend_.InputWaiting()) {
-    const InputEvent event = backend_.NextEvent();
-    if (event.IsMouse()) {
-      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
-      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
-    }
-    if (event.kind == InputEvent::Kind::Key) return true;
+    if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return key;
   }
-  return false;
+  return std::nullopt;
 }
 
 void Kit::RunIdle() {
@@ -407,21 +426,28 @@ KeyWord Kit::WaitKey(bool mouseButtons) {
       Present();
       RunIdle();
     }
-    const InputEvent event = backend_.NextEvent();
-    const bool mouse = event.IsMouse();
-    if (backend_.ShowingNotice()) {
-      // The picture is not in sight: nothing may change it.
-      if (!mouse && noticeKeys_) noticeKeys_(event.key);
-      continue;
-    }
-    pointerHiddenByKey_ = !mouse;
-    if (mouse) {
-      mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
-      mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
-      if (event.kind == InputEvent::Kind::MouseMove || !mouseButtons) continue;
-    }
-    return event.key;
+    if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return *key;
   }
+}
+
+// The next input event: a key (or a mouse button, when asked for) for the
+// program, or nothing when the event only moved the pointer or went to the
+// too-small notice.
+std::optional<KeyWord> Kit::TakeEvent(bool mouseButtons) {
+  const InputEvent event = backend_.NextEvent();
+  const bool mouse = event.IsMouse();
+  if (backend_.ShowingNotice()) {
+    // The picture is not in sight: nothing may change it.
+    if (!mouse && noticeKeys_) noticeKeys_(event.key);
+    return std::nullopt;
+  }
+  pointerHiddenByKey_ = !mouse;
+  if (mouse) {
+    mouseX_ = std::clamp(event.mouseCol, 1, kScreenWidth);
+    mouseY_ = std::clamp(event.mouseRow, 1, kScreenHeight);
+    if (event.kind == InputEvent::Kind::MouseMove || !mouseButtons) return std::nullopt;
+  }
+  return event.key;
 }
 
 bool Kit::TopRowPlain() const {

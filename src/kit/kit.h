@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -224,7 +225,11 @@ class Kit {
   void SetIdleTask(IdleTask* task) { idle_ = task; }
   // Takes a key press or mouse button if one is waiting, without waiting
   // (mouse motion on the way only moves the pointer); true when it did.
-  bool TakeKey();
+  bool TakeKey() { return PollKey(true).has_value(); }
+  // The same, giving the key; mouse buttons only when `mouseButtons` is
+  // true (otherwise they are skipped). While the terminal shows its
+  // too-small notice, keys go to the notice handler, as in WaitKey.
+  std::optional<KeyWord> PollKey(bool mouseButtons = false);
 
   // ---- Mouse ----
   bool MousePresent() const;
@@ -244,6 +249,7 @@ class Kit {
   // (the plain title row) while the window `owner` is shown and no window
   // above it reaches row 1; nullptr: row 1 holds something to be seen.
   void SetPlainTopRow(const Window* owner) { plainTopRowOwner_ = owner; }
+  const Window* PlainTopRowOwner() const { return plainTopRowOwner_; }
   bool TopRowPlain() const;
   // While the terminal shows only its too-small notice, every key goes to
   // this handler instead of to the program (mouse events are dropped); by
@@ -289,6 +295,7 @@ class Kit {
  private:
   // The idle task's work until a key is waiting or it has none left.
   void RunIdle();
+  std::optional<KeyWord> TakeEvent(bool mouseButtons);
   void PutCharCovered(std::uint8_t byte);
   void PutCharsWrapping(const std::uint8_t* bytes, std::size_t count);
   void WrapLine();

@@ -118,4 +118,23 @@ TerminalCaps ReadTerminalCaps() {
   return caps;
 }
 
+TerminalCaps AnsiTerminalCaps() {
+  TerminalCaps caps;
+  caps.cup = "\x1b[%i%p1%d;%p2%dH";
+  caps.clear = "\x1b[H\x1b[2J";
+  caps.sgr0 = "\x1b[0m";
+  caps.bold = "\x1b[1m";
+  caps.blink = "\x1b[5m";
+  caps.reverse = "\x1b[7m";
+  caps.underline = "\x1b[4m";
+  caps.setFg = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m";
+  caps.setBg = "\x1b[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?25h";
+  caps.cursorLeft = "\b";
+  caps.colours = 16;
+  caps.colour = true;
+  return caps;
+}
+
 }  // namespace canvaro::kit

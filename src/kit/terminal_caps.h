@@ -28,6 +28,14 @@ struct TerminalCaps {
 // their descriptions leave them out.
 TerminalCaps ReadTerminalCaps();
 
+// The controls every ANSI terminal of today takes, whatever its
+// description (xterm, tmux, the Linux console, the players of terminal
+// recordings): cursor addressing, SGR 30..37 and 90..97 for the 16
+// foreground colours, 40..47 and 100..107 for the backgrounds (the bright
+// ones under iCE colours), 5 for blink, and a wrap held at the last column.
+// For output that is not the program's own terminal.
+TerminalCaps AnsiTerminalCaps();
+
 // A string capability, empty when the terminal lacks it.
 std::string StringCap(const char* name);
 

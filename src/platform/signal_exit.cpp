@@ -44,6 +44,9 @@ struct SignalExit::State {
   std::array<struct sigaction, kEndingSignals.size()> oldActions{};
   Restore restore = nullptr;
   void* restoreContext = nullptr;
+  volatile sig_atomic_t endingFd = -1;
+  volatile sig_atomic_t endingSize = 0;  // 0 while the text is being set
+  char endingText[kEndingTextMax] = {};
   volatile sig_atomic_t deferred = 0;
   volatile sig_atomic_t pending = 0;
   volatile sig_atomic_t child = 0;
@@ -72,6 +75,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Async-signal-safe: the terminal, then every registered file that is still
 // the file it was.
 void CleanUp(SignalExit::State& s) {
+  if (const sig_atomic_t size = s.endingSize; size > 0) {
+    [[maybe_unused]] const ssize_t w = write(s.endingFd, s.endingText, static_cast<std::size_t>(size));
+  }
   if (s.restore != nullptr) s.restore(s.restoreContext);
   for (SignalExit::State::FileSlot& slot : s.files) {
     if (!slot.ready) continue;
@@ -249,6 +255,18 @@ void SignalExit::WatchChild(pid_t child) {
   s->child = static_cast<sig_atomic_t>(child);
   // A signal that came before the child was known is passed on now.
   if (child > 0 && s->pending != 0) kill(child, s->pending);
+}
+
+void SignalExit::SetEndingText(int fd, std::string_view text) {
+  State* s = gInstalled.load();
+  if (s == nullptr) return;
+  s->endingSize = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (text.empty() || text.size() > kEndingTextMax) return;
+  std::memcpy(s->endingText, text.data(), text.size());
+  s->endingFd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  s->endingSize = static_cast<sig_atomic_t>(text.size());
 }
 
 HeldSignals::HeldSignals() {

@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,11 @@ class SignalExit {
   // kEndNoteMax bytes. May be called from any thread.
   static constexpr std::size_t kEndNoteMax = 2048;
   static void SetEndNote(std::string_view note);
+  // On a way out by a signal, `text` is written to `fd` first (the reset a
+  // terminal needs when a stream to it stops half-way); an empty text, or
+  // one longer than kEndingTextMax, writes nothing.
+  static constexpr std::size_t kEndingTextMax = 128;
+  static void SetEndingText(int fd, std::string_view text);
 
   struct State;
 

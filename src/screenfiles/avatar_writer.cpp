@@ -19,6 +19,23 @@ constexpr char kFormFeed = 0x0C;       // clear screen
 constexpr std::uint8_t kAvatarStartAttr = kAnsiStartAttr;
 constexpr std::size_t kAvatarFlushAbove = 230;
 
+// Characters that would act if written as they are: TAB and FF move the
+// cursor and clear, 0x16 and 0x19 start Avatar codes, ESC (and the
+// backquote, which the loader reads as ESC) a sequence. Written as a repeat
+// of one (0x19 c 0x01) they are stored as cells: a repeat writes its
+// character, and only BEL, BS, LF and CR act there.
+constexpr std::uint8_t kWrittenAsRepeat[] = {0x09, 0x0C, 0x16, 0x19, 0x1B, 0x60};
+
+struct RepeatBytes {
+  bool repeat[256];
+};
+constexpr RepeatBytes MakeRepeatBytes() {
+  RepeatBytes r{};
+  for (const std::uint8_t b : kWrittenAsRepeat) r.repeat[b] = true;
+  return r;
+}
+constexpr RepeatBytes kRepeatBytes = MakeRepeatBytes();
+
 }  // namespace
 
 void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const ByteSink& out,
@@ -56,6 +73,8 @@ void EncodeAvatarScreen(std::span<const CellRow> rows, StartAction start, const 
         if (i + 2 < length && row[i + 1] == cell && row[i + 2] == cell) {
           runChar = cell.ch;
           runLength = 1;
+        } else if (kRepeatBytes.repeat[cell.ch]) {
+          pending += {kRepeat, static_cast<char>(cell.ch), 0x01};
         } else {
           pending += static_cast<char>(cell.ch);
         }

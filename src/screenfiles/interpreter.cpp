@@ -67,21 +67,31 @@ struct Row {
 };
 
 constexpr Row kTextRows[] = {
-    {0x09, 0x09, Action::Tab, State::Text},            // TAB
-    {0x0C, 0x0C, Action::FormFeed, State::Text},       // FF
+    {0x09, 0x09, Action::Tab, State::Text},       // TAB
+    {0x0C, 0x0C, Action::FormFeed, State::Text},  // FF
+    {0x1B, 0x1B, Action::None, State::Escape},    // ESC
+    {0x00, 0xFF, Action::Write, State::Text},
+};
+
+// The Avatar codes of Text, matched before kTextRows in an Avatar file only;
+// elsewhere 0x16 and 0x19 are written like any other byte.
+constexpr Row kAvatarTextRows[] = {
     {0x16, 0x16, Action::None, State::AvatarCommand},  // Avatar command
     {0x19, 0x19, Action::None, State::RepeatChar},     // Avatar repeat
-    {0x1B, 0x1B, Action::None, State::Escape},         // ESC
-    {0x00, 0xFF, Action::Write, State::Text},
 };
 
 constexpr Row kEscapeRows[] = {
     {'[', '[', Action::StartParameters, State::SequenceStart},
-    {0x0C, 0x0C, Action::FormFeed, State::Text},       // FF: the ESC is dropped
-    {0x1B, 0x1B, Action::WriteEsc, State::Escape},     // ESC ESC
+    {0x0C, 0x0C, Action::FormFeed, State::Text},    // FF: the ESC is dropped
+    {0x1B, 0x1B, Action::WriteEsc, State::Escape},  // ESC ESC
+    {0x00, 0xFF, Action::WriteEscThenByte, State::Text},
+};
+
+// The same for ESC: in an Avatar file an Avatar code after it writes the ESC
+// and starts; elsewhere both bytes are written.
+constexpr Row kAvatarEscapeRows[] = {
     {0x19, 0x19, Action::WriteEsc, State::RepeatChar},
     {0x16, 0x16, Action::WriteEsc, State::AvatarCommand},
-    {0x00, 0xFF, Action::WriteEscThenByte, State::Text},
 };
 
 constexpr Row kParametersRows[] = {
@@ -198,18 +208,61 @@ constexpr StateTable Expand(const Row (&rows)[N], std::span<const Row, M> more =
   return table;
 }
 
-constexpr std::array<StateTable, kInterpreterStates> kTransitions = {
-    Expand(kTextRows),           Expand(kEscapeRows),        Expand(kSequenceStartRows, std::span(kParametersRows)),
-    Expand(kParametersRows),     Expand(kRepeatCharRows),    Expand(kRepeatCountRows),
-    Expand(kAvatarCommandRows),  Expand(kAvatarAttributeRows), Expand(kAvatarRowRows),
-    Expand(kAvatarColumnRows),   Expand(kAvatarBlockRows),   Expand(kMusicStartRows),
-    Expand(kMusicRows),          Expand(kSkipSequenceRows),
-};
+using StateTables = std::array<StateTable, kInterpreterStates>;
+
+// The tables of one reading: they differ only in Text and Escape.
+constexpr StateTables MakeStateTables(ScreenReading reading) {
+  const bool avatar = reading == ScreenReading::Avatar;
+  return {
+      avatar ? Expand(kAvatarTextRows, std::span(kTextRows)) : Expand(kTextRows),
+      avatar ? Expand(kAvatarEscapeRows, std::span(kEscapeRows)) : Expand(kEscapeRows),
+      Expand(kSequenceStartRows, std::span(kParametersRows)),
+      Expand(kParametersRows),
+      Expand(kRepeatCharRows),
+      Expand(kRepeatCountRows),
+      Expand(kAvatarCommandRows),
+      Expand(kAvatarAttributeRows),
+      Expand(kAvatarRowRows),
+      Expand(kAvatarColumnRows),
+      Expand(kAvatarBlockRows),
+      Expand(kMusicStartRows),
+      Expand(kMusicRows),
+      Expand(kSkipSequenceRows),
+  };
+}
 static_assert(static_cast<int>(State::SkipSequence) + 1 == kInterpreterStates);
 
-constexpr const Transition& TransitionFor(State state, std::uint8_t byte) {
-  return kTransitions[static_cast<std::size_t>(state)][byte];
+// Indexed by the reading: ANSI (every file but an Avatar one), Avatar.
+constexpr std::array<StateTables, kScreenReadings> kTransitions = {
+    MakeStateTables(ScreenReading::Ansi),
+    MakeStateTables(ScreenReading::Avatar),
+};
+static_assert(static_cast<int>(ScreenReading::Avatar) + 1 == kScreenReadings);
+
+constexpr const Transition& TransitionFor(ScreenReading reading, State state, std::uint8_t byte) {
+  return kTransitions[static_cast<std::size_t>(reading)][static_cast<std::size_t>(state)][byte];
 }
+// In the states both readings share.
+constexpr const Transition& TransitionFor(State state, std::uint8_t byte) {
+  return TransitionFor(ScreenReading::Avatar, state, byte);
+}
+
+// The readings part only at 0x16 and 0x19 in Text and Escape.
+constexpr bool ReadingsDifferOnlyInAvatarCodes() {
+  for (int state = 0; state < kInterpreterStates; ++state) {
+    for (int b = 0; b < 256; ++b) {
+      const auto s = static_cast<State>(state);
+      const auto byte = static_cast<std::uint8_t>(b);
+      const Transition& ansi = TransitionFor(ScreenReading::Ansi, s, byte);
+      const Transition& avatar = TransitionFor(ScreenReading::Avatar, s, byte);
+      const bool same = ansi.action == avatar.action && ansi.next == avatar.next;
+      const bool avatarCode = (s == State::Text || s == State::Escape) && (byte == 0x16 || byte == 0x19);
+      if (same == avatarCode) return false;
+    }
+  }
+  return true;
+}
+static_assert(ReadingsDifferOnlyInAvatarCodes());
 
 // The bytes the window console acts on rather than stores (BEL, BS, LF, CR).
 using kit::IsConsoleControl;
@@ -218,16 +271,14 @@ using kit::IsConsoleControl;
 struct PlainBytes {
   bool plain[256];
 };
-constexpr PlainBytes MakePlainBytes() {
+constexpr PlainBytes MakePlainBytes(ScreenReading reading) {
   PlainBytes p{};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    p.plain[b] = TransitionFor(State::Text, byte).action == Action::Write && !IsConsoleControl(byte);
+    p.plain[b] = TransitionFor(reading, State::Text, byte).action == Action::Write && !IsConsoleControl(byte);
   }
   return p;
 }
-constexpr PlainBytes kPlain = MakePlainBytes();
-static_assert(kPlain.plain[0x41] && !kPlain.plain[0x1B] && !kPlain.plain[0x0A] && kPlain.plain[0x1A]);  // A, ESC, LF, SUB
 
 constexpr std::uint8_t kBackquote = 0x60;
 constexpr std::uint8_t kCr = 0x0D;
@@ -236,13 +287,26 @@ constexpr std::uint8_t kBel = 0x07;
 // The private mode of iCE colours (ESC [?33h on, ESC [?33l off).
 constexpr std::uint8_t kIceColoursMode = 33;
 
-// The same under the loader's rules, where the backquote is an ESC.
-constexpr PlainBytes MakeLoadedPlainBytes() {
-  PlainBytes p = MakePlainBytes();
-  p.plain[kBackquote] = false;
+// The same under the loader's rules (when `loaded`), where the backquote
+// is an ESC.
+constexpr PlainBytes MakePlainBytes(ScreenReading reading, bool loaded) {
+  PlainBytes p = MakePlainBytes(reading);
+  if (loaded) p.plain[kBackquote] = false;
   return p;
 }
-constexpr PlainBytes kPlainLoaded = MakeLoadedPlainBytes();
+// By reading, then whether loaded.
+constexpr PlainBytes kPlain[kScreenReadings][2] = {
+    {MakePlainBytes(ScreenReading::Ansi, false), MakePlainBytes(ScreenReading::Ansi, true)},
+    {MakePlainBytes(ScreenReading::Avatar, false), MakePlainBytes(ScreenReading::Avatar, true)},
+};
+constexpr const PlainBytes& PlainFor(ScreenReading reading, bool loaded) {
+  return kPlain[static_cast<std::size_t>(reading)][loaded ? 1 : 0];
+}
+static_assert(PlainFor(ScreenReading::Avatar, false).plain[0x41] && !PlainFor(ScreenReading::Avatar, false).plain[0x1B] &&
+              !PlainFor(ScreenReading::Avatar, false).plain[0x0A] &&
+              PlainFor(ScreenReading::Avatar, false).plain[0x1A]);  // A, ESC, LF, SUB
+static_assert(!PlainFor(ScreenReading::Avatar, true).plain[0x19] && PlainFor(ScreenReading::Ansi, true).plain[0x19] &&
+              PlainFor(ScreenReading::Ansi, true).plain[0x16] && !PlainFor(ScreenReading::Ansi, true).plain[kBackquote]);
 
 // What a byte is to the row runs of Interpret (in Text outside insert
 // mode): a character stored at the cursor, the start of a sequence, the
@@ -252,18 +316,25 @@ enum class RowByte : std::uint8_t { Other, Char, Escape, Avatar, Repeat, Cr };
 struct RowBytes {
   RowByte kind[256];
 };
-constexpr RowBytes MakeRowBytes(const PlainBytes& plain, bool loaded) {
+constexpr RowBytes MakeRowBytes(ScreenReading reading, bool loaded) {
+  const PlainBytes& plain = PlainFor(reading, loaded);
   RowBytes r{};
   for (int b = 0; b < 256; ++b) r.kind[b] = plain.plain[b] ? RowByte::Char : RowByte::Other;
   r.kind[kEsc] = RowByte::Escape;
   if (loaded) r.kind[kBackquote] = RowByte::Escape;
-  r.kind[0x16] = RowByte::Avatar;
-  r.kind[0x19] = RowByte::Repeat;
+  if (reading == ScreenReading::Avatar) {
+    r.kind[0x16] = RowByte::Avatar;
+    r.kind[0x19] = RowByte::Repeat;
+  }
   r.kind[kCr] = RowByte::Cr;
   return r;
 }
-constexpr RowBytes kRowBytes = MakeRowBytes(kPlain, false);
-constexpr RowBytes kRowBytesLoaded = MakeRowBytes(kPlainLoaded, true);
+// By reading, then whether loaded.
+constexpr RowBytes kRowBytes[kScreenReadings][2] = {
+    {MakeRowBytes(ScreenReading::Ansi, false), MakeRowBytes(ScreenReading::Ansi, true)},
+    {MakeRowBytes(ScreenReading::Avatar, false), MakeRowBytes(ScreenReading::Avatar, true)},
+};
+static_assert(kRowBytes[0][1].kind[0x16] == RowByte::Char && kRowBytes[1][1].kind[0x16] == RowByte::Avatar);
 
 // ---- Control sequences ----
 
@@ -547,6 +618,7 @@ Interpreter::~Interpreter() = default;
 
 void Interpreter::ResetInterpreter() {
   state_ = State::Text;
+  reading_ = ScreenReading::Avatar;
   savedCol_ = 0;
   savedRow_ = 0;
   attr_ = kTextAttributeAfterClear;
@@ -558,8 +630,22 @@ void Interpreter::ResetInterpreter() {
   remaining_ = 0;
   wrapPending_ = false;
   privateMarker_ = 0;
-  intermediates_ = false;
+  intermediate_ = 0;
   iceSet_.reset();
+  lineSpeed_.reset();
+}
+
+void Interpreter::SetReading(ScreenReading reading) {
+  reading_ = reading;
+  if (reading == ScreenReading::Avatar) return;
+  // No Avatar code acts in this file: one an earlier file left open ends
+  // here, and so does Avatar insert mode.
+  if (CollectingArguments()) {
+    state_ = State::Text;
+    block_ = BlockCommand::None;
+    remaining_ = 0;
+  }
+  insert_ = false;
 }
 
 void Interpreter::BeginLoad() {
@@ -590,7 +676,7 @@ bool Interpreter::CollectingArguments() const {
 }
 
 void Interpreter::InterpretByte(std::uint8_t byte) {
-  const Transition& t = TransitionFor(state_, byte);
+  const Transition& t = TransitionFor(reading_, state_, byte);
   state_ = t.next;
   Perform(t.action, byte);
 }
@@ -598,7 +684,7 @@ void Interpreter::InterpretByte(std::uint8_t byte) {
 void Interpreter::StartParameters() {
   paramCount_ = 1;
   privateMarker_ = 0;
-  intermediates_ = false;
+  intermediate_ = 0;
   std::memset(&params_[1], 0, kAnsiParameters);  // a fixed size: two stores
 }
 
@@ -621,13 +707,18 @@ namespace {
 
 // The shortcuts of Interpret below take the paths these rows give; the
 // checks keep them in step with the tables.
-constexpr bool Takes(State state, std::uint8_t byte, Action action, State next) {
-  const Transition& t = TransitionFor(state, byte);
+constexpr bool Takes(State state, std::uint8_t byte, Action action, State next,
+                     ScreenReading reading = ScreenReading::Avatar) {
+  const Transition& t = TransitionFor(reading, state, byte);
   return t.action == action && t.next == next;
 }
+static_assert(Takes(State::Text, kEsc, Action::None, State::Escape, ScreenReading::Ansi));
 static_assert(Takes(State::Text, kEsc, Action::None, State::Escape));
+static_assert(Takes(State::Escape, '[', Action::StartParameters, State::SequenceStart, ScreenReading::Ansi));
 static_assert(Takes(State::Escape, '[', Action::StartParameters, State::SequenceStart));
 static_assert(Takes(State::Text, 0x16, Action::None, State::AvatarCommand));
+static_assert(Takes(State::Text, 0x16, Action::Write, State::Text, ScreenReading::Ansi));
+static_assert(Takes(State::Text, 0x19, Action::Write, State::Text, ScreenReading::Ansi));
 static_assert(Takes(State::AvatarCommand, 0x01, Action::None, State::AvatarAttribute));
 static_assert(Takes(State::AvatarAttribute, 0x00, Action::SetAttribute, State::Text));
 static_assert(Takes(State::AvatarAttribute, 0xFF, Action::SetAttribute, State::Text));
@@ -644,7 +735,9 @@ constexpr bool FinalBytesEndInText() {
 }
 static_assert(FinalBytesEndInText());
 static_assert(kCsiMap.command['m'] == Csi::Graphics && kCsiMap.command['C'] == Csi::CursorForward);
-static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text));
+static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text) &&
+              Takes(State::Text, 0x0D, Action::Write, State::Text, ScreenReading::Ansi) &&
+              Takes(State::Text, 0x0A, Action::Write, State::Text, ScreenReading::Ansi));
 
 }  // namespace
 
@@ -721,7 +814,7 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
 // Text outside insert mode with no wrap pending, on an uncovered output
 // window; the window's last cell is left to Put. Stops at the end of the
 // row (after its wrap) and before any other byte; returns where it stopped.
-template <bool kLoaded>
+template <bool kLoaded, ScreenReading kReading>
 const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
   if (wrapPending_) return p;
   const kit::Kit::RowStores row = kit_.BeginRowStores();
@@ -733,7 +826,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   const kit::Cell* const limit =
       row.cells + (kit_.WhereY() == kit_.OutHeight() ? kit_.OutWidth() - 1 : kit_.OutWidth());
   std::uint8_t attr = kit_.TextAttr();
-  const RowBytes& bytes = kLoaded ? kRowBytesLoaded : kRowBytes;
+  const RowBytes& bytes = kRowBytes[static_cast<std::size_t>(kReading)][kLoaded ? 1 : 0];
   while (cell < limit && p != end) {
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
@@ -799,17 +892,18 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
 // the final byte, the Avatar attribute code and the repeat code when their
 // argument bytes are at hand. Everything else, and every sequence cut by
 // the end of the run, goes byte by byte through the tables.
-template <bool kLoaded>
+template <bool kLoaded, ScreenReading kReading>
 void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds) {
   const std::uint8_t* p = bytes;
   const std::uint8_t* const end = bytes + count;
-  const PlainBytes& plain = kLoaded ? kPlainLoaded : kPlain;
+  constexpr bool kAvatar = kReading == ScreenReading::Avatar;
+  const PlainBytes& plain = PlainFor(kReading, kLoaded);
   while (p != end) {
     if (state_ == State::Text && !insert_) {
       // Nothing taken here changes the state or insert mode.
       bool sequence = false;
       while (p != end) {
-        p = RowRun<kLoaded>(p, end);
+        p = RowRun<kLoaded, kReading>(p, end);
         if (p == end) break;
         const std::uint8_t* q = p;
         while (q != end && plain.plain[*q]) ++q;
@@ -835,12 +929,12 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
           sequence = true;
           break;
         }
-        if (b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
+        if (kAvatar && b == 0x16 && left >= 3 && p[1] == 0x01) {  // Avatar attribute
           SetAttribute(p[2]);
           p += 3;
           continue;
         }
-        if (b == 0x19 && left >= 3) {  // Avatar repeat
+        if (kAvatar && b == 0x19 && left >= 3) {  // Avatar repeat
           params_[1] = p[1];
           WriteRepeated(p[1], p[2]);
           p += 3;
@@ -904,10 +998,20 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
   }
 }
 
-void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) { Run<false>(bytes, count, nullptr); }
+// The reading is decided once for a run of bytes: each has its own fast
+// paths.
+void Interpreter::Interpret(const std::uint8_t* bytes, std::size_t count) {
+  if (reading_ == ScreenReading::Avatar)
+    Run<false, ScreenReading::Avatar>(bytes, count, nullptr);
+  else
+    Run<false, ScreenReading::Ansi>(bytes, count, nullptr);
+}
 
 void Interpreter::InterpretLoaded(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds& lineEnds) {
-  Run<true>(bytes, count, &lineEnds);
+  if (reading_ == ScreenReading::Avatar)
+    Run<true, ScreenReading::Avatar>(bytes, count, &lineEnds);
+  else
+    Run<true, ScreenReading::Ansi>(bytes, count, &lineEnds);
 }
 
 void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds) {
@@ -920,7 +1024,7 @@ void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, 
       using Kind = LoadedLineEnds::Kind;
       if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
       if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
-      if (kit_.WhereY() == kit_.OutHeight()) return;  // LF on the last row
+      if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) return;  // LF on the last row
     } else if (byte == kBackquote) {
       byte = kEsc;
     }
@@ -1035,7 +1139,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       privateMarker_ = byte;
       return;
     case Action::Intermediate:
-      intermediates_ = true;
+      intermediate_ = intermediate_ == 0 ? byte : kSeveralIntermediates;
       return;
     case Action::PrivateFinal:
       PrivateSequence(byte);
@@ -1112,9 +1216,17 @@ void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
 }
 
 // A sequence with a private marker or intermediate bytes does nothing,
-// except ESC [?33h and ESC [?33l, which set and clear iCE colours.
+// except ESC [?33h and ESC [?33l, which set and clear iCE colours, and
+// DECSCS, ESC [ Ps1 ; Ps2 * r, which asks for a line speed (for a player
+// of the screen to take).
 void Interpreter::PrivateSequence(std::uint8_t final) {
-  if (privateMarker_ != '?' || intermediates_ || (final != 'h' && final != 'l')) return;
+  if (privateMarker_ == 0 && intermediate_ == '*' && final == 'r') {
+    if (paramCount_ <= 2) {
+      if (const std::optional<LineSpeed> speed = DecscsLineSpeed(params_[1], params_[2])) lineSpeed_ = *speed;
+    }
+    return;
+  }
+  if (privateMarker_ != '?' || intermediate_ != 0 || (final != 'h' && final != 'l')) return;
   for (int i = 1; i <= paramCount_; ++i) {
     if (params_[static_cast<std::size_t>(i)] != kIceColoursMode) continue;
     iceSet_ = final == 'h';

@@ -1,8 +1,9 @@
 #pragma once
 // The screen interpreter: executes a stream of bytes the way a bulletin
 // board caller's terminal would (plain text, ANSI control sequences, ANSI
-// music and Avatar codes), writing into the current window of the kit
-// through its console and cell operations.
+// music, and Avatar codes when the bytes are read as an Avatar file),
+// writing into the current window of the kit through its console and cell
+// operations.
 //
 // It is a state machine over single bytes, with no look-ahead and no buffer
 // of the input: every byte changes the state, is written, or is consumed.
@@ -11,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "screenfiles/line_speed.h"
 #include "screenfiles/music.h"
 
 namespace canvaro::kit {
@@ -63,13 +66,23 @@ inline constexpr int kAnsiParameters = 10;
 // byte, 256 pattern bytes and the repeat count.
 inline constexpr int kParameterListSize = 1 + 256 + 1;
 
+// How a file's bytes are read. In an Avatar file the Avatar codes act; in
+// every other file (ANSI, plain text) the bytes 0x16 and 0x19, alone or
+// after ESC, are characters like any other, as an ANSI terminal shows them.
+// ANSI sequences, ANSI music and the loader's byte rules act in both.
+enum class ScreenReading : std::uint8_t { Ansi = 0, Avatar = 1 };
+inline constexpr int kScreenReadings = 2;
+
 // What the loader keeps about the file being read while it hands its bytes
 // over: how the file ends its lines (decided at its first line end) and
-// the byte before the bytes of the next run.
+// the byte before the bytes of the next run; and whether an LF on the
+// window's last row scrolls it, as on a caller's terminal, instead of being
+// dropped, as the editor's load drops it.
 struct LoadedLineEnds {
   enum class Kind : std::uint8_t { Undecided, CrLf, BareLf };
   Kind kind = Kind::Undecided;
   std::uint8_t lastByte = 0;  // 0 before the first byte: not a CR
+  bool lastRowLfScrolls = false;
 };
 
 // What a load asks of its surroundings while a tune plays (see
@@ -86,15 +99,22 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Puts the record into its start-up state.
+  // Puts the record into its start-up state (reading Avatar codes).
   void ResetInterpreter();
-  // Executes one byte.
+  // The bytes that follow are read as this kind of file. A file that is not
+  // read as Avatar starts with any Avatar command an earlier file left open
+  // ended (state Text) and Avatar insert mode off; everything else of the
+  // record carries over as it is.
+  void SetReading(ScreenReading reading);
+  ScreenReading Reading() const { return reading_; }
+  // Executes one byte (in the reading set last).
   void InterpretByte(std::uint8_t byte);
   // Executes a run of bytes (the same as InterpretByte for each, faster).
   void Interpret(const std::uint8_t* bytes, std::size_t count);
   // Executes the next bytes of a loaded file under the loader's rules.
   // Outside the argument bytes of a repeat or Avatar code: an LF with the
-  // cursor on the window's last row is dropped; a backquote is read as ESC;
+  // cursor on the window's last row is dropped (unless the line ends say it
+  // scrolls); a backquote is read as ESC;
   // in a file whose first line end is a bare LF (no CR before it) every
   // bare LF is read as CR then LF. Argument bytes go through unchanged (an
   // attribute 0x0A is bright green on black, a repeat count of ten is
@@ -114,6 +134,9 @@ class Interpreter {
   // The iCE state the bytes set last since BeginLoad (ESC [?33h on,
   // ESC [?33l off), or nothing.
   std::optional<bool> IceColoursSet() const { return iceSet_; }
+  // The line speed the last DECSCS sequence (ESC [ Ps1 ; Ps2 * r) asked for
+  // since the last call, or nothing; the sequence changes nothing else.
+  std::optional<LineSpeed> TakeLineSpeed() { return std::exchange(lineSpeed_, std::nullopt); }
 
   InterpreterState State() const { return state_; }
   // True while the interpreter is collecting the argument bytes of a repeat
@@ -131,7 +154,7 @@ class Interpreter {
   std::size_t MusicBuffered() const { return music_.Buffered(); }
 
  private:
-  template <bool kLoaded>
+  template <bool kLoaded, ScreenReading kReading>
   void Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds);
   // One byte of a loaded file through the loader's rules; `at` points into
   // the run that starts at `first`.
@@ -150,7 +173,7 @@ class Interpreter {
   void PutRun(const std::uint8_t* bytes, std::size_t count);
   void PutRunWrapping(const std::uint8_t* bytes, std::size_t count);
   std::size_t CellsBeforeLast() const;
-  template <bool kLoaded>
+  template <bool kLoaded, ScreenReading kReading>
   const std::uint8_t* RowRun(const std::uint8_t* p, const std::uint8_t* end);
   // An ESC [ sequence's parameters read in one pass (ReadParameters).
   struct WholeParameters {
@@ -190,6 +213,7 @@ class Interpreter {
   kit::Kit& kit_;
   MusicCollector music_;
   InterpreterState state_ = InterpreterState::Text;
+  ScreenReading reading_ = ScreenReading::Avatar;
   std::uint8_t attr_ = 3;
   std::array<std::uint8_t, kParameterListSize + 1> params_{};  // index 1..
   int paramCount_ = 1;
@@ -198,8 +222,12 @@ class Interpreter {
   bool insert_ = false;
   bool wrapPending_ = false;
   std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none
-  bool intermediates_ = false;
+  // The intermediate byte of the sequence being read (0x20..0x2F), 0 for
+  // none, kSeveralIntermediates for more than one.
+  std::uint8_t intermediate_ = 0;
+  static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
   std::optional<bool> iceSet_;
+  std::optional<LineSpeed> lineSpeed_;
   BlockCommand block_ = BlockCommand::None;
   int remaining_ = 0;
   int screenCols_ = 80;

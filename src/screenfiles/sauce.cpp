@@ -136,17 +136,18 @@ SauceTail FindSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize) 
       record.comments.emplace_back(reinterpret_cast<const char*>(line), kSauceCommentSize);
     }
   }
-  const std::uint64_t before = fileSize - (have - start);
-  if (record.FileSize() > before) {
-    // Not a record of this file: the bytes are picture, as any others.
-    if (lastIsEof) result.dataSize = fileSize - 1;
-    return result;
-  }
-  std::uint64_t dataSize = before;
+  // The record's file-size field does not decide: line ends changed by a
+  // transfer or by version control (CR LF to LF) leave it larger than the
+  // bytes before the record, and a record whose field says 0 is common.
+  std::uint64_t dataSize = fileSize - (have - start);
   if (start > 0 && tail[start - 1] == kEndOfFile) --dataSize;
   result.dataSize = dataSize;
   result.record = std::move(record);
   return result;
+}
+
+SauceTail FindFileSauce(std::span<const std::uint8_t> file) {
+  return FindSauce(file.last(std::min(file.size(), kSauceTailMax)), file.size());
 }
 
 }  // namespace canvaro::screenfiles

@@ -129,12 +129,15 @@ struct SauceTail {
 
 // Looks at the end of a file of `fileSize` bytes, of which `tail` holds the
 // last tail.size() bytes (at most kSauceTailMax are needed). A record is
-// there when the last 128 bytes start with "SAUCE00" and its file-size field
-// is not larger than the bytes before it and its comment block; the comment
-// block belongs to it when "COMNT" stands where the record's comment count
-// puts it (otherwise the record stands alone and has no comments); a
-// single 0x1A right before them is metadata too. A file with no record
-// whose last byte is 0x1A loses that byte.
+// there when the last 128 bytes start with "SAUCE00", whatever its file-size
+// field holds; the comment block belongs to it when "COMNT" stands where the
+// record's comment count puts it (otherwise the record stands alone and has
+// no comments); a single 0x1A right before them is metadata too. A file
+// with no record whose last byte is 0x1A loses that byte. Every reader of a
+// screen file's end (the loader, and with it the editor, canvaro-convert
+// and a recovery file loaded again) decides here.
 SauceTail FindSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize);
+// The same for a whole file at hand.
+SauceTail FindFileSauce(std::span<const std::uint8_t> file);
 
 }  // namespace canvaro::screenfiles

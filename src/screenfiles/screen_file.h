@@ -46,10 +46,23 @@ std::optional<SauceFileType> SauceFileTypeOf(ScreenFormat format);
 // The whole file: the picture, then, when the extras hold a record and the
 // format carries one, 0x1A, the comments and the record, updated for the
 // picture written (its size, the file type, width, height, iCE colours).
+// Without a record, a picture whose end the loader would take as metadata
+// (a last byte 0x1A, which it drops as the end-of-file mark, or last 128
+// bytes that begin "SAUCE00") gets one 0x1A more, which the loader drops
+// instead.
 void EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
                       const ScreenExtras& extras, const ByteSink& out);
 std::string EncodeScreenFile(ScreenFormat format, std::span<const CellRow> rows, StartAction start,
                              const ScreenExtras& extras);
+
+// The cells of the rows that the format cannot carry: written as they are,
+// they act as codes when the file is loaded. In ANSI and plain text: BEL,
+// BS, TAB (except right after an ESC, which writes it as a character), LF,
+// FF, CR, the backquote (read as ESC), and an ESC whose next byte in the
+// file is "[" or FF or that ends the picture. In Avatar, which writes the
+// others as repeats: BEL, BS, LF and CR. The other formats are not loaded:
+// none.
+std::size_t CellsActingAsCodes(ScreenFormat format, std::span<const CellRow> rows, const EncodeOptions& options = {});
 
 // How writing one screen file went.
 struct ScreenFileResult {
@@ -57,6 +70,7 @@ struct ScreenFileResult {
   Stage stage = Stage::Written;
   int dosError = 0;           // the DOS error of the failing step
   platform::Failure failure;  // the same with the errno behind it
+  std::size_t codeCells = 0;  // cells written that act as codes (CellsActingAsCodes)
   bool ok() const { return stage == Stage::Written; }
 };
 

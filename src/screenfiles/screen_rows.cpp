@@ -18,4 +18,10 @@ std::size_t TrimmedLength(std::span<const kit::Cell> row, const EncodeOptions& o
   return length;
 }
 
+std::size_t TextTrimmedLength(std::span<const kit::Cell> row) {
+  std::size_t length = row.size();
+  while (length > 0 && row[length - 1].ch == ' ') --length;
+  return length;
+}
+
 }  // namespace canvaro::screenfiles

@@ -54,6 +54,10 @@ constexpr std::uint8_t SpaceShownBits(const EncodeOptions& options) {
 // colours a space with bit 7 shows a bright background and stays).
 std::size_t TrimmedLength(std::span<const kit::Cell> row, const EncodeOptions& options = {});
 
+// The length of the row once trailing spaces are dropped, whatever their
+// colour (plain text writes no colours).
+std::size_t TextTrimmedLength(std::span<const kit::Cell> row);
+
 // Whether a written line of `written` cells of a row `rowSize` cells long
 // ends in the last screen column: the area starts at column 1 and the row
 // reaches column 80. A terminal has then already moved to the next row, so

@@ -8,8 +8,7 @@ void EncodeTextScreen(std::span<const CellRow> rows, StartAction start, const By
   // Plain text knows only one way to start over: a form feed.
   if (start != StartAction::None) out(std::string{0x0C});
   for (const CellRow& row : rows) {
-    std::size_t length = row.size();
-    while (length > 0 && row[length - 1].ch == ' ') --length;
+    const std::size_t length = TextTrimmedLength(row);
     std::string line;
     line.reserve(length + 2);
     for (std::size_t i = 0; i < length; ++i) line += static_cast<char>(row[i].ch);

@@ -6,6 +6,7 @@
 
 #include "areas/area_commands.h"
 #include "commands/load.h"
+#include "commands/play.h"
 #include "commands/recovery_file.h"
 #include "commands/save.h"
 #include "commands/shell_command.h"
@@ -118,6 +119,7 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kF11, command::kUndo},
     {key::kF12, command::kRedo},
     {key::Alt('T'), command::kScreenRecord},
+    {key::Alt('K'), command::kPlayScreen},
 };
 
 // No key word is bound twice.
@@ -131,6 +133,7 @@ static_assert(KeysDistinct(), "a key word is bound twice");
 static_assert(key::F(1) == 0x3B00 && key::F(10) == 0x4400, "F1..F10");
 static_assert(key::AltF(1) == 0x6800 && key::AltF(10) == 0x7100, "Alt-F1..Alt-F10");
 static_assert(key::CtrlF(1) == 0x5E00 && key::CtrlF(5) == 0x6200, "Ctrl-F1..Ctrl-F5");
+static_assert(key::Alt('K') == 0x2500, "Alt-K");
 
 // Command 6: the cursor goes to the clicked cell. The edit area starts on
 // screen row 3, so a click on the title or status row lies outside the edit
@@ -343,6 +346,9 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
       break;
     case command::kLoad:
       commands::LoadScreenCommand(editor_, keeper_);
+      break;
+    case command::kPlayScreen:
+      commands::PlayScreen(editor_);
       break;
 
     default:

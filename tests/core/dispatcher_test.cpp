@@ -18,7 +18,6 @@ using test::RunEnd;
 namespace key = kit::key;
 
 constexpr kit::KeyWord kAltX = key::Alt('X');
-constexpr kit::KeyWord kAltK = key::Alt('K');
 
 struct Dispatcher : ::testing::Test {
   EditorHarness h;
@@ -83,7 +82,6 @@ TEST_F(Dispatcher, KeysThatDoNothing) {
     kit::KeyWord key;
   };
   const Case cases[] = {
-      {"Alt-K", kAltK},
       {"Ctrl-Left", key::kCtrlLeft}, {"Ctrl-PgUp", key::kCtrlPgUp}, {"DEL character 0x7F", key::kDelChar},
       {"Shift-F1", key::ShiftF(1)},  {"Ctrl-F6", key::CtrlF(6)},
   };

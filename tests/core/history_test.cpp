@@ -171,7 +171,7 @@ TEST(History, ARunOfTypingIsOneStep) {
       {"Backspace between", {'a', 'b', key::kBackspace, 'c'}, 3},
       {"Enter between", {'a', E, 'b'}, 2},
       {"a function-key character is its own step", {'a', key::F(1), 'b'}, 3},
-      {"an unbound key between", {'a', key::Alt('K'), 'b'}, 2},
+      {"an unbound key between", {'a', key::kCtrlLeft, 'b'}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

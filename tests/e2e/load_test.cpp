@@ -81,6 +81,28 @@ TEST_F(LoadInTerminal, AnAvatarFixtureWithRepeatsFromTheCommandLine) {
   EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));
 }
 
+// A board menu as version control leaves it (tests/fixtures/
+// menu_after_lf_conversion.ans: LF line ends, a SAUCE record whose size is
+// 23 bytes too large): the terminal shows its arrows and bars as the
+// characters they are, and nothing of its record.
+TEST_F(LoadInTerminal, AMenuAfterALineEndConversionShowsItsArrowsAndNoRecord) {
+  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/menu_after_lf_conversion.ans");
+  ASSERT_TRUE(p->WaitForRowText(3, " Main menu")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
+  std::string bars;
+  for (int i = 0; i < 20; ++i) bars += "\u25AC";  // 0x16
+  EXPECT_EQ(p->RowText(4), bars);
+  EXPECT_EQ(p->RowText(24), "\u2191\u2193: move   \u25C4\u2518: select   Esc: back");
+  EXPECT_EQ(p->CellAt(1, 24).fg, 14);
+  EXPECT_EQ(p->CellAt(1, 25).glyph, "\u25AC");
+  EXPECT_EQ(p->CellAt(1, 25).fg, 3);
+  EXPECT_EQ(p->ScreenText().find("SAUCE"), std::string::npos) << p->ScreenText();
+  EXPECT_EQ(p->ScreenText().find("COMNT"), std::string::npos) << p->ScreenText();
+  p->Send("\x1bx");
+  p->Send("y");
+  EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));
+}
+
 TEST_F(LoadInTerminal, TheWelcomeScreen) {
   auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans");
   ASSERT_TRUE(p->WaitForText("Welcome to Canvaro")) << p->ScreenText();

@@ -13,16 +13,21 @@
 namespace canvaro::test {
 namespace {
 
+// The editor beside the sample board on a blank edit area in `dir`.
+PtyOptions BlankEditor(const std::string& dir) {
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro");
+  options.args = {dir + "/blank.ans"};
+  options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+  options.cwd = dir;
+  return options;
+}
+
 TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
   const TempDir temp;
   const std::string& dir = temp.path();
   {
-    PtyOptions options;
-    options.program = BinaryPath("app/canvaro");
-    options.args = {dir + "/blank.ans"};
-    options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
-    options.cwd = dir;
-    PtyProcess p(options);
+    PtyProcess p(BlankEditor(dir));
     ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
 
     p.Send("Hi");
@@ -48,6 +53,32 @@ TEST(SaveInTerminal, AltSWritesTheMarkedArea) {
   // "Hi" in the start attribute 0x1E (yellow on blue), from the assumed 3.
   EXPECT_EQ(ReadWholeFile(dir + "/pic.ans"), "\x1b[1;33;44mHi\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/PIC.ANS"));
+}
+
+// A cell the format cannot carry: Alt-P's Clear Screen code, a form feed,
+// saved as .ANS. The title row counts it in place of the plain message.
+TEST(SaveInTerminal, ACellThatActsAsACodeIsCounted) {
+  const TempDir temp;
+  const std::string& dir = temp.path();
+  PtyProcess p(BlankEditor(dir));
+  ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
+  p.Send("Go");
+  ASSERT_TRUE(p.WaitForRowText(3, "Go")) << p.ScreenText();
+  p.Send("\x1bp");  // Alt-P
+  ASSERT_TRUE(p.WaitForText("Clear Screen")) << p.ScreenText();
+  p.Send("\x1b[B\x1b[B\r");  // Down, Down: the seventh code, Clear Screen
+  ASSERT_TRUE(p.WaitForRowText(3, "Go\u2640")) << p.ScreenText();
+  p.Send("\x1bs");
+  ASSERT_TRUE(p.WaitForRowText(1, "FileName: ")) << p.ScreenText();
+  p.Send("\x19pic.ans\r");
+  ASSERT_TRUE(p.WaitForRowText(1, "Move to upper left corner and press enter")) << p.ScreenText();
+  p.Send("\x1b[H\r");  // Home, Enter
+  ASSERT_TRUE(p.WaitForRowText(1, "Move to lower right corner and press enter")) << p.ScreenText();
+  p.Send("\x1b[C\x1b[C\r");  // Right, Right, Enter
+  ASSERT_TRUE(p.WaitForText("[ Action ]")) << p.ScreenText();
+  p.Send("\r");
+  ASSERT_TRUE(p.WaitForText("Saved pic.ans; 1 cell acts as code")) << p.ScreenText();
+  EXPECT_EQ(ReadWholeFile(dir + "/pic.ans"), "\x1b[1;33;44mGo\x0c\r\n");
 }
 
 }  // namespace

@@ -15,27 +15,17 @@
 #include <vector>
 
 #include "screenfiles/sauce.h"
+#include "support/convert_run.h"
 #include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
 
+using test::ConvertRun;
 using test::ReadWholeFile;
+using test::RunWith;
 using test::TempDir;
 
-struct ConvertRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ConvertRun RunWith(const std::vector<std::string>& args, const converter::ConvertTools& tools) {
-  std::ostringstream out, err;
-  ConvertRun run;
-  run.status = converter::RunConvert(args, out, err, tools);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 std::set<std::string> EntriesOf(const std::string& dir) {
   std::set<std::string> names;
@@ -207,6 +197,64 @@ TEST(RunConvert, TheInputsRecordIsWrittenBackUnlessLeftOut) {
   // The UTF-8 form never carries one.
   const ConvertRun out = RunWith({"--area", "1,1,2,1", input, "-"}, {"9.9", {}});
   EXPECT_EQ(out.out, "\x1b[36mHi\x1b[0m\r\n");
+}
+
+// Each input is read as its name says, Avatar codes only in a .AVT file;
+// --avatar and --ansi read every input one way.
+TEST(RunConvert, EachInputIsReadAsItsNameSaysUnlessAnOptionSays) {
+  TempDir dir;
+  const std::string avatarBytes = "\x16\x01\x1e" "A\x19" "B\x03";
+  dir.Write("pic.avt", avatarBytes);
+  dir.Write("pic.ans", avatarBytes);
+  dir.Write("pic.bbs", avatarBytes);
+  const std::string asAvatar = std::string("A\x1e" "B\x1e" "B\x1e" "B\x1e", 8);
+  const std::string asAnsi = std::string("\x16\x03\x01\x03\x1e\x03" "A\x03\x19\x03" "B\x03\x03\x03", 14);
+  struct Case {
+    std::vector<std::string> options;
+    const char* input;
+    std::string cells;  // of the first cells of row 1, as character and attribute
+  };
+  const std::vector<Case> cases = {
+      {{}, "pic.avt", asAvatar},
+      {{}, "pic.ans", asAnsi},
+      {{}, "pic.bbs", asAnsi},
+      {{"--avatar"}, "pic.ans", asAvatar},
+      {{"--avatar"}, "pic.bbs", asAvatar},
+      {{"--ansi"}, "pic.avt", asAnsi},
+      {{"--ansi", "--ansi"}, "pic.avt", asAnsi},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(dir.Path(c.input));
+    args.push_back(dir.Path("OUT.BIN"));
+    const ConvertRun run = RunWith(args, {"9.9", {}});
+    ASSERT_EQ(run.status, 0) << c.input << ": " << run.err;
+    EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).substr(0, c.cells.size()), c.cells) << c.input;
+  }
+  // Every input of a run is read the same way: the second is read as
+  // Avatar although its name does not say so.
+  const ConvertRun both = RunWith({"--avatar", dir.Path("pic.ans"), dir.Path("pic.bbs"), dir.Path("OUT.BIN")}, {"9.9", {}});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).substr(0, asAvatar.size()), asAvatar);
+
+  const ConvertRun clash = RunWith({"--avatar", "--ansi", dir.Path("pic.ans"), dir.Path("OUT.BIN")}, {"9.9", {}});
+  EXPECT_EQ(clash.status, converter::kConvertUsage);
+  EXPECT_NE(clash.err.find("--avatar and --ansi exclude each other"), std::string::npos) << clash.err;
+  const ConvertRun help = RunWith({"--help"}, {"9.9", {}});
+  EXPECT_NE(help.out.find("--avatar"), std::string::npos);
+  EXPECT_NE(help.out.find("--ansi"), std::string::npos);
+}
+
+// Cells a written format cannot carry are written as they are, and a note
+// on standard error counts them; the run still succeeds.
+TEST(RunConvert, CellsActingAsCodesAreCountedOnStandardError) {
+  TempDir dir;
+  // A form feed cell (a repeat of one), which only an Avatar file carries.
+  const std::string input = dir.Write("IN.AVT", "A\x19\x0c\x01");
+  const ConvertRun run = RunWith({"--area", "1,1,3,1", input, dir.Path("OUT")}, {"9.9", {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "canvaro-convert: " + dir.Path("OUT.ASC") + ": 1 cell acts as code\n" + "canvaro-convert: " +
+                         dir.Path("OUT.ANS") + ": 1 cell acts as code\n");
 }
 
 TEST(RunConvert, AnIceScreenStaysIce) {

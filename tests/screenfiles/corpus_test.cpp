@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ReadCorpus(const std::string& name) {
 void Load(EditScreen& screen, const std::string& name) {
   const std::vector<std::uint8_t> bytes = ReadCorpus(name);
   ASSERT_FALSE(bytes.empty()) << name;
-  LoadScreenBytes(screen.interpreter, bytes);
+  LoadScreenBytes(screen.interpreter, bytes, ReadingForName(name));
 }
 
 // Cells from (col, row) on, one per character, all in one attribute.
@@ -64,13 +64,15 @@ struct CorpusCase {
 // Row 22 holds the line's columns 801..880; lines 15..17 are written over
 // row 23. The file ends ESC [0m and a lone 0x1A, which is not drawn.
 //
-// cl-al05.ans: 0x16 is the Avatar command byte, so the file's 0x16
-// characters act: 0x16 0x16 is an unknown command and vanishes, 0x16
-// followed by ESC swallows the ESC and leaves "[0m" and the like as text.
-// The last line ends 0x16 CR LF: the CR starts the fill-area command and
-// the LF is its attribute argument; the rest of its arguments would be the
-// 0x1A and the SAUCE record, which are metadata, so the load ends with the
-// command still collecting them (the next load would finish it).
+// cl-al05.ans: a .ANS file, so its 0x16 bytes are characters (the glyph
+// of a thick bar), as an ANSI terminal shows them. Lines 7 and 11 are 159
+// columns wide and line 15, which holds three of the bars (row 18, columns
+// 14, 43 and 74, attribute 0x05), 239: lines 1..19 fill the window, and
+// lines 19..21 are written over row 23. Row 21 is line 17, row 22 line 18.
+// The last line moves to column 34 (ESC [33C) and writes runs of three
+// bars in 0x08 and 0x03 with a space between, up to one bar in column 72
+// (attribute 0x05); its CR LF leaves the cursor in column 1 of row 23 in
+// plain text, the LF dropped. The 0x1A and the SAUCE record are not drawn.
 //
 // Members01.ans: no line reaches column 80 and nothing scrolls; the file
 // ends ESC [0m and a lone 0x1A, which is not drawn.
@@ -114,14 +116,21 @@ const CorpusCase kCorpusCases[] = {
       {52, 23, "http", 0x07},
       {56, 23, "://", 0x08},
       {59, 23, "cl", 0x07}}},
-    {"ansilove/cl-al05.ans", 76, 23, 0x05,
-     {{72, 21, "\xdb", 0x05},
-      {74, 21, "\xfe ", 0x0D},
-      {6, 22, "\xdf\xfe", 0x03},
-      {34, 23, "[0m", 0x08},
-      {38, 23, "[37m", 0x0B},
-      {43, 23, "[0m", 0x08}},
-     InterpreterState::AvatarBlock},
+    {"ansilove/cl-al05.ans", 1, 23, 0x05,
+     {{14, 18, "\x16", 0x05},
+      {43, 18, "\x16", 0x05},
+      {74, 18, "\x16", 0x05},
+      {2, 21, "\xdf", 0x08},
+      {4, 21, "\xdc", 0x08},
+      {6, 22, "\xdf\xfe", 0x08},
+      {11, 23, "\xdc\xdf", 0x0C},
+      {34, 23, "\x16\x16\x16", 0x08},
+      {37, 23, " ", 0x07},
+      {38, 23, "\x16\x16\x16", 0x03},
+      {42, 23, "\x16\x16\x16", 0x08},
+      {64, 23, "\x16", 0x03},
+      {72, 23, "\x16", 0x05},
+      {73, 23, " ", 0x03}}},
     {"ansilove/n-silove.ans", 1, 23, 0x0C,
      {{31, 2, "\xde", 0x0F},
       {32, 2, "\xdb\xdb", 0x7F},
@@ -262,7 +271,7 @@ TEST(ExampleScreens, WelcomeFillsTheEditAreaWithoutScrolling) {
   std::ifstream in(std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(bytes.empty());
-  LoadScreenBytes(screen.interpreter, bytes);
+  LoadScreenBytes(screen.interpreter, bytes, ScreenReading::Ansi);
   EXPECT_EQ(screen.At(1, 1), (kit::Cell{0xB0, 0x13}));  // the backdrop's shading
   EXPECT_EQ(screen.At(80, 1), (kit::Cell{' ', 0x13}));  // painted by ESC [K
   EXPECT_EQ(screen.At(8, 2), (kit::Cell{0xC9, 0x1F}));  // the box's corner

@@ -11,6 +11,14 @@
 //           4..26, so that the counts run through CR (13) and SUB (26);
 //           lines past row 23 are written over row 23, each from column 1;
 //   line 26: attribute 0x0F and "End", over the start of row 23.
+//
+// menu_after_lf_conversion.ans is a board menu of 23 lines as version
+// control leaves it: every CR LF turned into a bare LF, so its SAUCE record
+// (title "Main menu", one comment line) says 23 bytes more than the bytes
+// before it. Row 1 is a title in 0x1F; rows 2 and 23 are bars of 0x16 in
+// cyan (0x03), and row 22 is the help line, with the arrows 0x18 and 0x19,
+// in 0x0E: an ANSI file shows them all as characters. Rows 3..21 are menu
+// items, each with a 0x10 in 0x0A in column 16. Every line ends ESC [0m.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +29,7 @@
 #include <vector>
 
 #include "commands/load.h"
+#include "core/editor.h"
 #include "support/editor_harness.h"
 
 namespace canvaro::screenfiles {
@@ -37,6 +46,7 @@ struct FixtureCase {
   const char* file;    // under tests/fixtures
   std::uint8_t attr;   // the current attribute after the load
   std::vector<Cells> cells;
+  const char* title = nullptr;  // of its SAUCE record; none without one
 };
 
 const FixtureCase kFixtureCases[] = {
@@ -57,6 +67,20 @@ const FixtureCase kFixtureCases[] = {
          {4, 23, " 26" + std::string(26, '.'), 0x0B},
          {33, 23, " ", 0x03},
      }},
+    {"menu_after_lf_conversion.ans",
+     0x07,
+     {
+         {1, 1, " Main menu ", 0x1F},
+         {12, 1, " ", 0x03},
+         {1, 2, std::string(20, '\x16'), 0x03},
+         {1, 3, "  [A] Item 03  ", 0x07},
+         {16, 3, "\x10", 0x0A},
+         {1, 21, "  [S] Item 21  ", 0x07},
+         {1, 22, "\x18\x19: move   \x11\xd9: select   Esc: back", 0x0E},
+         {1, 23, std::string(20, '\x16'), 0x03},
+         {21, 23, " ", 0x03},
+     },
+     "Main menu"},
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
@@ -78,6 +102,10 @@ TEST_P(FixtureScreen, ChosenCellsAndTheCurrentAttribute) {
   EXPECT_EQ(h.CursorCol(), 1) << c.file;
   EXPECT_EQ(h.CursorRow(), 1) << c.file;
   EXPECT_EQ(int{h.editor.CurrentAttribute()}, int{c.attr}) << c.file;
+  ASSERT_EQ(h.editor.Sauce().has_value(), c.title != nullptr) << c.file;
+  if (c.title) {
+    EXPECT_EQ(h.editor.Sauce()->Title(), c.title) << c.file;
+  }
 }
 
 std::string FixtureName(const testing::TestParamInfo<FixtureCase>& info) {

@@ -42,7 +42,10 @@ struct TransitionCase {
   std::vector<std::string> rows;  // window rows from 1, trailing spaces removed
   int col;
   int row;
+  ScreenReading reading = ScreenReading::Avatar;
 };
+
+constexpr ScreenReading kAnsi = ScreenReading::Ansi;
 
 // Every state's transitions, and the control sequence and Avatar actions.
 const TransitionCase kTransitionCases[] = {
@@ -175,6 +178,19 @@ const TransitionCase kTransitionCases[] = {
     {"written-back ESC bytes are inserted in insert mode", "ABC\x16\x08\x01\x01\x16\x09\x1bX", {"\x1bXABC"}, 3, 1},
     {"an interrupted sequence is inserted in insert mode", "AB\x16\x08\x01\x01\x16\x09\x1b[\x1b" "Z",
      {"\x1b[\x1bZAB"}, 5, 1},
+    // Outside an Avatar file 0x16 and 0x19 are characters, alone and after
+    // ESC; everything else reads the same.
+    {"0x19 in an ANSI file is a character", "Go\x19" "Down here", {"Go\x19" "Down here"}, 13, 1, kAnsi},
+    {"0x19 before ESC [ in an ANSI file", "\x19\x1b[1mA", {"\x19" "A"}, 3, 1, kAnsi},
+    {"0x16 in an ANSI file is a character", "\x16\x01\x1e" "A", {"\x16\x01\x1e" "A"}, 5, 1, kAnsi},
+    {"ESC 0x19 in an ANSI file writes both", "\x1b\x19" "B\x03", {"\x1b\x19" "B\x03"}, 5, 1, kAnsi},
+    {"ESC 0x16 in an ANSI file writes both", "\x1b\x16\x01\x1e", {"\x1b\x16\x01\x1e"}, 5, 1, kAnsi},
+    {"sequences and control bytes act in an ANSI file", "AB\x1b[2CX\r\nY\tZ\x1b[1;3H\x1b[K",
+     {"AB", "Y      Z"}, 3, 1, kAnsi},
+    {"FF clears in an ANSI file", "AB\x0c" "C", {"C"}, 2, 1, kAnsi},
+    {"ESC FF drops the ESC in an ANSI file", "AB\x1b\x0c", {""}, 1, 1, kAnsi},
+    {"a full last row in an ANSI file", "TOP\x1b[23;1H" + std::string(79, 'x') + "\x19",
+     Rows({{1, "TOP"}, {23, std::string(79, 'x') + "\x19"}}), 80, 23, kAnsi},
 };
 
 class TransitionTest : public testing::TestWithParam<TransitionCase> {};
@@ -182,6 +198,7 @@ class TransitionTest : public testing::TestWithParam<TransitionCase> {};
 TEST_P(TransitionTest, CellsAndCursor) {
   const TransitionCase& c = GetParam();
   EditScreen screen;
+  screen.interpreter.SetReading(c.reading);
   screen.Feed(c.bytes);
   SCOPED_TRACE("bytes: " + Visible(c.bytes));
   for (std::size_t i = 0; i < c.rows.size(); ++i)
@@ -192,6 +209,7 @@ TEST_P(TransitionTest, CellsAndCursor) {
 
   // Byte by byte gives the same picture as the run.
   EditScreen single;
+  single.interpreter.SetReading(c.reading);
   single.FeedByteByByte(c.bytes);
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 80; ++col) ASSERT_EQ(single.At(col, row), screen.At(col, row)) << col << "," << row;
@@ -432,6 +450,10 @@ TEST(InterpreterTest, RandomBytes) {
     for (char& c : bytes)
       c = (round % 2 == 0) ? static_cast<char>(random() % 256) : codes[random() % codes.size()];
     EditScreen run, single;
+    // Half the rounds of each kind in each reading.
+    const ScreenReading reading = round % 4 < 2 ? ScreenReading::Avatar : ScreenReading::Ansi;
+    run.interpreter.SetReading(reading);
+    single.interpreter.SetReading(reading);
     run.Feed(bytes);
     single.FeedByteByByte(bytes);
     ASSERT_TRUE(run.OutsideUntouched()) << "round " << round;
@@ -535,6 +557,9 @@ TEST(InterpreterTest, RandomBytesUnderTheLoadersRules) {
       c = (round % 2 == 0) ? static_cast<char>(random() % 256) : codes[random() % codes.size()];
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     EditScreen run, single;
+    const ScreenReading reading = round % 4 < 2 ? ScreenReading::Avatar : ScreenReading::Ansi;
+    run.interpreter.SetReading(reading);
+    single.interpreter.SetReading(reading);
     LoadedLineEnds runEnds, singleEnds;
     run.interpreter.InterpretLoaded(data, bytes.size(), runEnds);
     for (std::size_t i = 0; i < bytes.size(); ++i) single.interpreter.InterpretLoaded(data + i, 1, singleEnds);
@@ -650,6 +675,8 @@ TEST(InterpreterTest, ArtShapedBytesInRunsAndByteByByte) {
     const std::string bytes = ArtShapedBytes(random);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const bool covered = round % 4 == 3;
+    // Rounds 0..59 read Avatar codes, 60..119 do not.
+    const ScreenReading reading = round < 60 ? ScreenReading::Avatar : ScreenReading::Ansi;
     EditScreen run, single, loaded, loadedSingle;
     std::vector<std::unique_ptr<kit::Window>> boxes;
     for (EditScreen* screen : {&run, &single, &loaded, &loadedSingle}) {
@@ -660,11 +687,13 @@ TEST(InterpreterTest, ArtShapedBytesInRunsAndByteByByte) {
       }
       screen->kit.Present();
     }
+    run.interpreter.SetReading(reading);
+    single.interpreter.SetReading(reading);
     run.Feed(bytes);
     single.FeedByteByByte(bytes);
     ExpectSameScreens(run, single, "round " + std::to_string(round));
-    LoadScreenBytes(loaded.interpreter, {data, bytes.size()});
-    ScreenLoader loader(loadedSingle.interpreter);
+    LoadScreenBytes(loaded.interpreter, {data, bytes.size()}, reading);
+    ScreenLoader loader(loadedSingle.interpreter, reading);
     for (std::size_t i = 0; i < bytes.size(); ++i) loader.Feed(data + i, 1);
     loader.Finish();
     ExpectSameScreens(loaded, loadedSingle, "loaded, round " + std::to_string(round));
@@ -679,13 +708,17 @@ TEST(InterpreterTest, CorpusScreensInRunsAndByteByByte) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const ScreenReading reading = ReadingForName(file);
     EditScreen run, single, loaded, loadedSingle;
-    for (EditScreen* screen : {&run, &single, &loaded, &loadedSingle}) screen->kit.Present();
+    for (EditScreen* screen : {&run, &single, &loaded, &loadedSingle}) {
+      screen->kit.Present();
+      screen->interpreter.SetReading(reading);
+    }
     run.Feed(bytes);
     single.FeedByteByByte(bytes);
     ExpectSameScreens(run, single, file);
-    LoadScreenBytes(loaded.interpreter, {data, bytes.size()});
-    ScreenLoader loader(loadedSingle.interpreter);
+    LoadScreenBytes(loaded.interpreter, {data, bytes.size()}, reading);
+    ScreenLoader loader(loadedSingle.interpreter, reading);
     for (std::size_t i = 0; i < bytes.size(); ++i) loader.Feed(data + i, 1);
     loader.Finish();
     ExpectSameScreens(loaded, loadedSingle, "loaded " + file);

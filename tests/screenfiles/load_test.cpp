@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "edit_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
@@ -220,6 +221,7 @@ TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
     const char* name;
     std::string bytes;
     std::vector<std::string> rows;  // from row 1
+    const char* file = "lines.asc";
   };
   std::string lfOnly, padded;
   for (int line = 1; line <= 30; ++line) lfOnly += "L" + std::to_string(line) + "\n";
@@ -232,13 +234,13 @@ TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
       {"a CR LF first keeps later bare LFs as they are", "A\r\nB\nC", {"A", "B", " C"}},
       {"a bare LF first makes a later CR LF no different", "A\nB\r\nC", {"A", "B", "C"}},
       {"on row 23 the LF part is dropped and the CR kept", lfOnly, {"L1", "L2"}},
-      {"an LF that is an argument byte is no line end", "\x19x\nA\r\nB\nC", {"xxxxxxxxxxA", "B", " C"}},
+      {"an LF that is an argument byte is no line end", "\x19x\nA\r\nB\nC", {"xxxxxxxxxxA", "B", " C"}, "lines.avt"},
       {"a CR and LF in two blocks are one CR LF", padded, {"A", "B", " C"}},
   };
   for (const Case& c : cases) {
     Loaded t;
-    WriteFile(t.h.PathOf("lines.asc"), c.bytes);
-    t.Load(t.h.PathOf("lines.asc"));
+    WriteFile(t.h.PathOf(c.file), c.bytes);
+    t.Load(t.h.PathOf(c.file));
     for (std::size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_EQ(t.Row(static_cast<int>(i) + 1), c.rows[i]) << c.name << ", row " << i + 1;
   }
@@ -265,12 +267,33 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
     bool hasRecord;
     std::size_t comments;
   };
+  // The file-size field decides nothing: a record after line ends changed
+  // from CR LF to LF (23 bytes fewer than it says), one that says 0, and one
+  // with comments that says more than the whole file.
+  std::string crlf, lf;
+  for (int line = 1; line <= 23; ++line) {
+    crlf += "LINE " + std::to_string(line) + "\r\n";
+    lf += "LINE " + std::to_string(line) + "\n";
+  }
+  SauceRecord converted = record;
+  converted.comments.clear();
+  converted.SetFileSize(static_cast<std::uint32_t>(crlf.size()));
+  SauceRecord zero = record;
+  zero.SetFileSize(0);
+  SauceRecord lying = record;
+  lying.SetFileSize(5000);
+  std::vector<std::string> rows23;
+  for (int line = 1; line <= 22; ++line) rows23.push_back("LINE " + std::to_string(line));
+  rows23.push_back("LINE 23");
   const Case cases[] = {
       {"a record with two comment lines", "HELLO\r\nWORLD\r\n" + sauce, {"HELLO", "WORLD"}, true, 2},
       {"a comment count without its block: the record stands alone",
        "HELLO\r\nWORLD\r\n\x1a" + sauce.substr(sauce.size() - kSauceRecordSize), {"HELLO", "WORLD"}, true, 0},
       {"a lone last 0x1A", "HELLO\x1a", {"HELLO"}, false, 0},
       {"a 0x1A elsewhere is a character", "A\x1a" "B", {"A\x1a" "B"}, false, 0},
+      {"a size 23 bytes too large after a line-end conversion", lf + converted.Serialize(), rows23, true, 0},
+      {"a size of 0", "HI" + zero.Serialize(), {"HI"}, true, 2},
+      {"comments and a size larger than the file", "HI" + lying.Serialize(), {"HI"}, true, 2},
   };
   for (const Case& c : cases) {
     Loaded t;
@@ -289,18 +312,99 @@ TEST(LoadScreenFile, SauceMetadataIsNotDrawn) {
     }
   }
 
-  // A record whose file size is larger than the bytes before it is data;
-  // a load without a record leaves the screen without one.
+  // A load without a record leaves the screen without one.
   Loaded t;
   WriteFile(t.h.PathOf("with.ans"), "HELLO\r\nWORLD\r\n" + sauce);
   t.Load(t.h.PathOf("with.ans"));
   ASSERT_TRUE(t.h.editor.Sauce().has_value());
-  SauceRecord tooBig = record;
-  tooBig.SetFileSize(5000);
-  WriteFile(t.h.PathOf("big.ans"), "HI" + tooBig.Serialize());
-  t.Load(t.h.PathOf("big.ans"));
-  EXPECT_EQ(t.Row(1).substr(0, 8), "HI\x1a" "COMNT");
+  WriteFile(t.h.PathOf("without.ans"), "HI");
+  t.Load(t.h.PathOf("without.ans"));
   EXPECT_FALSE(t.h.editor.Sauce().has_value());
+}
+
+// Avatar codes act in a .AVT file (any case) only; in every other file
+// 0x16 and 0x19, alone or after ESC, are characters, and ANSI sequences,
+// the backquote and the record act in both.
+TEST(LoadScreenFile, AvatarCodesActOnlyInAvatarFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string ansRow1;  // loaded as pic.ans (and as pic.asc, pic, pic.txt)
+    std::string avtRow1;  // loaded as pic.avt (and as PIC.AVT, pic.Avt)
+  };
+  const Case cases[] = {
+      {"0x19 on a menu's help row", "\x18\x19: move", "\x18\x19: move", "\x18" + std::string(32, ':') + "move"},
+      {"0x19 before ESC [", "Go\x19\x1b[1mDown", "Go\x19" "Down", "Go" + std::string(91, '\x1b').substr(0, 78)},
+      {"0x16 and what follows", "A\x16\x01\x1e" "B", "A\x16\x01\x1e" "B", "AB"},
+      {"ESC 0x19", "\x1b\x19" "B\x03", "\x1b\x19" "B\x03", "\x1b" "BBB"},
+      {"ESC 0x16", "\x1b\x16\x01\x1e" "C", "\x1b\x16\x01\x1e" "C", "\x1b" "C"},
+      {"a sequence, the backquote and the record act in both", "\x1b[2CX`[1mY" + NewSauceRecord("20260101").Serialize(),
+       "  XY", "  XY"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"pic.ans", "pic.asc", "pic", "pic.txt", "pic.avt.ans"}) {
+      Loaded t;
+      WriteFile(t.h.PathOf(name), c.bytes);
+      t.Load(t.h.PathOf(name));
+      EXPECT_EQ(test::Visible(t.Row(1)), test::Visible(c.ansRow1)) << c.name << " as " << name;
+    }
+    for (const char* name : {"pic.avt", "PIC.AVT", "pic.Avt", "pic.ans.avt"}) {
+      Loaded t;
+      WriteFile(t.h.PathOf(name), c.bytes);
+      t.Load(t.h.PathOf(name));
+      EXPECT_EQ(test::Visible(t.Row(1)), test::Visible(c.avtRow1)) << c.name << " as " << name;
+    }
+  }
+  Loaded t;
+  WriteFile(t.h.PathOf("attr.ans"), "\x1b[1;31mA\x19Z");
+  t.Load(t.h.PathOf("attr.ans"));
+  EXPECT_EQ(t.h.EditCell(2, 1), (kit::Cell{0x19, 0x0C}));  // stored in the attribute in force
+}
+
+// An Avatar file that ends inside an Avatar command, or in insert mode,
+// leaves the interpreter so; the next .AVT file continues it, a file of any
+// other kind starts in plain text with insert mode off.
+TEST(LoadScreenFile, AnOpenAvatarCommandEndsWhereAFileOfAnotherKindStarts) {
+  struct Case {
+    const char* name;
+    std::string first;  // an .AVT file
+    std::string next;
+    std::string ansRow1, avtRow1;  // after the next file as .ANS and as .AVT
+  };
+  const Case cases[] = {
+      {"0x16 alone", "\x16", "\x01\x1e" "ABC", "\x01\x1e" "ABC", "ABC"},
+      {"inside a fill-area command", "\x16\x0c\x1e", "\x00\x05" "DEF"s, "\x00\x05" "DEF"s, "DEF"},
+      {"inside a repeat", "\x19", "Q\x03" "R", "Q\x03" "R", "QQQR"},
+      {"insert mode", "\x16\x09", "XY\x1b[1;1HZ", "ZY", "ZXY"},
+  };
+  for (const Case& c : cases) {
+    for (const bool avatar : {false, true}) {
+      Loaded t;
+      WriteFile(t.h.PathOf("first.avt"), c.first);
+      WriteFile(t.h.PathOf(avatar ? "next.avt" : "next.ans"), c.next);
+      t.Load(t.h.PathOf("first.avt"));
+      t.Load(t.h.PathOf(avatar ? "next.avt" : "next.ans"));
+      EXPECT_EQ(test::Visible(t.Row(1)), test::Visible(avatar ? c.avtRow1 : c.ansRow1))
+          << c.name << (avatar ? ", then .AVT" : ", then .ANS");
+    }
+  }
+}
+
+TEST(ReadingForName, AvatarOnlyForTheExtensionAvtInAnyCase) {
+  struct Case {
+    const char* name;
+    ScreenReading reading;
+  };
+  const Case cases[] = {
+      {"pic.avt", ScreenReading::Avatar},   {"/s/PIC.AVT", ScreenReading::Avatar},
+      {"x.Avt", ScreenReading::Avatar},     {"x.ans.avt", ScreenReading::Avatar},
+      {"x.avt.ans", ScreenReading::Ansi},   {"x.ans", ScreenReading::Ansi},
+      {"x.asc", ScreenReading::Ansi},       {"x", ScreenReading::Ansi},
+      {"/dir.avt/x", ScreenReading::Ansi},  {"x.avtx", ScreenReading::Ansi},
+      {"x.av", ScreenReading::Ansi},        {"", ScreenReading::Ansi},
+      {"avt", ScreenReading::Ansi},         {"/a/.avt", ScreenReading::Avatar},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadingForName(c.name), c.reading) << c.name;
 }
 // Each load sets the iCE flag from its file: the record's flag, then any
 // ESC [?33h or ESC [?33l; off with neither.

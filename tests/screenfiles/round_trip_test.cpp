@@ -5,15 +5,18 @@
 // never shows; under iCE colours bit 7 is part of the background), plain
 // text by its characters only. Whatever is in column 80 and in row 23.
 //
-// The only pictures that cannot come back are those holding bytes the
-// loader acts on (the bell, backspace, tab, line feed, form feed, carriage
-// return, the Avatar codes, ESC and the backquote) and a file whose very
-// last byte is an end-of-file byte 0x1A.
+// The only pictures that cannot come back are those holding cells that
+// the format cannot carry, which the save counts (CellsActingAsCodes): in
+// every format the bell, backspace, line feed and carriage return; in ANSI
+// and plain text also tab, form feed, the backquote and an ESC before "[".
+// 0x16, 0x19, 0x1A (also in the very last cell), and in Avatar files TAB,
+// FF, ESC and the backquote, come back.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,17 +46,9 @@ Grid EditArea(const EditorHarness& h) {
   return g;
 }
 
-bool LoaderActsOn(std::uint8_t ch) {
-  return (ch >= 0x07 && ch <= 0x0A) || ch == 0x0C || ch == 0x0D || ch == 0x16 || ch == 0x19 || ch == 0x1B ||
-         ch == '`';
-}
-
-bool HoldsBytesTheLoaderActsOn(const Grid& g) {
-  for (const auto& row : g)
-    for (const kit::Cell c : row)
-      if (LoaderActsOn(c.ch)) return true;
-  return false;
-}
+// Bytes no format carries as cells, and those only an Avatar file carries.
+bool ActsEverywhere(std::uint8_t ch) { return ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D; }
+bool ActsOutsideAvatar(std::uint8_t ch) { return ActsEverywhere(ch) || ch == 0x09 || ch == 0x0C || ch == '`'; }
 
 std::uint8_t ShownByASpace(bool ice) { return ice ? 0xF0 : 0x70; }
 
@@ -89,7 +84,9 @@ constexpr Format kFormats[] = {
 constexpr StartAction kStarts[] = {StartAction::None, StartAction::Home, StartAction::ClearScreen};
 
 // Saves the picture of `first` in every format and start action and loads
-// each file into a fresh editor. Returns how many round trips were made.
+// each file into a fresh editor. A file the save counts cells acting as
+// codes in cannot come back and is not compared. Returns how many round
+// trips were made.
 int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
   const Grid picture = EditArea(first);
   const bool ice = first.editor.IceColours();
@@ -97,11 +94,11 @@ int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
   for (const Format& f : kFormats) {
     for (const StartAction start : kStarts) {
       const std::string saved = first.PathOf(f.name);
-      EXPECT_TRUE(commands::WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
-                                  core::Area{1, 1, kCols, kRows}, start, commands::EditorScreenExtras(first.editor))
-                      .ok());
-      const std::string bytes = test::ReadWholeFile(saved);
-      if (!bytes.empty() && bytes.back() == '\x1a') continue;  // the loader drops a last 0x1A
+      const ScreenFileResult result =
+          commands::WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
+                                    core::Area{1, 1, kCols, kRows}, start, commands::EditorScreenExtras(first.editor));
+      EXPECT_TRUE(result.ok());
+      if (result.codeCells > 0) continue;
       EditorHarness second;
       EXPECT_FALSE(second.Start());
       commands::LoadScreenFile(second.editor, saved);
@@ -122,6 +119,17 @@ struct Fixture {
 
 kit::Cell Blank(int, int) { return {' ', 0x07}; }
 
+// Rows 1..22 run through the 256 characters in many colours, a "." in place
+// of those that act; row 23 is blank.
+std::function<kit::Cell(int, int)> EveryCharacterBut(bool (*acts)(std::uint8_t)) {
+  return [acts](int col, int row) {
+    if (row == kRows) return Blank(col, row);
+    const int n = ((row - 1) * kCols + col - 1) % 256;
+    const auto ch = static_cast<std::uint8_t>(acts(static_cast<std::uint8_t>(n)) ? '.' : n);
+    return kit::Cell{ch, static_cast<std::uint8_t>(0x10 + n % 0x6F)};
+  };
+}
+
 const Fixture kFixtures[] = {
     {"text up to column 80 on every row but the last",
      [](int col, int row) {
@@ -140,12 +148,30 @@ const Fixture kFixtures[] = {
        if (col == 11 && row % 2 == 0) return kit::Cell{0xB1, 0xF1};
        return Blank(col, row);
      }},
-    {"every character the loader leaves alone, 0x1A inside the file included",
+    {"every character every format carries: 0x16, 0x19, ESC and 0x1A included", EveryCharacterBut(ActsOutsideAvatar)},
+    {"0x1A in the last cell of a file without a record",
      [](int col, int row) {
-       if (row == kRows) return Blank(col, row);
-       const int n = ((row - 1) * kCols + col - 1) % 256;
-       const auto ch = static_cast<std::uint8_t>(LoaderActsOn(static_cast<std::uint8_t>(n)) ? '.' : n);
-       return kit::Cell{ch, static_cast<std::uint8_t>(0x10 + n % 0x6F)};
+       if (row == kRows && col == kCols) return kit::Cell{0x1A, 0x1E};
+       return kit::Cell{static_cast<std::uint8_t>(row == kRows ? 'z' : ' '), 0x1E};
+     }},
+    {"0x19, 0x16 and ESC before text, a repeat count of 26 at the end",
+     [](int col, int row) {
+       if (row == kRows) return kit::Cell{static_cast<std::uint8_t>(col <= 54 ? 'a' : 'b'), 0x07};
+       const char* text = "Go\x19" "Down \x16\x01\x1e" "x \x1b\x19 \x1b\x16 \x1bX \x1b\x1b";
+       const std::size_t at = static_cast<std::size_t>(col - 1);
+       return at < std::strlen(text) ? kit::Cell{static_cast<std::uint8_t>(text[at]), 0x2E} : Blank(col, row);
+     }},
+};
+
+// Pictures only an Avatar file carries: the save as .ANS and .ASC counts the
+// cells that act as codes there.
+const Fixture kAvatarOnlyFixtures[] = {
+    {"every character but BEL, BS, LF and CR", EveryCharacterBut(ActsEverywhere)},
+    {"TAB, FF, the backquote and ESC [ alone and in runs",
+     [](int col, int row) {
+       const char* text = "\t \x0c `[ \x1b[1m \t\t\t\x0c\x0c\x0c```";
+       const std::size_t at = static_cast<std::size_t>(col - 1);
+       return row == 1 && at < std::strlen(text) ? kit::Cell{static_cast<std::uint8_t>(text[at]), 0x1F} : Blank(col, row);
      }},
 };
 
@@ -162,8 +188,16 @@ TEST(RoundTrip, OwnPicturesComeBack) {
     PutFixture(first, f);
     EXPECT_EQ(ExpectRoundTrips(first, f.name), 9) << f.name;
   }
+  for (const Fixture& f : kAvatarOnlyFixtures) {
+    EditorHarness first;
+    ASSERT_FALSE(first.Start());
+    PutFixture(first, f);
+    EXPECT_EQ(ExpectRoundTrips(first, f.name), 3) << f.name << ": as .AVT only";
+  }
 }
 
+// Every screen comes back whole in every format: none holds a cell that a
+// format cannot carry once loaded.
 TEST(RoundTrip, CorpusScreensComeBack) {
   const std::vector<std::string> files = test::AllScreens();
   int made = 0;
@@ -171,8 +205,8 @@ TEST(RoundTrip, CorpusScreensComeBack) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     commands::LoadScreenFile(first.editor, file);
-    if (HoldsBytesTheLoaderActsOn(EditArea(first))) continue;
-    made += ExpectRoundTrips(first, file);
+    EXPECT_EQ(ExpectRoundTrips(first, file), 9) << file;
+    made += 9;
   }
   EXPECT_GT(made, 0);
 }

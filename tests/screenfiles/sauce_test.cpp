@@ -49,20 +49,39 @@ TEST(Sauce, WhatTheEndOfAFileHolds) {
   const std::string rec = Record(3).Serialize();  // 0x1A + record
   std::string noComnt = Record(3).Serialize();
   noComnt[1 + 104] = 2;  // says two comment lines, but no block is there
+  // A 23-line picture whose CR LF line ends became LF after the record was
+  // written: its size field is 23 bytes larger than the bytes before it.
+  std::string crlf, lf;
+  for (int line = 0; line < 23; ++line) {
+    crlf += "\x1b[1mrow\r\n";
+    lf += "\x1b[1mrow\n";
+  }
+  const std::string converted = lf + Record(static_cast<std::uint32_t>(crlf.size())).Serialize();
+  const std::string lyingWithComments = "ab" + Record(99999, {"one", "two"}).Serialize();
   const TailCase cases[] = {
       {"no record", "abc", 3, false},
       {"lone 0x1A at the end", "abc\x1a", 3, false},
       {"0x1A inside stays", "a\x1a" "bc", 4, false},
       {"record after 0x1A", "abc" + rec, 3, true},
       {"record without 0x1A", "abc" + rec.substr(1), 3, true},
-      {"file size too large: data", "a" + rec, 1 + rec.size(), false},
+      {"a size larger than the bytes before it", "a" + rec, 1, true},
+      {"a size 23 bytes too large after a line-end conversion", converted, lf.size(), true},
+      {"a size of 0", "abc" + Record(0).Serialize(), 3, true},
+      {"a comment block and a size larger than the file", lyingWithComments, 2, true},
       {"comment count without a block", "abc" + noComnt, 3, true},
+      {"a record alone", rec.substr(1), 0, true},
+      {"SAUCE00 not in the last 128 bytes", "abc" + rec + "x", 4 + rec.size(), false},
   };
   for (const TailCase& c : cases) {
     const SauceTail tail = FindSauce(Bytes(c.file), c.file.size());
     EXPECT_EQ(tail.dataSize, c.dataSize) << c.what;
     EXPECT_EQ(tail.record.has_value(), c.record) << c.what;
   }
+  const SauceTail withComments = FindSauce(Bytes(lyingWithComments), lyingWithComments.size());
+  ASSERT_TRUE(withComments.record);
+  ASSERT_EQ(withComments.record->comments.size(), 2u);
+  EXPECT_EQ(withComments.record->comments[1].substr(0, 3), "two");
+  EXPECT_EQ(withComments.record->FileSize(), 99999u);  // kept as read
 }
 
 TEST(Sauce, ReadThenWrittenKeepsEveryByte) {

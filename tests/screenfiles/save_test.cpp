@@ -94,7 +94,11 @@ TEST(SaveNames, SplitOfferAndTargets) {
   EXPECT_EQ(parts.extension, ".MORE");
 }
 
-ScreenFileResult Written() { return {}; }
+ScreenFileResult Written(std::size_t codeCells = 0) {
+  ScreenFileResult result;
+  result.codeCells = codeCells;
+  return result;
+}
 ScreenFileResult Failed(int dosError, int systemError, bool dangling = false) {
   return {ScreenFileResult::Stage::NotCreated, dosError, {dosError, systemError, dangling}};
 }
@@ -128,6 +132,17 @@ TEST(SaveMessages, WhatWasWrittenOrWhyNotInThirtyFiveColumns) {
       {{"PIC.ANS"}, {Failed(e::kGeneralFailure, ELOOP)}, "Not saved: too many levels of links"},
       {{"PIC.ANS"}, {Failed(e::kFileNotFound, ENOENT, true)}, "Not saved: link to a missing file"},
       {{"PIC.ANS"}, {Failed(e::kWriteFault, 0)}, "Not saved: write fault"},
+      // Cells that act as codes in a file are told in place of the plain
+      // message: the name shortened to make room, several files by their
+      // number and the most in any one of them.
+      {{"/s/PIC.ANS"}, {Written(3)}, "Saved PIC.ANS; 3 cells act as codes"},
+      {{"/s/PIC.ANS"}, {Written(1)}, "Saved PIC.ANS; 1 cell acts as code"},
+      {{"WELCOME.ANS"}, {Written(3)}, "Saved WE...NS; 3 cells act as codes"},
+      {{"PIC.AVT"}, {Written(1840)}, "Saved ...T; 1840 cells act as codes"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Written(2), Written(2), Written(0)}, "Saved 3 files; 2 cells act as codes"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Written(0), Written(0), Written(1)}, "Saved 3 files; 1 cell acts as code"},
+      {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Written(2), Written(2), Failed(e::kWriteFault, ENOSPC)},
+       "PIC.AVT not saved: the disk is full"},
       // The reason first: a file name goes when the row has no room for it.
       {{"PIC.ASC", "PIC.ANS", "PIC.AVT"}, {Failed(e::kGeneralFailure, ELOOP), Written(), Written()},
        "Not saved: too many levels of links"},

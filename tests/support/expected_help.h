@@ -21,7 +21,7 @@ inline constexpr const char* kExpectedHelp[kHelpRowCount] = {
     " Alt-L   Load screen                    PgUp        Top of screen",
     " Alt-M   Move area                      PgDn        Bottom of screen",
     " Alt-P   Pick Special BBS Code          Arrow keys  Move cursor",
-    " Alt-R   Reverse attribute",
+    " Alt-R   Reverse attribute              Alt-K       Play as a caller sees it",
     " Alt-S   Save screen area               Del         Delete character",
     " Alt-U   Colour Under cursor            Ins         Toggle insert mode",
     " Alt-V   Insert line                    Alt-BkSp    Undo",

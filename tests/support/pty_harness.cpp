@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "kit/cp437.h"
+#include "support/vterm_cells.h"
 
 extern char** environ;
 
@@ -27,15 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The terminal's ANSI colour number for each PC colour number; the mapping
-// is its own inverse.
-constexpr std::array<int, 8> kAnsiForPc{0, 4, 2, 6, 1, 5, 3, 7};
-
-int PcColour(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-  if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -2;  // not a PC colour
-  return kAnsiForPc[c.indexed.idx & 7] + (c.indexed.idx & 8);
-}
 
 std::string EnvName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -295,8 +287,8 @@ ScreenCell PtyProcess::CellAt(int col, int row) const {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
     kit::AppendUtf8(out.glyph, static_cast<char32_t>(cell.chars[i]));
   if (out.glyph.empty()) out.glyph = " ";
-  out.fg = PcColour(cell.fg, true);
-  out.bg = PcColour(cell.bg, false);
+  out.fg = PcColourOf(cell.fg, true);
+  out.bg = PcColourOf(cell.bg, false);
   out.bold = cell.attrs.bold != 0;
   out.blink = cell.attrs.blink != 0;
   out.reverse = cell.attrs.reverse != 0;
@@ -318,17 +310,9 @@ std::string PtyProcess::ScreenText() const {
   return text;
 }
 
-int PtyProcess::CursorCol() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.col + 1;
-}
+int PtyProcess::CursorCol() const { return CursorOf(vt_).col; }
 
-int PtyProcess::CursorRow() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.row + 1;
-}
+int PtyProcess::CursorRow() const { return CursorOf(vt_).row; }
 
 bool PtyProcess::LineSettingsRestored() const {
   termios now{};
