@@ -384,9 +384,14 @@ bool TerminalBackend::WaitForInput(int timeoutMs) {
   const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
   for (;;) {
     if (InputWaiting()) return true;
-    if (m.restored || m.suspended) return false;
     const std::uint64_t now = NowMs();
     if (now >= deadline) return false;
+    if (m.restored || m.suspended) {
+      // No input comes from a terminal given away: the time passes all
+      // the same, so that a caller waiting on it does not spin.
+      poll(nullptr, 0, static_cast<int>(deadline - now));
+      return false;
+    }
     int timeout = static_cast<int>(deadline - now);
     if (m.decoder.Waiting()) {
       // A lone Esc is told apart from a key sequence by its delay.
