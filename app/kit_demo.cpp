@@ -163,8 +163,9 @@ int Demo::Run() {
           kit_.InstallMouseHandler();
         break;
       case key::F(2):
-        kit_.backend().Suspend();
-        canvaro::platform::RunChild("/bin/sh", {"-c", "read line; echo \"child read $line\""});
+        // The terminal is handed over once the child exists.
+        canvaro::platform::RunChild("/bin/sh", {"-c", "read line; echo \"child read $line\""},
+                                    [this] { kit_.backend().Suspend(); });
         kit_.backend().Resume();
         break;
       default: break;

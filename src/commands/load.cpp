@@ -13,10 +13,12 @@
 #include "core/editor.h"
 #include "dialogs/boxes.h"
 #include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "kit/dir_list.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "platform/dos.h"
+#include "platform/error_text.h"
 #include "screenfiles/binary_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
@@ -56,16 +58,7 @@ constexpr std::uint8_t kScrollTrack = 0xB0;
 constexpr char kFinderMessage[] = "Finding Screen Files";
 constexpr char kFinderHeader[] = "[ Please Wait ]";
 
-constexpr char kCannotOpen[] = "Cannot Open TxtFile ";
-constexpr char kReadError[] = "Error reading File";
-constexpr char kCloseError[] = "Error closing TxtFile";
-
 void ThreeBeeps(kit::Kit& kit) { kit.Write("\a\a\a"); }
-
-void WriteLine(kit::Kit& kit, std::string_view text) {
-  kit.Write(text);
-  kit.Write("\r\n");
-}
 
 }  // namespace
 
@@ -89,20 +82,16 @@ class LoadMusicBreak final : public MusicBreak {
   kit::Kit& kit_;
 };
 
-// Reads the open file in blocks into the picture; the SAUCE metadata found
-// at its end, or nothing after a read error.
+// Reads the open file in blocks into the picture. The SAUCE metadata found
+// at its end; nothing, with the failure, when a read fails.
 std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::TextFile& file, Interpreter& interpreter,
-                                           screenfiles::ScreenReading reading, kit::Kit& kit) {
+                                           screenfiles::ScreenReading reading, platform::Failure& failure) {
   ScreenLoader loader(interpreter, reading);
   std::array<std::uint8_t, kLoadBlockSize> block;
   for (;;) {
     std::size_t got = 0;
     if (!environment::ReadRetry(dos, file, block.data(), block.size(), got)) {
-      // A read error ends the load after the bytes that did arrive.
-      loader.Flush();
-      WriteLine(kit, kReadError);
-      loader.Feed(block.data(), got);
-      loader.Flush();
+      failure = dos.FailureFor(file.pendingError);
       return std::nullopt;
     }
     if (got == 0) return loader.Finish().record;
@@ -163,9 +152,20 @@ void PutBinaryScreen(core::Editor& editor, const BinaryScreen& screen) {
       edit.SetCellAt(col, row, screen.cells[static_cast<std::size_t>((row - 1) * core::kEditCols + (col - 1))]);
 }
 
+// A load that could not open or read its file: three beeps, and the title
+// row says why, in words.
+LoadResult NotLoaded(core::Editor& editor, const std::string& name, const platform::Failure& failure) {
+  ThreeBeeps(editor.kit);
+  editor.ShowTitleMessage(
+      FailureMessage(kit::NameGlyphs(core::LastPathPart(name)), "not loaded", platform::FailureText(failure)));
+  editor.ShowMouse();
+  return {LoadOutcome::NotRead, failure};
+}
+
 }  // namespace
 
-void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional<screenfiles::ScreenReading> reading) {
+LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
+                          std::optional<screenfiles::ScreenReading> reading) {
   assert(editor.ScreenInterpreter() && "the interpreter is created at program start");
   kit::Kit& kit = editor.kit;
   platform::Dos& dos = editor.dos;
@@ -173,8 +173,16 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
   if (name.empty() || environment::IsDevice(dos, name) || !environment::FileExists(dos, name)) {
     ThreeBeeps(kit);
     editor.ShowMouse();
-    return;
+    return {LoadOutcome::NoFile, {}};
   }
+  // The file is opened before anything of the screen changes: a file that
+  // cannot be opened leaves everything as it was.
+  environment::TextFile file;
+  environment::PrepareFile(file, name);
+  if (!environment::OpenRetry(dos, file, 1)) return NotLoaded(editor, name, dos.FailureFor(file.pendingError));
+
+  // The picture of before comes back if a read fails on the way.
+  const core::Editor::KeptPicture before = editor.KeepPicture();
   editor.SelectEditWindow();
   kit.SetTextAttr(kLoadClearAttr);
   kit.ClrScr();
@@ -183,27 +191,30 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
   interpreter.BeginLoad();
   LoadMusicBreak musicBreak(kit);
   interpreter.SetMusicBreak(&musicBreak);
-
+  kit.GotoXY(1, 1);
+  platform::Failure readFailure;
   std::optional<SauceRecord> record;
   std::optional<bool> binaryIce;  // a binary screen's iCE flag
-  environment::TextFile file;
-  environment::PrepareFile(file, name);
-  if (!environment::OpenRetry(dos, file, 1)) {
-    kit.Write(kCannotOpen);
-    WriteLine(kit, name);
+  if (std::optional<BinaryScreen> binary = ReadBinaryScreenFile(dos, file, name)) {
+    PutBinaryScreen(editor, *binary);
+    record = std::move(binary->sauce);
+    binaryIce = binary->iceColours;
   } else {
-    kit.GotoXY(1, 1);
-    if (std::optional<BinaryScreen> binary = ReadBinaryScreenFile(dos, file, name)) {
-      PutBinaryScreen(editor, *binary);
-      record = std::move(binary->sauce);
-      binaryIce = binary->iceColours;
-    } else {
-      record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), kit);
-    }
-    if (dos.Close(file.handle) != platform::dos_error::kOk) WriteLine(kit, kCloseError);
-    file.handle = platform::kNoHandle;
+    record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), readFailure);
   }
   interpreter.SetMusicBreak(nullptr);
+  const int closeError = dos.Close(file.handle);
+  file.handle = platform::kNoHandle;
+  if (readFailure.dosError != platform::dos_error::kOk) {
+    editor.PutBackPicture(before);
+    {
+      const kit::KeepCurrentWindow keep(kit);
+      editor.RefreshPosition();
+    }
+    return NotLoaded(editor, name, readFailure);
+  }
+  // The whole file was read: a failing close only beeps.
+  if (closeError != platform::dos_error::kOk) kit.Beep();
 
   // The attribute in force now is the file's last; it becomes the edit
   // window's own, that is the current attribute.
@@ -220,6 +231,7 @@ void LoadScreenFile(core::Editor& editor, const std::string& name, std::optional
     editor.RefreshPosition();
   }
   editor.ShowMouse();
+  return {LoadOutcome::Loaded, {}};
 }
 
 std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
@@ -254,14 +266,10 @@ std::string FindScreenFile(core::Editor& editor, const std::string& mask) {
 namespace {
 
 // Before a load replaces the picture: with unsaved changes, asks whether to
-// go on (only Y or y does). True when the load goes on; the file then counts
-// as saved from the end of the command, and the title row names it.
+// go on (only Y or y does). True when the load goes on.
 bool ConfirmLoadOver(core::Editor& editor) {
-  if (editor.HasUnsavedChanges() &&
-      !dialogs::AskUnsaved(editor.kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)"))
-    return false;
-  editor.MarkLoading();
-  return true;
+  return !editor.HasUnsavedChanges() ||
+         dialogs::AskUnsaved(editor.kit, "[ Load Screen ]", "Unsaved changes - load anyway? (Y/N)");
 }
 
 }  // namespace
@@ -269,7 +277,7 @@ bool ConfirmLoadOver(core::Editor& editor) {
 void LoadScreenCommand(core::Editor& editor, RecoveryKeeper* keeper) {
   std::string text = DefaultLoadMask(editor.CurrentFileName());
   // The name is kept as typed; names are matched ignoring case.
-  if (!dialogs::PromptLine(editor.kit, kLoadPrompt, false, kLoadNameLength, text)) return;
+  if (!dialogs::PromptFileName(editor.kit, kLoadPrompt, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
   // The recovery files are asked about before anything changes; what was
@@ -277,8 +285,7 @@ void LoadScreenCommand(core::Editor& editor, RecoveryKeeper* keeper) {
   const RecoveryOffer offer = OfferRecovery(editor, keeper, text);
   if (offer.decision == RecoveryOffer::Decision::Quit) return;
   if (!ConfirmLoadOver(editor)) return;
-  editor.SetCurrentFileName(text);
-  OpenAsOffered(editor, keeper, offer, true);
+  OpenAsOffered(editor, keeper, text, offer, true);
 }
 
 void OpenStartScreen(core::Editor& editor, RecoveryKeeper* keeper) {
@@ -292,7 +299,7 @@ void OpenStartScreen(core::Editor& editor, RecoveryKeeper* keeper) {
   const RecoveryOffer offer = OfferRecovery(editor, keeper, editor.CurrentFileName());
   // Quitting here leaves everything as it was.
   if (offer.decision == RecoveryOffer::Decision::Quit) throw platform::ProgramExit{0};
-  OpenAsOffered(editor, keeper, offer, false);
+  OpenAsOffered(editor, keeper, editor.CurrentFileName(), offer, false);
 }
 
 }  // namespace canvaro::commands

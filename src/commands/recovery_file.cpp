@@ -137,11 +137,13 @@ std::optional<platform::Failure> WriteRecoverySnapshot(platform::Dos& dos, const
 }
 
 std::string RecoveryNote(const RecoveryResult& result) {
-  if (result.file) return "canvaro: the unsaved picture was written to " + *result.file;
+  if (result.file) return "canvaro: the unsaved picture was written to " + platform::QuoteName(*result.file);
   return "canvaro: the unsaved picture could not be written: " + platform::FailureText(result.failure);
 }
 
-std::string RecoveryEndNote(const std::string& file) { return "canvaro: the last recovery file is " + file; }
+std::string RecoveryEndNote(const std::string& file) {
+  return "canvaro: the last recovery file is " + platform::QuoteName(file);
+}
 
 // What the worker hands back: the outcome of the last write it made.
 struct RecoveryKeeper::Shared {

@@ -206,24 +206,31 @@ RecoveryOffer OfferRecovery(core::Editor& editor, const RecoveryKeeper* keeper, 
   return offer;
 }
 
-void OpenAsOffered(core::Editor& editor, RecoveryKeeper* keeper, const RecoveryOffer& offer, bool inCommand) {
-  const std::string name = editor.CurrentFileName();
+void OpenAsOffered(core::Editor& editor, RecoveryKeeper* keeper, const std::string& name,
+                   const RecoveryOffer& offer, bool inCommand) {
   if (offer.decision == RecoveryOffer::Decision::Delete) editor.dos.DeleteOwnFile(offer.path);
-  if (environment::FileExists(editor.dos, name)) LoadScreenFile(editor, name);
-  if (offer.decision == RecoveryOffer::Decision::Recover) {
+  const bool recover = offer.decision == RecoveryOffer::Decision::Recover;
+  const bool loaded = environment::FileExists(editor.dos, name) &&
+                      LoadScreenFile(editor, name).outcome == LoadOutcome::Loaded;
+  if (inCommand) {
+    if (!loaded && !recover) return;
+    editor.SetCurrentFileName(name);
+    if (loaded) editor.MarkLoading();
+  }
+  if (recover) {
     // The recovered picture is a step of its own after the load, so that
     // undo shows the file as it is on disk.
     if (inCommand) editor.EndCommand(false);
     editor.BeginCommand();
     const std::uint8_t attr = editor.CurrentAttribute();
-    LoadScreenFile(editor, offer.path);
-    editor.SetCurrentFileName(name);
-    editor.SetCurrentAttribute(attr);
+    const bool recovered = LoadScreenFile(editor, offer.path).outcome == LoadOutcome::Loaded;
+    if (recovered) editor.SetCurrentAttribute(attr);
     if (!inCommand) editor.EndCommand(false);
+    if (!recovered) return;  // the title row says why
     if (keeper != nullptr) keeper->AdoptRecoveryFile(offer.path);
     editor.ShowTitleMessage("Recovered " + ShownName(name));
   }
-  if (!offer.note.empty()) editor.ShowTitleMessage(offer.note);
+  if (!offer.note.empty() && (loaded || recover)) editor.ShowTitleMessage(offer.note);
 }
 
 }  // namespace canvaro::commands

@@ -59,11 +59,14 @@ struct RecoveryOffer {
 // be null (nothing is offered then).
 RecoveryOffer OfferRecovery(core::Editor& editor, const RecoveryKeeper* keeper, const std::string& fileName);
 
-// Opens the current file as the offer decided: the chosen recovery file
+// Opens the file `name` as the offer decided: the chosen recovery file
 // deleted, the file loaded when it exists, the chosen recovery file's
 // picture put over it as a step of its own (and made the session's own
-// recovery file). `inCommand`: the caller runs as a command of the edit
-// loop, whose step the load is.
-void OpenAsOffered(core::Editor& editor, RecoveryKeeper* keeper, const RecoveryOffer& offer, bool inCommand);
+// recovery file). `inCommand`: the caller is the load command, whose step
+// the load is; a file read there becomes the current file and counts as
+// saved, and a load that failed changes nothing unless a recovery file was
+// chosen. At start-up `name` is the current file already.
+void OpenAsOffered(core::Editor& editor, RecoveryKeeper* keeper, const std::string& name,
+                   const RecoveryOffer& offer, bool inCommand);
 
 }  // namespace canvaro::commands

@@ -9,6 +9,7 @@
 #include "dialogs/boxes.h"
 #include "dialogs/menu.h"
 #include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "platform/error_text.h"
 
 namespace canvaro::commands {
@@ -101,6 +102,19 @@ std::string SavedMessage(const std::vector<std::string>& names) {
   return Fit(std::string(kSaved) + Joined(shortened));
 }
 
+// The title row's message when the typed name, or a file it stands for,
+// is no file to write ("tmp is a directory"); nothing when all may be
+// written.
+std::optional<std::string> RefusedOutput(platform::Dos& dos, const std::string& saveName,
+                                         const std::vector<SaveTarget>& targets) {
+  std::vector<std::string> files;
+  for (const SaveTarget& target : targets) files.push_back(target.file);
+  const std::optional<OutputRefusal> refusal = RefuseOutput(dos, saveName, files);
+  if (!refusal) return std::nullopt;
+  const std::string tail = " " + refusal->reason;
+  return NameMessage(kit::NameGlyphs(LastPart(refusal->name)), tail).value_or(Fit("Not saved: " + refusal->reason));
+}
+
 // After a save whose cells act as codes in a file (the most in any one of
 // them): "Saved PIC.ANS; 3 cells act as codes", the name shortened to make
 // room; several files are told by their number.
@@ -113,6 +127,15 @@ std::string CodesSavedMessage(const std::vector<std::string>& names, std::size_t
 }
 
 }  // namespace
+
+std::optional<OutputRefusal> RefuseOutput(platform::Dos& dos, const std::string& output,
+                                          const std::vector<std::string>& files) {
+  std::vector<std::string> names{output};
+  names.insert(names.end(), files.begin(), files.end());
+  for (const std::string& name : names)
+    if (std::optional<std::string> reason = environment::NotAFileToWrite(dos, name)) return OutputRefusal{name, *reason};
+  return std::nullopt;
+}
 
 NameParts SplitName(const std::string& fullName) {
   const std::size_t slash = fullName.rfind('/');
@@ -151,7 +174,8 @@ std::string OfferedSaveName(const std::string& currentFileName) {
 
 std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results) {
   std::vector<std::string> names;
-  for (const std::string& file : files) names.push_back(LastPart(file));
+  // Names as they show on the screen, one cell to a character.
+  for (const std::string& file : files) names.push_back(kit::NameGlyphs(LastPart(file)));
   const auto failed = std::find_if(results.begin(), results.end(), [](const ScreenFileResult& r) { return !r.ok(); });
   if (failed == results.end()) {
     std::size_t codes = 0;
@@ -162,13 +186,22 @@ std::string SaveMessage(const std::vector<std::string>& files, const std::vector
 
   const std::string reason = platform::FailureText(failed->failure);
   const bool allFailed = std::none_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); });
-  const std::string notSaved = " not saved: " + reason;
-  constexpr std::size_t kShortestName = 5;
-  if (!allFailed && notSaved.size() + kShortestName <= kMessageWidth) {
-    const std::string& name = names[static_cast<std::size_t>(failed - results.begin())];
-    return ShortenMiddle(name, kMessageWidth - notSaved.size()) + notSaved;
-  }
+  if (!allFailed) return FailureMessage(names[static_cast<std::size_t>(failed - results.begin())], "not saved", reason);
   return Fit("Not saved: " + reason);
+}
+
+std::string FailureMessage(const std::string& shownName, std::string_view what, const std::string& reason) {
+  const std::string tail = " " + std::string(what) + ": " + reason;
+  if (std::optional<std::string> named = NameMessage(shownName, tail)) return *named;
+  std::string alone = tail.substr(1);
+  if (!alone.empty() && alone[0] >= 'a' && alone[0] <= 'z') alone[0] = static_cast<char>(alone[0] - 'a' + 'A');
+  return Fit(alone);
+}
+
+std::optional<std::string> NameMessage(const std::string& shownName, std::string_view tail) {
+  constexpr std::size_t kShortestName = 5;
+  if (tail.size() + std::min(kShortestName, shownName.size()) > kMessageWidth) return std::nullopt;
+  return ShortenMiddle(shownName, kMessageWidth - tail.size()) + std::string(tail);
 }
 
 void SaveScreen(core::Editor& editor) {
@@ -176,7 +209,7 @@ void SaveScreen(core::Editor& editor) {
   std::string saveName = OfferedSaveName(editor.CurrentFileName());
   // The name is kept as typed: board software on Linux looks for the names
   // it was given.
-  if (!dialogs::PromptLine(kit, kSavePrompt, false, kSaveNameLength, saveName)) return;
+  if (!dialogs::PromptFileName(kit, kSavePrompt, kSaveNameLength, saveName)) return;
   // An empty name, or one that names only a directory, names no file:
   // nothing to save (it would otherwise make the hidden files ".ASC",
   // ".ANS" and ".AVT").
@@ -184,6 +217,13 @@ void SaveScreen(core::Editor& editor) {
   if (typed.name.empty() && typed.extension.empty()) return;
 
   const std::vector<SaveTarget> targets = SaveTargets(saveName);
+  // A directory or a device is no file to write, nor to write beside: two
+  // beeps, as for a file that cannot be created, and the title row says so.
+  if (const std::optional<std::string> refused = RefusedOutput(editor.dos, saveName, targets)) {
+    kit.Write("\a\a");
+    editor.ShowTitleMessage(*refused);
+    return;
+  }
   const bool exists = std::any_of(targets.begin(), targets.end(),
                                   [&](const SaveTarget& t) { return environment::FileExists(editor.dos, t.file); });
   if (exists && dialogs::ConfirmBox(kit, kOverwriteHeader, false) != dialogs::kConfirmYes) return;

@@ -5,6 +5,7 @@
 // plain-text, ANSI and Avatar files at once for a name without extension.
 // The title row then says what was written, or why it was not.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace canvaro::core {
 class Editor;
+}
+namespace canvaro::platform {
+class Dos;
 }
 
 namespace canvaro::commands {
@@ -67,6 +71,29 @@ std::string OfferedSaveName(const std::string& currentFileName);
 // file): "Saved PIC.ANS; 3 cells act as codes", "Saved 3 files; 1 cell acts
 // as code".
 std::string SaveMessage(const std::vector<std::string>& files, const std::vector<ScreenFileResult>& results);
+
+// The title row's message for a file a command could not handle: "NAME
+// what: reason" ("PIC.AVT not saved: the disk is full"), the name (as it
+// shows on the screen) losing its middle to fit the message's 35 columns;
+// "What: reason" alone when fewer than five of its characters would fit.
+std::string FailureMessage(const std::string& shownName, std::string_view what, const std::string& reason);
+// The name (as it shows) and `tail` in the message's 35 columns, the name
+// losing its middle; nothing when fewer than five of its characters would
+// fit.
+std::optional<std::string> NameMessage(const std::string& shownName, std::string_view tail);
+
+// A name that no file may be written to, and why ("is a directory", "is
+// not a regular file").
+struct OutputRefusal {
+  std::string name;
+  std::string reason;
+};
+// The first of an output name and the files it stands for (SaveTargets)
+// that is an existing directory or an entry that is not a regular file:
+// the save command and the converter write nothing then, not even beside
+// it (a directory named without extension does not make its three forms).
+std::optional<OutputRefusal> RefuseOutput(platform::Dos& dos, const std::string& output,
+                                          const std::vector<std::string>& files);
 
 // Command 113.
 void SaveScreen(core::Editor& editor);

@@ -18,11 +18,13 @@ void ShellCommand(core::Editor& editor) {
   kit.ClrScr();
   kit.SetCursorShape(editor.StartCursor());
   kit.RemoveMouseHandler();
-  kit.backend().Suspend();
 
+  // The terminal goes to its normal mode only once the interpreter exists,
+  // so that a Ctrl-C typed at any moment after that is the interpreter's.
   const std::uint16_t result =
-      editor.Swap() != nullptr ? environment::SwapExec(*editor.Swap(), "", true, {}, kShellSwapFile)
-                               : environment::kNoSwapStore;
+      editor.Swap() != nullptr
+          ? environment::SwapExec(*editor.Swap(), "", true, {}, kShellSwapFile, [&kit] { kit.backend().Suspend(); })
+          : environment::kNoSwapStore;
 
   kit.backend().Resume();
   if (result != 0) kit.Beep();

@@ -145,7 +145,7 @@ struct UsageError : std::runtime_error {
 
 int ParseNumber(const std::string& text, const std::string& what) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("--area: " + what + " is not a number: \"" + text + "\"");
+    throw UsageError("--area: " + what + " is not a number: \"" + platform::QuoteName(text) + "\"");
   return std::stoi(text);
 }
 
@@ -157,7 +157,7 @@ core::Area ParseArea(const std::string& text) {
     else
       parts.back() += c;
   }
-  if (parts.size() != 4) throw UsageError("--area needs L,T,R,B, four numbers: \"" + text + "\"");
+  if (parts.size() != 4) throw UsageError("--area needs L,T,R,B, four numbers: \"" + platform::QuoteName(text) + "\"");
   const core::Area area{ParseNumber(parts[0], "L"), ParseNumber(parts[1], "T"), ParseNumber(parts[2], "R"),
                         ParseNumber(parts[3], "B")};
   if (area.left < 1 || area.left > area.right || area.right > core::kEditCols)
@@ -181,7 +181,7 @@ StartAction ParseStart(const std::string& text) {
   if (text == "none") return StartAction::None;
   if (text == "home") return StartAction::Home;
   if (text == "clear") return StartAction::ClearScreen;
-  throw UsageError("--start must be none, home or clear: \"" + text + "\"");
+  throw UsageError("--start must be none, home or clear: \"" + platform::QuoteName(text) + "\"");
 }
 
 // OUTPUT "-": the UTF-8 form to standard output.
@@ -241,7 +241,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--bps" || arg.rfind("--bps=", 0) == 0) {
       options.bps = ParseBps(value("--bps"));
     } else {
-      throw UsageError("unknown option " + arg);
+      throw UsageError("unknown option " + platform::QuoteName(arg));
     }
   }
   if (options.help || options.version) return options;
@@ -249,7 +249,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   options.output = names.back();
   names.pop_back();
   if (options.output.empty() || options.output.back() == '/')
-    throw UsageError("OUTPUT must name a file: \"" + options.output + "\"");
+    throw UsageError("OUTPUT must name a file: \"" + platform::QuoteName(options.output) + "\"");
   options.inputs = std::move(names);
   CheckPlayOptions(options);
   return options;
@@ -305,13 +305,13 @@ std::optional<std::string> WritePicture(platform::Dos& dos, kit::Window& window,
                                         const core::Area& area, const PngRenderer& render) {
   const CellRows rows = ReadWindowArea(window, area);
   const PngPicture picture = render(PngScreenBytes(rows), area.right - area.left + 1);
-  if (!picture.ok()) return "cannot draw " + file + ": " + picture.error;
+  if (!picture.ok()) return "cannot draw " + platform::QuoteName(file) + ": " + platform::QuoteName(picture.error);
   platform::AtomicFile out(dos);
   if (out.Create(file) != platform::dos_error::kOk)
-    return "cannot create " + file + ": " + platform::FailureText(out.LastFailure());
+    return "cannot create " + platform::QuoteName(file) + ": " + platform::FailureText(out.LastFailure());
   out.Write(picture.png.data(), picture.png.size());
   if (out.Commit() != platform::dos_error::kOk)
-    return "cannot write " + file + ": " + platform::FailureText(out.LastFailure());
+    return "cannot write " + platform::QuoteName(file) + ": " + platform::FailureText(out.LastFailure());
   return std::nullopt;
 }
 
@@ -442,14 +442,23 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   const std::vector<OutputTarget> targets = OutputTargets(options.output);
   for (const OutputTarget& target : targets) {
     if (!target.format && !tools.renderPng) {
-      err << "canvaro-convert: cannot write " << target.file << ": PNG output is not available\n";
+      err << "canvaro-convert: cannot write " << platform::QuoteName(target.file) << ": PNG output is not available\n";
       return kConvertFailure;
     }
   }
   platform::Dos dos;
+  // An OUTPUT that is a directory or a device is refused before anything is
+  // read or written: nothing is written beside it either.
+  if (options.output != kStandardOutput) {
+    if (const std::optional<commands::OutputRefusal> refusal =
+            commands::RefuseOutput(dos, options.output, ConvertOutputFiles(options.output))) {
+      err << "canvaro-convert: " << platform::QuoteName(refusal->name) << " " << refusal->reason << "\n";
+      return kConvertFailure;
+    }
+  }
   for (const std::string& input : options.inputs) {
     if (const std::optional<std::string> problem = InputProblem(dos, input)) {
-      err << "canvaro-convert: cannot read " << input << ": " << *problem << "\n";
+      err << "canvaro-convert: cannot read " << platform::QuoteName(input) << ": " << *problem << "\n";
       return kConvertFailure;
     }
   }
@@ -461,8 +470,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
   platform::SilentSpeaker speaker;
   core::Editor editor(kit, dos, clock, speaker);
   // Each input is loaded as the editor's load command does, in order. The
-  // load reads the file once and tells a failure only in the picture; the
-  // failure is taken from the DOS calls it made.
+  // load reads the file once; a failure (a close too) is taken from the DOS
+  // calls it made.
   shell::StartUnits(editor);
   shell::CommandShell shell(editor);
   shell.OpenEditArea();
@@ -471,7 +480,8 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     dos.ClearFailure();
     LoadScreenFile(editor, editor.CurrentFileName(), options.reading);
     if (const platform::Failure& failure = dos.LastFailure(); failure.dosError != platform::dos_error::kOk) {
-      err << "canvaro-convert: cannot read " << input << ": " << platform::FailureText(failure) << "\n";
+      err << "canvaro-convert: cannot read " << platform::QuoteName(input) << ": " << platform::FailureText(failure)
+          << "\n";
       shell.Shutdown();
       return kConvertFailure;
     }
@@ -502,7 +512,7 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
                         extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";
-      err << "canvaro-convert: cannot " << what << " " << target.file << ": "
+      err << "canvaro-convert: cannot " << what << " " << platform::QuoteName(target.file) << ": "
           << platform::FailureText(result.failure) << "\n";
       status = kConvertFailure;
     } else if (result.codeCells > 0) {

@@ -64,35 +64,46 @@ constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<st
 // Writes text at the cursor through the console, except that a character
 // stored in the edit area's last cell (80, 23) leaves the cursor there
 // instead of wrapping and scrolling the picture: the next one replaces it.
-// A line feed there still scrolls, as the console does.
-void Editor::WriteAtCursor(std::string_view text) {
+// A line feed there still scrolls, as the console does. With `controls`
+// Store, the bytes the console would act on are stored like any other.
+void Editor::WriteAtCursor(std::string_view text, ControlBytes controls) {
   for (const char c : text) {
-    if (!ConsoleActs(c) && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
+    const bool acts = controls == ControlBytes::Act && ConsoleActs(c);
+    if (!acts && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
       editWindow_->SetCellAt(kEditCols, kEditRows, kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
       lastCellStored_ = true;
     } else {
-      kit.Write(std::string_view(&c, 1));
+      if (acts)
+        kit.Write(std::string_view(&c, 1));
+      else
+        kit.PutChar(static_cast<std::uint8_t>(c));
       lastCellStored_ = false;
     }
   }
 }
 
-void Editor::PutText(std::string_view text) {
+void Editor::PutText(std::string_view text) { PutTextAs(text, ControlBytes::Act); }
+
+void Editor::PutCharacters(std::string_view text) { PutTextAs(text, ControlBytes::Store); }
+
+void Editor::PutTextAs(std::string_view text, ControlBytes controls) {
   HideMouse();
   SelectEditWindow();
   if (typingMode_ == TypingMode::Insert)
-    InsertText(text);
+    InsertTextAs(text, controls);
   else
-    WriteAtCursor(text);
+    WriteAtCursor(text, controls);
   ShowMouse();
 }
 
-void Editor::InsertText(std::string_view text) {
+void Editor::InsertText(std::string_view text) { InsertTextAs(text, ControlBytes::Act); }
+
+void Editor::InsertTextAs(std::string_view text, ControlBytes controls) {
   SelectEditWindow();
   // A text of nothing but bytes the console acts on (bell, backspace, line
   // feed, carriage return) stores nothing, so no room is opened for it:
   // opening room would leave a copy of the cell under the cursor.
-  if (std::all_of(text.begin(), text.end(), ConsoleActs)) {
+  if (controls == ControlBytes::Act && std::all_of(text.begin(), text.end(), ConsoleActs)) {
     kit.Write(text);
     return;
   }
@@ -102,7 +113,7 @@ void Editor::InsertText(std::string_view text) {
   // The cells from the cursor to column 80 - n move n columns right; the
   // last n cells of the row are lost.
   editWindow_->InsertCells(x, y, n);
-  WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)));
+  WriteAtCursor(text.substr(0, static_cast<std::size_t>(n)), controls);
 }
 
 void Editor::DeleteChar() {

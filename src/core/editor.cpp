@@ -118,6 +118,31 @@ std::vector<kit::Cell> Editor::PictureCells() const {
   return cells;
 }
 
+Editor::KeptPicture Editor::KeepPicture() const {
+  KeptPicture kept;
+  const kit::Window& edit = *editWindow_;
+  kept.rows = edit.Height();
+  kept.cells.reserve(static_cast<std::size_t>(edit.Width() * kept.rows));
+  for (int row = 1; row <= kept.rows; ++row) {
+    const std::vector<kit::Cell> cells = edit.ReadCells(1, row, edit.Width());
+    kept.cells.insert(kept.cells.end(), cells.begin(), cells.end());
+  }
+  kept.cursor = EditCell{edit.CursorCol(), edit.CursorRow()};
+  kept.attr = CurrentAttribute();
+  return kept;
+}
+
+void Editor::PutBackPicture(const KeptPicture& kept) {
+  kit::Window& edit = *editWindow_;
+  const int width = edit.Width();
+  for (int row = 1; row <= kept.rows; ++row)
+    for (int col = 1; col <= width; ++col)
+      edit.SetCellAt(col, row, kept.cells[static_cast<std::size_t>((row - 1) * width + (col - 1))]);
+  SetCurrentAttribute(kept.attr);
+  SelectEditWindow();
+  kit.GotoXY(kept.cursor.col, kept.cursor.row);
+}
+
 void Editor::CloseEditArea() {
   if (statusLine_) {
     statusLine_->Select();

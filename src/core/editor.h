@@ -138,6 +138,10 @@ class Editor {
   // console in overwrite mode (0x07, 0x08, 0x0A, 0x0D act, not stored).
   void PutText(std::string_view text);
   void InsertText(std::string_view text);
+  // Puts characters that came as text (typed or pasted as UTF-8) at the
+  // cursor as PutText does, except that every byte is stored in its cell,
+  // a control key's byte too (the glyph ♪ is the byte 0x0D, never a CR).
+  void PutCharacters(std::string_view text);
   void DeleteChar();
   void InsertLine();
   void DeleteLine();
@@ -185,6 +189,17 @@ class Editor {
   void ForgetTerminalTitle() { terminalTitle_.clear(); }
   // The edit area's cells, row by row.
   std::vector<kit::Cell> PictureCells() const;
+  // The picture as it stands, kept so that a load that cannot finish puts
+  // it back: every cell of the edit window, row by row, whatever their
+  // number, the edit cursor and the current attribute.
+  struct KeptPicture {
+    int rows = 0;
+    std::vector<kit::Cell> cells;
+    EditCell cursor;
+    std::uint8_t attr = 0;
+  };
+  KeptPicture KeepPicture() const;
+  void PutBackPicture(const KeptPicture& kept);
   // The picture as the last finished command left it when a command was
   // cut short (by a signal): what that command had not changed yet. Empty
   // otherwise, when the picture as it stands is the finished one.
@@ -241,7 +256,11 @@ class Editor {
   void SetSwap(environment::SwapStores* swap) { swap_ = swap; }
 
  private:
-  void WriteAtCursor(std::string_view text);
+  // How text at the cursor treats the bytes the console acts on.
+  enum class ControlBytes { Act, Store };
+  void PutTextAs(std::string_view text, ControlBytes controls);
+  void InsertTextAs(std::string_view text, ControlBytes controls);
+  void WriteAtCursor(std::string_view text, ControlBytes controls);
   // Four beeps, then the program ends with the exit code (a window the
   // editor cannot work without was not created).
   [[noreturn]] void FailToOpen(int exitCode);

@@ -166,7 +166,10 @@ void WaitBox::Close() {
   kit_.SetCursorShape(cursor_);
 }
 
-bool PromptLine(kit::Kit& kit, std::string_view prompt, bool upperCase, int maxLength, std::string& text) {
+namespace {
+
+bool RunPrompt(kit::Kit& kit, std::string_view prompt, bool upperCase, bool fileName, int maxLength,
+               std::string& text) {
   const ConsoleState console(kit);
   std::unique_ptr<kit::Window> row =
       kit::Window::Create(kit, 1, 1, kit.ScreenWidth(), 1, core::kDialogColours, kPlainWindow);
@@ -180,12 +183,23 @@ bool PromptLine(kit::Kit& kit, std::string_view prompt, bool upperCase, int maxL
   config.maxLength = std::clamp(maxLength, 1, 255);
   config.colours = &core::kDialogColours;
   config.upperCase = upperCase;
+  config.fileName = fileName;
   std::unique_ptr<kit::EntryField> field = kit::EntryField::Create(kit, config);
   if (!field) return false;
   const bool accepted = field->Run(text) != kit::cmd::kQuit;
   field.reset();
   row->Erase();  // the title row comes back
   return accepted;
+}
+
+}  // namespace
+
+bool PromptLine(kit::Kit& kit, std::string_view prompt, bool upperCase, int maxLength, std::string& text) {
+  return RunPrompt(kit, prompt, upperCase, false, maxLength, text);
+}
+
+bool PromptFileName(kit::Kit& kit, std::string_view prompt, int maxLength, std::string& name) {
+  return RunPrompt(kit, prompt, false, true, maxLength, name);
 }
 
 }  // namespace canvaro::dialogs

@@ -71,5 +71,9 @@ class WaitBox {
 // letters into capitals. Returns false when the field was left with Esc
 // (or could not be created); `text` holds the edited value either way.
 bool PromptLine(kit::Kit& kit, std::string_view prompt, bool upperCase, int maxLength, std::string& text);
+// PromptLine for a file name, kept as the file system's bytes: the field
+// shows each UTF-8 character of it as its code page 437 glyph (else "?")
+// and adds a typed character in UTF-8; maxLength counts bytes.
+bool PromptFileName(kit::Kit& kit, std::string_view prompt, int maxLength, std::string& name);
 
 }  // namespace canvaro::dialogs

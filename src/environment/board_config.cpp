@@ -8,6 +8,7 @@
 #include "environment/file_helpers.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
+#include "platform/error_text.h"
 
 namespace canvaro::environment {
 
@@ -75,18 +76,8 @@ std::string Upper(std::string text) {
 }  // namespace
 
 std::string MessageMark(platform::Dos& dos) {
-  // The character set is the part of the locale after "." (before any "@").
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::optional<std::string> locale = dos.Env(variable);
-    if (!locale || locale->empty()) continue;
-    const std::size_t dot = locale->find('.');
-    if (dot == std::string::npos) break;
-    std::string charset = Upper(locale->substr(dot + 1, locale->find('@', dot) - dot - 1));
-    std::erase(charset, '-');
-    if (charset != "UTF8") return std::string(1, static_cast<char>(kMessageMark));
-    break;
-  }
-  return kMessageMarkUtf8;
+  // The mark in the character set the messages go out in.
+  return platform::MessagesInUtf8(dos) ? kMessageMarkUtf8 : std::string(1, static_cast<char>(kMessageMark));
 }
 
 std::optional<std::int32_t> ConvertNumber(const std::string& text) {
@@ -174,7 +165,9 @@ BoardConfig LoadBoardConfig(platform::Dos& dos, kit::Kit& kit, platform::Clock& 
   // A nearly full drive stops the program before anything else is looked
   // at; a size the system cannot tell does not.
   if (const std::int64_t free = dos.FreeSpace(); free >= 0 && free < kMinFreeSpace) {
-    Refuse(dos, kit, {" Sorry, at least 256K of free disk space is needed to run " + dos.ProgramPath()});
+    Refuse(dos, kit,
+           {" Sorry, at least 256K of free disk space is needed to run " +
+            platform::QuoteName(dos.ProgramPath(), platform::MessagesInUtf8(dos))});
   }
 
   // The system path. Names are matched ignoring case, so it keeps the case

@@ -118,6 +118,16 @@ bool IsDevice(platform::Dos& dos, const std::string& name) {
   return device;
 }
 
+std::optional<std::string> NotAFileToWrite(platform::Dos& dos, const std::string& name) {
+  if (name.empty() || dos.IsRegularFile(name)) return std::nullopt;
+  std::uint8_t attributes = 0;
+  if (dos.GetAttributes(name, attributes) != dos_error::kOk) return std::nullopt;
+  if ((attributes & platform::attr::kDirectory) != 0) return "is a directory";
+  // A link to nothing has no permission bits of what it leads to.
+  if (!dos.Permissions(name)) return std::nullopt;
+  return "is not a regular file";
+}
+
 // ---- Line reader ----
 
 LineReader::LineReader(platform::Dos& dos) : dos_(dos) {

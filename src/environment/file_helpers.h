@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ bool FileExists(platform::Dos& dos, const std::string& name);
 // Whether the name is a device (a character device, FIFO or socket). Never
 // waits for the other end of a FIFO.
 bool IsDevice(platform::Dos& dos, const std::string& name);
+
+// Why no file may be written at a name, or nothing when one may (nothing
+// is there, or a regular file): "is a directory" or "is not a regular file"
+// (a device, a FIFO, a socket). A symbolic link counts as what it leads to;
+// one that leads nowhere as nothing. Names are matched ignoring case.
+std::optional<std::string> NotAFileToWrite(platform::Dos& dos, const std::string& name);
 
 // ---- Line reader ----
 

@@ -152,12 +152,19 @@ class ImageMover {
 
 }  // namespace
 
-std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std::vector<std::string>& args) {
+std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std::vector<std::string>& args,
+                         const HandOver& handOver) {
   platform::Dos& dos = stores.Dos();
   platform::MemoryImage& image = stores.Image();
   const bool messages = stores.SwapMessages();
   std::uint16_t result = kSwapOutFailed;
   const platform::KeyboardInterruptsIgnored interruptsIgnored;
+  // The child exists before the terminal is in its normal mode, so that no
+  // interrupt typed once it is can miss the child. A failed start is told
+  // after the image went out and came back, as a failed start always was.
+  platform::HeldChild child;
+  const int startError = child.Create(path, args);
+  if (handOver) handOver();
 
   if (messages) dos.WriteStderr(kSwappingOut);
   ImageMover mover(stores);
@@ -168,7 +175,7 @@ std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std:
     // The image is safe in the store: its pages go back to the system while
     // the child runs. If they cannot, the child is not run.
     if (image.GiveBack() == platform::dos_error::kOk) {
-      result = static_cast<std::uint16_t>(platform::RunChild(path, args));
+      result = static_cast<std::uint16_t>(startError != platform::dos_error::kOk ? startError : child.Run());
     }
     if (messages) {
       cursorSaved = platform::StderrIsTerminal();
@@ -186,7 +193,7 @@ std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std:
 }
 
 std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter,
-                       const ShellHook& hook, const std::string& swapFileName) {
+                       const ShellHook& hook, const std::string& swapFileName, const HandOver& handOver) {
   platform::MemoryImage& image = stores.Image();
   if (!stores.ReserveSwapStore(image.Top(), swapFileName)) return kNoSwapStore;
   if (command.empty()) viaInterpreter = true;
@@ -222,7 +229,7 @@ std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaI
   }
   // Nothing may be allocated in the memory the child is going to use.
   image.LimitToTop();
-  const std::uint16_t result = RunSwapped(stores, path, args);
+  const std::uint16_t result = RunSwapped(stores, path, args, handOver);
   image.Unlimit();
   if (hook) {
     if (!command.empty() || result != 0) hook(2, 0);

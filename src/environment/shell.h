@@ -35,18 +35,26 @@ inline constexpr std::size_t kFilePiece = 32768;
 // the end.
 using ShellHook = std::function<void(std::uint8_t stage, std::uint16_t value)>;
 
+// Called once the child exists, held before it runs, to hand it the
+// terminal in its normal mode; an interrupt typed from then on reaches the
+// child. Empty: the terminal stays as it is.
+using HandOver = std::function<void()>;
+
 // Runs `command` (empty: an interactive command interpreter) with the image
 // swapped out to the store that ReserveSwapStore picks for `swapFileName`.
 // Through the interpreter (COMSPEC, else SHELL, else /bin/sh) a command is
 // run with "-c"; otherwise the command's first word is the program and the
 // rest its arguments.
 std::uint16_t SwapExec(SwapStores& stores, const std::string& command, bool viaInterpreter,
-                       const ShellHook& hook, const std::string& swapFileName);
+                       const ShellHook& hook, const std::string& swapFileName, const HandOver& handOver = {});
 
-// Copies the image out to the reserved store, gives its memory back, runs
-// the program with the arguments, then copies the image in and checks it.
-// Ctrl-C and Ctrl-\ are ignored meanwhile. When the image cannot be
-// brought back the program ends at once with exit code 1.
-std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std::vector<std::string>& args);
+// Creates the child held, hands it the terminal (`handOver`), copies the
+// image out to the reserved store, gives its memory back, lets the child
+// run the program with the arguments, then copies the image in and checks
+// it. Ctrl-C and Ctrl-\ are ignored meanwhile. When the image cannot go
+// out, the child is dismissed without running; when it cannot be brought
+// back the program ends at once with exit code 1.
+std::uint16_t RunSwapped(SwapStores& stores, const std::string& path, const std::vector<std::string>& args,
+                         const HandOver& handOver = {});
 
 }  // namespace canvaro::environment

@@ -16,6 +16,8 @@ void CommandProcessor::Bind(KeyWord key, std::uint8_t code) {
 }
 
 std::uint8_t CommandProcessor::Lookup(KeyWord key) const {
+  // A character that came as text is typed, whatever its byte is bound to.
+  if (IsMarkedText(key)) return cmd::kChar;
   const std::uint8_t ch = KeyChar(key);
   if (ch == 0) return scanTable_[KeyScan(key)];
   if (charTable_[ch] != 0) return charTable_[ch];

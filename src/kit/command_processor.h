@@ -52,8 +52,10 @@ class CommandProcessor {
   void SetMouseButtonsAreKeys(bool on) { mouseKeys_ = on; }
   bool MouseButtonsAreKeys() const { return mouseKeys_; }
 
-  // The code a key word gives: its binding; otherwise 1 for a character
-  // 32..126 or 128..255 (and 1..31 with the option on), else 0.
+  // The code a key word gives: 1 for a character that came as text with
+  // the text mark (whatever its byte is bound to); its binding; otherwise 1
+  // for a character 32..126 or 128..255 (and 1..31 with the option on),
+  // else 0.
   std::uint8_t Lookup(KeyWord key) const;
 
   // Waits for the next key (or mouse button) and returns its command.

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace canvaro::kit {
 
 namespace {
@@ -110,6 +112,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp437GlyphUtf8(std::uint8_t byte) {
   std::string out;
   AppendUtf8(out, kGlyphs[byte]);
+  return out;
+}
+
+std::size_t NameCharLength(std::string_view name) {
+  if (name.empty()) return 0;
+  const std::size_t length = platform::DecodeUtf8(name).length;
+  return length == 0 ? 1 : length;
+}
+
+std::uint8_t NameCharGlyph(std::string_view name) {
+  if (name.empty()) return ' ';
+  const platform::Utf8Char c = platform::DecodeUtf8(name);
+  if (c.length <= 1) return static_cast<std::uint8_t>(name[0]);
+  return Cp437FromUnicode(c.codePoint).value_or('?');
+}
+
+std::string NameGlyphs(std::string_view name) {
+  std::string glyphs;
+  while (!name.empty()) {
+    glyphs += static_cast<char>(NameCharGlyph(name));
+    name.remove_prefix(NameCharLength(name));
+  }
+  return glyphs;
+}
+
+std::string NameCharBytes(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
+  // 0xFF shows as a space but stands for the no-break space.
+  std::string out;
+  AppendUtf8(out, byte == 0xFF ? U'\u00A0' : kGlyphs[byte]);
   return out;
 }
 

@@ -2,9 +2,11 @@
 // Code page 437: the glyph each character byte shows as, and the byte a
 // typed Unicode character stands for.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace canvaro::kit {
 
@@ -24,5 +26,21 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // The glyph of a character byte in UTF-8.
 std::string Cp437GlyphUtf8(std::uint8_t byte);
+
+// ---- File names on the screen ----
+// A name is the file system's bytes, mostly UTF-8. It shows one cell to a
+// character: a UTF-8 character as its code page 437 glyph where there is
+// one, else "?"; a byte that is not part of a UTF-8 character as its own
+// glyph. The name itself is never changed.
+
+// The length in bytes of the name's first character (0 for an empty name).
+std::size_t NameCharLength(std::string_view name);
+// The character byte the name's first character shows as.
+std::uint8_t NameCharGlyph(std::string_view name);
+// The whole name as it shows, one character byte to each of its characters.
+std::string NameGlyphs(std::string_view name);
+// The bytes a character typed into a name adds to it: ASCII as it is, any
+// other character (the glyphs of the control bytes too) in UTF-8.
+std::string NameCharBytes(std::uint8_t byte);
 
 }  // namespace canvaro::kit

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "kit/cp437.h"
 #include "kit/kit.h"
 #include "platform/dos.h"
 
@@ -74,13 +75,15 @@ std::size_t DirList::EntryCount() const { return entries_.size(); }
 
 // A directory's name cut short keeps its "/" after the mark, so that it
 // still shows as a directory.
+// Names show one cell to a character (kit/cp437.h).
 std::string DirList::ItemText(int item) const {
   if (item < 1 || item > static_cast<int>(entries_.size())) return "";
   const Entry& entry = entries_[static_cast<std::size_t>(item - 1)];
-  if (!entry.directory) return entry.name;
+  const std::string shown = NameGlyphs(entry.name);
+  if (!entry.directory) return shown;
   const std::size_t width = static_cast<std::size_t>(list_->TextWidth());
-  if (entry.name.size() + 1 <= width || width < 3) return entry.name + "/";
-  return entry.name.substr(0, width - 2) + kCutMark + "/";
+  if (shown.size() + 1 <= width || width < 3) return shown + "/";
+  return shown.substr(0, width - 2) + kCutMark + "/";
 }
 
 // The directory part is taken as written, not upper-cased: names on this

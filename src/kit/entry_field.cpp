@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kit/console_state.h"
+#include "kit/cp437.h"
 #include "kit/key_bindings.h"
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -52,6 +53,17 @@ EntryField::EntryField(Kit& kit, const EntryFieldConfig& config)
   BindAll(commands_, kFieldKeys);
 }
 
+std::vector<std::size_t> EntryField::CharStarts(const std::string& text) const {
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    starts.push_back(at);
+    at += config_.fileName ? NameCharLength(std::string_view(text).substr(at)) : 1;
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
 void EntryField::Draw(const std::string& text, int pos, int scroll, bool editing) {
   const ColourSet& colours = *config_.colours;
   const std::uint8_t promptAttr = kit_.PickAttr(colours[kPromptColour]);
@@ -59,17 +71,28 @@ void EntryField::Draw(const std::string& text, int pos, int scroll, bool editing
   const int promptLen = static_cast<int>(config_.prompt.size());
   for (int i = 0; i < promptLen; ++i)
     kit_.PutOutCell(i + 1, 1, Cell{static_cast<std::uint8_t>(config_.prompt[static_cast<std::size_t>(i)]), promptAttr});
+  const std::vector<std::size_t> starts = CharStarts(text);
+  const std::size_t chars = starts.size() - 1;
   for (int i = 0; i < config_.fieldWidth; ++i) {
-    const std::size_t index = static_cast<std::size_t>(scroll + i);
-    const std::uint8_t ch = index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ';
+    const auto index = static_cast<std::size_t>(scroll + i);
+    std::uint8_t ch = ' ';
+    if (index < chars) {
+      const std::string_view at = std::string_view(text).substr(starts[index]);
+      ch = config_.fileName ? NameCharGlyph(at) : static_cast<std::uint8_t>(at[0]);
+    }
     kit_.PutOutCell(promptLen + i + 1, 1, Cell{ch, fieldAttr});
   }
   kit_.GotoXY(promptLen + pos - scroll + 1, 1);
 }
 
 void EntryField::Edit(std::uint8_t code, KeyWord key, std::string& text, int& pos) {
-  const int len = static_cast<int>(text.size());
-  const auto at = static_cast<std::size_t>(pos);
+  const std::vector<std::size_t> starts = CharStarts(text);
+  const int len = static_cast<int>(starts.size()) - 1;
+  const std::size_t at = starts[static_cast<std::size_t>(pos)];
+  // The bytes of the character at `index`.
+  auto charBytes = [&](int index) {
+    return starts[static_cast<std::size_t>(index) + 1] - starts[static_cast<std::size_t>(index)];
+  };
   switch (code) {
     case cmd::kLeft:
       pos = std::max(pos - 1, 0);
@@ -85,12 +108,12 @@ void EntryField::Edit(std::uint8_t code, KeyWord key, std::string& text, int& po
       break;
     case field_cmd::kBackspace:
       if (pos > 0) {
-        text.erase(at - 1, 1);
+        text.erase(starts[static_cast<std::size_t>(pos) - 1], charBytes(pos - 1));
         --pos;
       }
       break;
     case field_cmd::kDelete:
-      if (pos < len) text.erase(at, 1);
+      if (pos < len) text.erase(at, charBytes(pos));
       break;
     case field_cmd::kInsert:
       insert_ = !insert_;
@@ -102,11 +125,12 @@ void EntryField::Edit(std::uint8_t code, KeyWord key, std::string& text, int& po
     case cmd::kChar: {
       std::uint8_t ch = KeyChar(key);
       if (config_.upperCase && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-      if (!insert_ && pos < len) {
-        text[at] = static_cast<char>(ch);
-        ++pos;
-      } else if (len < config_.maxLength) {
-        text.insert(at, 1, static_cast<char>(ch));
+      const std::string bytes = config_.fileName ? NameCharBytes(ch) : std::string(1, static_cast<char>(ch));
+      const std::size_t replaced = !insert_ && pos < len ? charBytes(pos) : 0;
+      // Overwriting never makes the text longer than it was.
+      const std::size_t size = text.size() - replaced + bytes.size();
+      if (size <= static_cast<std::size_t>(config_.maxLength) || size <= text.size()) {
+        text.replace(at, replaced, bytes);
         ++pos;
       } else {
         kit_.Beep();  // the field is full
@@ -123,12 +147,12 @@ std::uint8_t EntryField::Run(std::string& text) {
   const int promptLen = static_cast<int>(config_.prompt.size());
   kit_.SetOutputWindow(config_.col, config_.row, config_.col + promptLen + config_.fieldWidth - 1, config_.row);
   insert_ = true;
-  int pos = static_cast<int>(text.size());
+  int pos = static_cast<int>(CharStarts(text).size()) - 1;
   int scroll = 0;
   for (;;) {
     // Scroll sideways as little as keeps the edit position in the field,
     // and no further right than the text needs.
-    const int len = static_cast<int>(text.size());
+    const int len = static_cast<int>(CharStarts(text).size()) - 1;
     scroll = std::min(scroll, std::max(len - config_.fieldWidth + 1, 0));
     if (pos < scroll) scroll = pos;
     if (pos >= scroll + config_.fieldWidth) scroll = pos - config_.fieldWidth + 1;

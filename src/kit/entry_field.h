@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/cell.h"
 #include "kit/command_processor.h"
@@ -16,9 +17,13 @@ struct EntryFieldConfig {
   int row = 1, col = 1;     // screen position of the prompt
   std::string prompt;
   int fieldWidth = 1;       // editing width on screen, after the prompt
-  int maxLength = 255;      // most characters accepted (1..255)
+  int maxLength = 255;      // most bytes the text takes (1..255)
   const ColourSet* colours = nullptr;
   bool upperCase = false;   // typed letters become capitals
+  // The text is a file name (the file system's bytes): each UTF-8
+  // character is one character of the field, shown as its code page 437
+  // glyph (kit/cp437.h), and a typed character is added as UTF-8.
+  bool fileName = false;
 };
 
 // The editing commands the entry field binds besides the kit's own
@@ -49,6 +54,9 @@ class EntryField {
 
  private:
   EntryField(Kit& kit, const EntryFieldConfig& config);
+  // Positions are counted in characters of the text; the byte offset of
+  // each character, and one past the last.
+  std::vector<std::size_t> CharStarts(const std::string& text) const;
   void Draw(const std::string& text, int pos, int scroll, bool editing);
   // Applies one editing command to the text and the edit position.
   void Edit(std::uint8_t code, KeyWord key, std::string& text, int& pos);

@@ -1,5 +1,7 @@
 #include "kit/headless_backend.h"
 
+#include "kit/key_decoder.h"
+
 namespace canvaro::kit {
 
 void HeadlessBackend::PushEvent(InputEvent event, bool terminalRow) {
@@ -18,6 +20,13 @@ void HeadlessBackend::PushKeys(std::initializer_list<KeyWord> keys) {
 
 void HeadlessBackend::PushText(std::string_view text) {
   for (char c : text) PushKey(static_cast<KeyWord>(static_cast<std::uint8_t>(c)));
+}
+
+void HeadlessBackend::PushTerminalInput(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.Timeout();
+  while (decoder.HasEvent()) PushEvent(decoder.PopEvent(), false);
 }
 
 namespace {

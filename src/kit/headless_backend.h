@@ -30,6 +30,10 @@ class HeadlessBackend : public Backend {
   void PushKeys(std::initializer_list<KeyWord> keys);
   // Each byte of the text as a key word (the character in the low byte).
   void PushText(std::string_view text);
+  // Bytes as a terminal sends them, decoded into keys as the terminal
+  // backend decodes them (UTF-8 text, escape sequences, a lone Esc after
+  // the Esc delay).
+  void PushTerminalInput(std::string_view bytes);
   // A click of the left (0xEF00) or right (0xEE00) button at a screen
   // position (from 1).
   void PushClick(KeyWord button, int col, int row);

@@ -223,7 +223,7 @@ Step MouseReport(std::size_t length, int bits, int col, int row, bool release) {
 Step MetaByte(std::uint8_t b) { return Key(1, AltKey(static_cast<std::uint8_t>(b & 0x7F))); }
 
 // UTF-8 text at the head (s[0] >= 0x80): the code page 437 byte of the
-// character, dropped when there is none.
+// character as a character that came as text, dropped when there is none.
 Step Utf8Char(std::string_view s, bool timedOut) {
   const auto lead = static_cast<std::uint8_t>(s[0]);
   std::size_t length = 0;
@@ -252,7 +252,9 @@ Step Utf8Char(std::string_view s, bool timedOut) {
   }
   const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp);
   if (!byte) return Drop(length);
-  return Key(length, *byte);
+  // A glyph that shares its byte with a control key (♪ with Enter) is
+  // still the character.
+  return Key(length, TextChar(*byte));
 }
 
 // ESC [ [ letter: the Linux console's F1..F5.

@@ -14,6 +14,21 @@ constexpr KeyWord ExtendedKey(std::uint8_t scan) { return static_cast<KeyWord>(s
 constexpr std::uint8_t KeyChar(KeyWord k) { return static_cast<std::uint8_t>(k & 0xFF); }
 constexpr std::uint8_t KeyScan(KeyWord k) { return static_cast<std::uint8_t>(k >> 8); }
 
+// A character that came as text (typed or pasted as UTF-8) is always that
+// character, never a key: one whose code page 437 byte is a control key's
+// too (below 32, or 0x7F: the glyphs of ♪, ←, ◘ ...) carries this mark in
+// the high byte, which no key of the keyboard has; any other comes as the
+// plain key word of its byte.
+inline constexpr std::uint8_t kTextMark = 0xFF;
+constexpr bool IsControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+constexpr KeyWord TextChar(std::uint8_t byte) {
+  return IsControlByte(byte) ? static_cast<KeyWord>(kTextMark << 8 | byte) : byte;
+}
+// Whether the key word is a character that came as text with the mark.
+constexpr bool IsMarkedText(KeyWord k) { return KeyScan(k) == kTextMark && IsControlByte(KeyChar(k)); }
+static_assert(TextChar(0x0D) != 0x000D && KeyChar(TextChar(0x0D)) == 0x0D && IsMarkedText(TextChar(0x0D)));
+static_assert(TextChar('a') == 'a' && TextChar(0x82) == 0x82 && !IsMarkedText(TextChar(0x82)));
+
 namespace key {
 inline constexpr KeyWord kBackspace = 0x0008;
 inline constexpr KeyWord kTab = 0x0009;

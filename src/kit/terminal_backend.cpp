@@ -34,6 +34,7 @@
 #include "kit/terminal_caps.h"
 #include "kit/terminal_signals.h"
 #include "platform/signal_exit.h"
+#include "platform/utf8.h"
 
 namespace canvaro::kit {
 
@@ -56,32 +57,13 @@ constexpr char kPopTitle[] = "\x1b[23;0t";
 constexpr char kTitleStart[] = "\x1b]2;";
 constexpr char kTitleEnd[] = "\x07";
 
-// The code point of the UTF-8 sequence at the head of `s`, and its length;
-// a length of 0 when the head is not UTF-8 (overlong forms and surrogates
-// included).
-std::pair<char32_t, std::size_t> NextCodePoint(std::string_view s) {
-  const auto lead = static_cast<std::uint8_t>(s[0]);
-  if (lead < 0x80) return {lead, 1};
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || s.size() < length) return {0, 0};
-  char32_t cp = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto c = static_cast<std::uint8_t>(s[k]);
-    if ((c & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, length};
-}
-
 // A title as it may go inside OSC 2: UTF-8 without control characters (C0,
 // DEL and C1), so that a file name can never end the control string early
 // or send controls of its own. Bytes that are not UTF-8 become '?'.
 std::string TitleText(std::string_view text) {
   std::string out;
   while (!text.empty()) {
-    const auto [cp, length] = NextCodePoint(text);
+    const auto [cp, length] = platform::DecodeUtf8(text);
     if (length == 0) {
       out += '?';
       text.remove_prefix(1);

@@ -2,7 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "platform/utf8.h"
 
 namespace canvaro::platform {
 namespace {
@@ -76,6 +80,66 @@ std::string FailureText(const Failure& failure) {
   }
   if (const char* text = Find(std::begin(kDosReasons), std::end(kDosReasons), failure.dosError)) return text;
   return kUnknownFailure;
+}
+
+bool MessagesInUtf8(Dos& dos) {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::optional<std::string> locale = dos.Env(variable);
+    if (!locale || locale->empty()) continue;
+    const std::size_t dot = locale->find('.');
+    if (dot == std::string::npos) return true;
+    std::string charset;
+    for (const char c : locale->substr(dot + 1, locale->find('@', dot) - dot - 1))
+      if (c != '-') charset += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return charset == "UTF8";
+  }
+  return true;
+}
+
+namespace {
+
+constexpr bool IsC0OrDel(std::uint32_t c) { return c < 0x20 || c == 0x7F; }
+constexpr bool IsC1(std::uint32_t c) { return c >= 0x80 && c <= 0x9F; }
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+  }
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name, bool utf8) {
+  std::string out;
+  while (!name.empty()) {
+    const auto b = static_cast<unsigned char>(name[0]);
+    std::size_t length = 1;
+    bool control = IsC0OrDel(b) || (!utf8 && IsC1(b));
+    if (utf8 && b >= 0x80) {
+      const Utf8Char c = DecodeUtf8(name);
+      if (c.length > 0) {
+        length = c.length;
+        control = IsC1(c.codePoint);
+      } else {
+        control = IsC1(b);
+      }
+    }
+    if (control)
+      AppendEscaped(out, name.substr(0, length));
+    else
+      out.append(name.substr(0, length));
+    name.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string QuoteName(std::string_view name) {
+  Dos dos;
+  return QuoteName(name, MessagesInUtf8(dos));
 }
 
 }  // namespace canvaro::platform

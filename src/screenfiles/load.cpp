@@ -54,8 +54,6 @@ SauceTail ScreenLoader::Finish() {
   return found;
 }
 
-void ScreenLoader::Flush() { InterpretHeld(held_.size() - start_); }
-
 void ScreenLoader::InterpretHeld(std::size_t count) {
   interpreter_.InterpretLoaded(held_.data() + start_, count, lineEnds_);
   start_ += count;

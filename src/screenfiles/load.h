@@ -45,9 +45,6 @@ class ScreenLoader {
   // The end of the file: the held bytes that are picture are interpreted;
   // returns what the end of the file held.
   SauceTail Finish();
-  // Every byte held back is interpreted as picture (the end of the file was
-  // not reached).
-  void Flush();
 
  private:
   void InterpretHeld(std::size_t count);

@@ -22,6 +22,7 @@
 #include "dialogs/control_codes.h"
 #include "dialogs/fast_menu.h"
 #include "dialogs/screen_record.h"
+#include "kit/cp437.h"
 #include "kit/key_bindings.h"
 #include "shell/command_shell.h"
 
@@ -202,15 +203,21 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
-  if (editor_.CommandLoadedFile()) editor_.ShowTitleMessage("Editing " + core::LastPathPart(editor_.CurrentFileName()));
+  if (editor_.CommandLoadedFile())
+    editor_.ShowTitleMessage("Editing " + kit::NameGlyphs(core::LastPathPart(editor_.CurrentFileName())));
   editor_.RefreshTitles();
 }
 
 void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key) {
   switch (code) {
     case command::kTypedChar: {
+      // A character that came as text is stored, whatever its byte; a typed
+      // control key's byte (Ctrl-G) does what the console does with it.
       const char ch = static_cast<char>(kit::KeyChar(key));
-      editor_.PutText(std::string_view(&ch, 1));
+      if (kit::IsMarkedText(key))
+        editor_.PutCharacters(std::string_view(&ch, 1));
+      else
+        editor_.PutText(std::string_view(&ch, 1));
       break;
     }
     case command::kEnter:

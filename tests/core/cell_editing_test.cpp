@@ -237,6 +237,33 @@ TEST_F(CellEditing, CtrlAStoresTheByte01) {
   EXPECT_EQ(h.CursorCol(), 4);
 }
 
+// Glyphs typed or pasted through a terminal whose bytes are those of the
+// control keys are stored as those bytes, in the current attribute, and
+// move the cursor on like any character, in both typing modes: never a
+// beep, a Backspace, a Tab, an Enter, the fast menu or a DEL.
+TEST_F(CellEditing, GlyphsThatCameAsTextAreStoredWhateverTheirByte) {
+  // • ◘ ○ ◙ ♪ ← ⌂ ☺
+  const std::string pasted =
+      "\xE2\x80\xA2\xE2\x97\x98\xE2\x97\x8B\xE2\x97\x99\xE2\x99\xAA\xE2\x86\x90\xE2\x8C\x82\xE2\x98\xBA";
+  const std::string stored = "\x07\x08\x09\x0A\x0D\x1B\x7F\x01";
+  for (const bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "overwrite");
+    h.editor.SetTyping(insert ? TypingMode::Insert : TypingMode::Overwrite);
+    h.FillPattern();
+    h.SetCursor(5, 7);
+    h.backend.PushTerminalInput(pasted);
+    h.Run();
+    EXPECT_EQ(h.EditRowText(7, 5, 12), stored);
+    EXPECT_EQ(h.EditRowAttrs(7, 5, 12), std::string(8, '\x1E'));
+    EXPECT_EQ(h.EditRowText(7, 1, 4), PatternRow(7, 1, 4));
+    EXPECT_EQ(h.EditRowText(7, 13, 80), insert ? PatternRow(7, 5, 72) : PatternRow(7, 13, 80));
+    EXPECT_EQ(h.EditRowText(8), PatternRow(8));
+    EXPECT_EQ(h.CursorCol(), 13);
+    EXPECT_EQ(h.CursorRow(), 7);
+    EXPECT_EQ(h.Beeps(), 0);
+  }
+}
+
 TEST_F(CellEditing, Backspace) {
   struct Case {
     const char* name;

@@ -270,6 +270,82 @@ TEST_F(Boxes, PromptLine) {
   }
 }
 
+// Typed or pasted through a real terminal: a character that came as text
+// is that character, even when its byte is Enter's, Esc's or Backspace's;
+// only the terminal's own keys edit, accept and quit.
+TEST_F(Boxes, PromptLineTakesGlyphsAsCharacters) {
+  struct Case {
+    const char* name;
+    std::string typed;  // the terminal's bytes
+    bool accepted;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a note is no Enter", "Rock \xE2\x99\xAA Roll\r", true, "Rock \x0D Roll"},
+      {"a left arrow is no Esc", "\xE2\x86\x90x\r", true, "\x1Bx"},
+      {"an inverse bullet is no Backspace", "a\xE2\x97\x98\r", true, "a\x08"},
+      {"a circle is no Tab, a house no DEL", "\xE2\x97\x8B\xE2\x8C\x82\r", true, "\x09\x7F"},
+      {"the terminal's Backspace still erases", "ab\x7F\r", true, "a"},
+      {"the terminal's Esc still quits", "ab\x1B", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    backend.PushTerminalInput(c.typed);
+    EXPECT_EQ(PromptLine(kit, "Title: ", false, 35, text), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(backend.Pending(), 0u) << "the prompt ended at the terminal's own key";
+  }
+}
+
+// A file name is the file system's bytes: its UTF-8 characters show one
+// cell each as their code page 437 glyphs ("?" without one), a byte that is
+// not UTF-8 as its own glyph, and typed characters go in as UTF-8.
+TEST_F(Boxes, PromptFileNameShowsUtf8NamesAndTypesUtf8) {
+  struct Case {
+    const char* name;
+    std::string initial;
+    std::string typed;  // the terminal's bytes, before the final Enter
+    std::string shown;  // the field's first cells while it waits
+    std::string text;   // the name accepted
+  };
+  const Case cases[] = {
+      {"an offered name is shown, kept", "caf\xC3\xA9.ans", "", "caf\x82.ans", "caf\xC3\xA9.ans"},
+      {"typed in UTF-8", "", "na\xC3\xAFve.ans", "na\x8Bve.ans", "na\xC3\xAFve.ans"},
+      {"no glyph shows as ?", "\xE4\xB8\xAD.ans", "", "?.ans", "\xE4\xB8\xAD.ans"},
+      {"a byte that is not UTF-8", "\xE9t\xE9", "", "\xE9t\xE9", "\xE9t\xE9"},
+      {"Backspace takes a whole character", "caf\xC3\xA9", "\x7F\x7F", "ca", "ca"},
+      {"Left and Del step by characters", "\xC3\xA9\xC3\xA8x", "\x1B[D\x1B[D\x1B[3~", "\x82x", "\xC3\xA9x"},
+      {"taking a character out can join the bytes around it", "\xC3X\xA9", "\x1B[D\x1B[D\x1B[3~", "\x82",
+       "\xC3\xA9"},
+      {"a typed glyph goes in as UTF-8", "", "\xE2\x99\xAA\xE2\x98\xBA", "\x0D\x01", "\xE2\x99\xAA\xE2\x98\xBA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.initial;
+    backend.PushTerminalInput(c.typed);
+    EXPECT_THROW(PromptFileName(kit, "FileName: ", 255, text), kit::HeadlessInputExhausted);
+    EXPECT_EQ(Shown(1, 11, 10 + static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(Shown(1, 11 + static_cast<int>(c.shown.size()), 11 + static_cast<int>(c.shown.size())), " ");
+    text = c.initial;
+    backend.PushTerminalInput(c.typed + "\r");
+    EXPECT_TRUE(PromptFileName(kit, "FileName: ", 255, text));
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+// The limit counts the name's bytes: a character that does not fit whole
+// is refused with a beep.
+TEST_F(Boxes, PromptFileNameLimitCountsBytes) {
+  std::string text;
+  backend.PushTerminalInput("a\xC3\xA9\xC3\xA9\r");
+  EXPECT_TRUE(PromptFileName(kit, "FileName: ", 4, text));
+  EXPECT_EQ(text, "a\xC3\xA9");
+  EXPECT_EQ(backend.Beeps(), 1);
+}
+
 TEST_F(Boxes, PromptLineShowsThePromptOnTheTopRow) {
   std::string text = "X.ANS";
   EXPECT_THROW(PromptLine(kit, "FileName: ", true, 55, text), kit::HeadlessInputExhausted);

@@ -250,9 +250,9 @@ TEST(Convert, UnreadableInputAndUnwritableOutput) {
       {"a mask as input", {dir.Path("*.ans"), dir.Path("X.ANS")}, "mask"},
       {"one good, one missing input", {input, dir.Path("none.ans"), dir.Path("X.ANS")}, "file not found"},
       {"output in a missing directory", {input, dir.Path("no/X.ANS")}, "cannot create "},
-      {"output on a full device", {input, dir.Path("FULL.ANS")}, "cannot write "},
+      {"output on a full device", {input, dir.Path("FULL.ANS")}, "FULL.ANS is not a regular file"},
       {"picture in a missing directory", {input, dir.Path("no/X.PNG")}, "cannot create "},
-      {"picture on a full device", {input, dir.Path("FULL.PNG")}, "cannot write "},
+      {"picture on a full device", {input, dir.Path("FULL.PNG")}, "FULL.PNG is not a regular file"},
       {"picture from a missing input", {dir.Path("none.ans"), dir.Path("X.PNG")}, "file not found"},
   };
   for (const Case& c : cases) {
@@ -282,8 +282,7 @@ TEST(Convert, FailuresSayWhatHappened) {
       {"an output name over 255 bytes", {input, tooLong}, "cannot write " + tooLong + ": name too long"},
       {"an output through a link loop", {input, dir.Path("loop.ans")},
        "cannot create " + dir.Path("loop.ans") + ": too many levels of links"},
-      {"an output FIFO that nothing reads", {input, dir.Path("fifo.ans")},
-       "cannot create " + dir.Path("fifo.ans") + ": not a regular file"},
+      {"an output FIFO", {input, dir.Path("fifo.ans")}, dir.Path("fifo.ans") + " is not a regular file"},
       {"an output through a link to a missing file", {input, dir.Path("dangling.ans")},
        "cannot create " + dir.Path("dangling.ans") + ": link to a missing file"},
       {"an output in a missing directory", {input, dir.Path("none/X.ANS")},
@@ -301,6 +300,74 @@ TEST(Convert, FailuresSayWhatHappened) {
     EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
     EXPECT_EQ(EntriesOf(dir.path()), before) << c.name;
   }
+}
+
+// An OUTPUT that names an existing directory or an entry that is not a
+// regular file is refused, and nothing is written: not beside it either
+// (a name without extension would otherwise make its three forms there),
+// and not one form of three when another is a directory.
+TEST(Convert, AnOutputThatIsADirectoryOrADeviceIsRefused) {
+  TempDir dir;
+  dir.Write("pic.ans", "Hi");
+  dir.MakeDir("sub");
+  dir.MakeDir("made.ans");
+  dir.MakeDir("three.avt");
+  std::filesystem::create_symlink("/dev/null", dir.Path("null"));
+  const std::string input = dir.Path("pic.ans");
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", dir.Path("sub"), dir.Path("sub") + " is a directory"},
+      {"a directory with its separators", dir.path() + "//sub", dir.path() + "//sub is a directory"},
+      {"a device", dir.Path("null"), dir.Path("null") + " is not a regular file"},
+      {"an output file that is a directory", dir.Path("made.ans"), dir.Path("made.ans") + " is a directory"},
+      {"one of the three forms a directory", dir.Path("three"), dir.Path("three.avt") + " is a directory"},
+  };
+  const std::set<std::string> before = EntriesOf(dir.path());
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, {input, c.output});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
+    EXPECT_EQ(EntriesOf(dir.path()), before) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("sub"))) << c.name;
+  }
+  // Standard output stays "-".
+  const ConvertRun run = Convert(dir, {input, "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Hi"), std::string::npos);
+}
+
+// Names in the messages are quoted: their control characters come out as
+// \xNN, so that a name can neither colour the terminal nor set its title.
+TEST(Convert, NamesInMessagesSendNoControls) {
+  TempDir dir;
+  dir.Write("pic.ans", "Hi");
+  const std::string input = dir.Path("pic.ans");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"an output", {input, "/nonexistent/q\x1b[31m RED.asc"},
+       "cannot create /nonexistent/q\\x1B[31m RED.asc: no such directory"},
+      {"an input", {dir.Path("x\x1b]2;INJECTED\x07y.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("x\\x1B]2;INJECTED\\x07y.ans") + ": file not found"},
+      {"a C1 control", {dir.Path("c\xC2\x9B" "31m.ans"), dir.Path("X.ANS")},
+       "cannot read " + dir.Path("c\\xC2\\x9B31m.ans") + ": file not found"},
+  };
+  for (const Case& c : cases) {
+    const ConvertRun run = Convert(dir, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "canvaro-convert: " + c.message + "\n") << c.name;
+  }
+  const ConvertRun usage = Convert(dir, {"--\x1b[31m", input, dir.Path("X.ANS")});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("canvaro-convert: unknown option --\\x1B[31m\n", 0), 0u) << usage.err;
+  EXPECT_EQ(usage.err.find('\x1b'), std::string::npos);
 }
 
 // Standard output that cannot take the picture (a full disk, a closed

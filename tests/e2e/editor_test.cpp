@@ -2,6 +2,7 @@
 // it: the title and status rows, typed text in the current attribute's
 // colours, the help screen, and leaving with the terminal given back.
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "e2e/editor_in_terminal.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::test {
 namespace {
@@ -57,6 +59,21 @@ TEST_F(EditorInTerminal, TypedTextAppearsInTheCurrentAttributesColours) {
   EXPECT_EQ(p().CellAt(3, 3).bg, 1);
   EXPECT_EQ(p().CursorCol(), 4);
   EXPECT_EQ(p().CursorRow(), 3);
+}
+
+// Art pasted into the terminal comes out as pasted: the glyphs whose bytes
+// are the control keys' stay glyphs on one row (no Enter, Tab, Backspace,
+// Esc or bell among them), and a Ctrl-G typed after them still beeps.
+TEST_F(EditorInTerminal, PastedGlyphsStayGlyphs) {
+  const std::string art = "A\u263A\u25D8\u25CB\u25D9\u266A\u2190\u2302\u2022Z";
+  p().Send(art);
+  ASSERT_TRUE(p().WaitForRowText(3, art)) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(2, "( 11,  1)")) << p().ScreenText();
+  EXPECT_EQ(p().RowText(4), "");
+  EXPECT_EQ(p().ScreenText().find("Attribute Selection"), std::string::npos) << "no fast menu";
+  EXPECT_EQ(p().Bells(), 0);
+  p().Send("\x07");
+  ASSERT_TRUE(p().WaitUntil([&] { return p().Bells() == 1; })) << p().ScreenText();
 }
 
 TEST_F(EditorInTerminal, AltHShowsTheHelpAndAKeyClosesIt) {
@@ -110,6 +127,29 @@ TEST_F(EditorInTerminal, AltXThenNKeepsEditing) {
   p().Send("y");
   EXPECT_EQ(p().WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p().TerminalRestored());
+}
+
+// The recovery file's note on standard error quotes its name: a picture
+// named with a title control does not set the terminal's title once the
+// editor has ended.
+TEST(EditorNames, TheRecoveryNoteSendsNoControlsOfTheName) {
+  const TempDir temp;
+  const std::string name = temp.Path("x\x1b]2;INJECTED\x07y.ans");
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro");
+  options.args = {name};
+  options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
+  options.cwd = temp.path();
+  PtyProcess p(options);
+  ASSERT_TRUE(p.WaitForRowText(1, "Press Alt-H for Help")) << p.ScreenText();
+  p.Send("Unsaved");
+  ASSERT_TRUE(p.WaitForRowText(3, "Unsaved")) << p.ScreenText();
+  p.SendSignal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(std::filesystem::exists(name + ".save"));
+  EXPECT_NE(p.Received().find("written to " + temp.Path("x\\x1B]2;INJECTED\\x07y.ans.save")), std::string::npos)
+      << p.Received().substr(p.Received().size() > 300 ? p.Received().size() - 300 : 0);
+  EXPECT_NE(p.Title(), "INJECTED");
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "support/corpus.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 
 namespace canvaro::test {
 namespace {
@@ -128,6 +131,27 @@ TEST_F(LoadInTerminal, AltLLoadsATypedName) {
   ASSERT_TRUE(p->WaitForRowText(3, "SECOND SCREEN")) << p->ScreenText();
   EXPECT_EQ(p->CellAt(1, 3).fg, 14);
   EXPECT_EQ(p->CellAt(1, 3).bg, 1);
+}
+
+// A file that opens but cannot be read, loaded over typed work: the work
+// stays, the title row says why, and a hang-up still writes the unsaved
+// picture to the recovery file.
+TEST_F(LoadInTerminal, AFailedLoadKeepsTheUnsavedWork) {
+  auto p = OpenEditor(dir_, dir_ + "/blank.ans");
+  ASSERT_TRUE(p->WaitForRowText(1, "Press Alt-H for Help")) << p->ScreenText();
+  p->Send("Unsaved work");
+  ASSERT_TRUE(p->WaitForRowText(3, "Unsaved work")) << p->ScreenText();
+  p->Send("\x1bl");
+  ASSERT_TRUE(p->WaitForText("FileName: ")) << p->ScreenText();
+  p->Send("\x19/proc/self/mem\r");
+  ASSERT_TRUE(p->WaitForText("Unsaved changes - load anyway?")) << p->ScreenText();
+  p->Send("y");
+  ASSERT_TRUE(p->WaitForRowText(1, "mem not loaded: input/output error")) << p->ScreenText();
+  EXPECT_EQ(p->RowText(3), "Unsaved work");
+  p->Hangup();
+  EXPECT_EQ(p->WaitExit(10s), ExitStatus::Signal(SIGHUP));
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/blank.ans.save"));
+  EXPECT_NE(RecoveryFileText(dir_ + "/blank.ans.save").value_or("").find("Unsaved work"), std::string::npos);
 }
 
 }  // namespace

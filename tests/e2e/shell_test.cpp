@@ -138,6 +138,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, ShellSignal,
                                            ShellSignalCase{"ClosedTerminal", 0, SIGHUP, "HUP"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A command interpreter that waits for a line and says what it read.
+constexpr char kReadingInterpreter[] =
+    "#!/bin/sh\n"
+    "read line\n"
+    "echo \"$line\" > marker\n";
+
+// The terminal is in its normal mode only once the interpreter exists: a
+// Ctrl-C typed the moment it is reaches the interpreter (which ends), never
+// only the editor, and the editor comes back with its picture.
+TEST(ShellEndToEndTest, ACtrlCTypedAsSoonAsTheTerminalIsHandedOverReachesTheInterpreter) {
+  TempDir dir;
+  const std::string interpreter = dir.Write("interpreter.sh", kReadingInterpreter);
+  ASSERT_EQ(chmod(interpreter.c_str(), 0755), 0);
+  PtyProcess p(WithInterpreter(dir, interpreter));
+  ASSERT_TRUE(p.WaitForText("Press Alt-H for Help")) << p.ScreenText();
+  p.Send("Picture");
+  ASSERT_TRUE(p.WaitForText("Picture")) << p.ScreenText();
+  ASSERT_TRUE(p.WaitSettled());
+  const std::string before = p.ScreenText();
+
+  p.Send("\x1bj");
+  ASSERT_TRUE(p.WaitUntil([&] { return !p.AltScreen() && p.LineSettingsRestored(); }, 10s)) << p.ScreenText();
+  p.Send("\x03");
+  ASSERT_TRUE(p.WaitUntil([&] { return p.AltScreen() && p.ScreenText() == before; }, 10s)) << p.ScreenText();
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("marker"))) << "the interpreter read no line";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
+  EXPECT_EQ(p.WaitExit(100ms), std::nullopt) << "the editor lives on";
+  p.Send("\x1bx");
+  ASSERT_TRUE(p.WaitForText("Unsaved changes - exit anyway?")) << p.ScreenText();
+  p.Send("y");
+  EXPECT_EQ(p.WaitExit(), ExitStatus::Code(0));
+}
+
 TEST(ShellEndToEndTest, AMissingBoardStopsTheStartWithTheConsoleLines) {
   TempDir dir;
   PtyProcess p({.program = BinaryPath("app/canvaro"),

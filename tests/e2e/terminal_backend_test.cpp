@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -420,23 +419,12 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class KitDemoInterrupt : public KitDemo, public ::testing::WithParamInterface<InterruptCase> {};
 
-// Whether the program has a child process (the hand-over's command has
-// been started: the terminal is handed over a moment before).
-bool HasChild(pid_t pid) {
-  const std::string tid = std::to_string(pid);
-  std::ifstream children("/proc/" + tid + "/task/" + tid + "/children");
-  std::string first;
-  return static_cast<bool>(children >> first);
-}
-
 TEST_P(KitDemoInterrupt, TypedWhileHandedOverReachesOnlyTheChild) {
   const InterruptCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Start());
   demo->Send("\x1bOQ");
   ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
       << demo->ScreenText();
-  // The key is the child's only once there is a child to take it.
-  ASSERT_TRUE(demo->WaitUntil([&] { return HasChild(demo->Pid()); }));
   demo->Send(c.key);
   ++events;
   ASSERT_TRUE(demo->WaitForRowText(kEventRow, "Event 1: key 3C00")) << demo->ScreenText();

@@ -47,6 +47,7 @@ struct ShellCase {
   bool interpreterMissing;
   bool noStore;
   int shells;
+  int handOvers;  // the terminal handed to a child: not when no store takes the image
   int beeps;
   int childRuns;
 };
@@ -95,10 +96,10 @@ class ShellCommandTest : public ::testing::Test {
 
 TEST_F(ShellCommandTest, ThePictureComesBackUnchanged) {
   const ShellCase cases[] = {
-      {"one shell", false, false, 1, 0, 1},
-      {"two shells in a row", false, false, 2, 0, 2},
-      {"COMSPEC names a missing program", true, false, 1, 1, 0},
-      {"no store takes the image", false, true, 1, 1, 0},
+      {"one shell", false, false, 1, 1, 0, 1},
+      {"two shells in a row", false, false, 2, 2, 0, 2},
+      {"COMSPEC names a missing program", true, false, 1, 1, 1, 0},
+      {"no store takes the image", false, true, 1, 0, 1, 0},
   };
   ASSERT_EQ(harness.Start(), std::nullopt);
   harness.FillPattern();
@@ -126,7 +127,7 @@ TEST_F(ShellCommandTest, ThePictureComesBackUnchanged) {
     EXPECT_TRUE(harness.backend.MouseReporting());
     EXPECT_TRUE(harness.kit.MouseVisible());
     EXPECT_FALSE(harness.backend.Suspended());
-    EXPECT_EQ(harness.backend.Suspends() - suspendsBefore, c.shells);
+    EXPECT_EQ(harness.backend.Suspends() - suspendsBefore, c.handOvers);
     EXPECT_EQ(harness.Beeps() - beepsBefore, c.beeps);
     EXPECT_EQ(ChildRuns(), c.childRuns);
     EXPECT_EQ(stores.Reserved(), SwapStore::None);

@@ -98,5 +98,30 @@ TEST_P(Utf8Encoding, Encodes) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8Encoding, ::testing::ValuesIn(kUtf8Cases));
 
+// A name shows one cell to a character; the bytes a typed character adds.
+TEST(NameGlyphsTest, EachCharacterOfANameIsOneCell) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string glyphs;
+  };
+  const Case cases[] = {
+      {"ASCII", "pic.ans", "pic.ans"},
+      {"UTF-8 with glyphs", "caf\xC3\xA9 \xE2\x96\x91", "caf\x82 \xB0"},
+      {"UTF-8 without a glyph", "\xE2\x82\xAC\xF0\x9F\x98\x80x", "??x"},
+      {"the glyphs of control bytes", "\xE2\x99\xAA\xE2\x86\x90", "\x0D\x1B"},
+      {"bytes that are not UTF-8", "\xE9\xC3(\x9B\xED\xA0\x80", "\xE9\xC3(\x9B\xED\xA0\x80"},
+      {"a character cut short", "a\xE2\x96", "a\xE2\x96"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameGlyphs(c.bytes), c.glyphs) << c.name;
+  EXPECT_EQ(NameCharLength("\xC3\xA9x"), 2u);
+  EXPECT_EQ(NameCharLength("\xC3x"), 1u);
+  EXPECT_EQ(NameCharLength(""), 0u);
+  EXPECT_EQ(NameCharBytes('a'), "a");
+  EXPECT_EQ(NameCharBytes(0x8B), "\xC3\xAF");      // ï
+  EXPECT_EQ(NameCharBytes(0x0D), "\xE2\x99\xAA");  // ♪
+  EXPECT_EQ(NameCharBytes(0xFF), "\xC2\xA0");      // the no-break space
+}
+
 }  // namespace
 }  // namespace canvaro::kit

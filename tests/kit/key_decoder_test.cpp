@@ -125,7 +125,14 @@ const DecoderCase kCases[] = {
     // UTF-8 text becomes code page 437.
     {"e acute", "\xC3\xA9", false, "k0082"},
     {"light shade", "\xE2\x96\x91", false, "k00B0"},
-    {"smiling face", "\xE2\x98\xBA", false, "k0001"},
+    // A glyph whose byte is a control key's is the character, with the text
+    // mark: never Enter, Backspace, Tab, Esc or DEL.
+    {"smiling face", "\xE2\x98\xBA", false, "kFF01"},
+    {"inverse bullet, not Backspace", "\xE2\x97\x98", false, "kFF08"},
+    {"circle, not Tab", "\xE2\x97\x8B", false, "kFF09"},
+    {"note, not Enter", "\xE2\x99\xAA", false, "kFF0D"},
+    {"left arrow, not Esc", "\xE2\x86\x90", false, "kFF1B"},
+    {"house, not DEL", "\xE2\x8C\x82", false, "kFF7F"},
     {"no-break space", "\xC2\xA0", false, "k00FF"},
     {"euro has no byte", "\xE2\x82\xAC" "a", false, "k0061"},
     {"emoji has no byte", "\xF0\x9F\x98\x80" "a", false, "k0061"},

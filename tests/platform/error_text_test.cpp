@@ -116,5 +116,26 @@ TEST(FailureText, AReplacementTellsItsFirstFailure) {
   EXPECT_EQ(FailureText(file.LastFailure()), "name too long");
 }
 
+// A name quoted in a message can send the terminal no control of its own.
+TEST(QuoteName, ControlCharactersAreWrittenAsHexEscapes) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool utf8;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "/scr/pic.ans", true, "/scr/pic.ans"},
+      {"a title control", "x\x1B]2;INJECTED\x07y.ans", true, "x\\x1B]2;INJECTED\\x07y.ans"},
+      {"a colour", "/nonexistent/q\x1B[31m RED.asc", false, "/nonexistent/q\\x1B[31m RED.asc"},
+      {"line ends, tab and DEL", "a\r\n\t\x7F", true, "a\\x0D\\x0A\\x09\\x7F"},
+      {"UTF-8 characters stay", "caf\xC3\xA9 \xE2\x96\x91", true, "caf\xC3\xA9 \xE2\x96\x91"},
+      {"a C1 control in UTF-8", "a\xC2\x9B" "31mb", true, "a\\xC2\\x9B31mb"},
+      {"a lone C1 byte in UTF-8 output", "a\x9B" "31m\xE9", true, "a\\x9B31m\xE9"},
+      {"C1 bytes in 8-bit output", "a\x9B\xC2\x85\xE9", false, "a\\x9B\xC2\\x85\xE9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name, c.utf8), c.quoted) << c.what;
+}
+
 }  // namespace
 }  // namespace canvaro::platform

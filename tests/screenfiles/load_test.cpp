@@ -605,41 +605,101 @@ EditorHarnessOptions WithDos(std::unique_ptr<FailingDos> dos) {
   return options;
 }
 
-TEST(LoadScreenFile, AFileThatCannotBeOpenedLeavesTheMessageInThePicture) {
-  auto dos = std::make_unique<FailingDos>();
-  dos->failOpen = "locked.ans";
-  Loaded t(WithDos(std::move(dos)));
-  WriteFile(t.h.PathOf("locked.ans"), "\x1b[44mNEVER");
-  t.h.editor.SetCurrentAttribute(0x1E);
-  t.Load(t.h.PathOf("locked.ans"));
-  const std::string message = "Cannot Open TxtFile " + t.h.PathOf("locked.ans");
-  EXPECT_EQ(t.Row(1) + t.Row(2), message);
-  EXPECT_EQ(t.h.EditCell(1, 1).attr, 0x03);
-  EXPECT_EQ(t.h.editor.CurrentAttribute(), 0x03);
-  EXPECT_EQ(t.h.CursorRow(), 1);
-  EXPECT_EQ(t.h.Beeps(), 0);
+// What a load that cannot finish must leave as it was.
+struct ScreenBefore {
+  explicit ScreenBefore(const EditorHarness& h)
+      : edit(EditArea(h)), cursorCol(h.CursorCol()), cursorRow(h.CursorRow()),
+        attr(h.editor.CurrentAttribute()), sauce(h.editor.Sauce()), ice(h.editor.IceColours()),
+        name(h.editor.CurrentFileName()) {}
+  static std::vector<kit::Cell> EditArea(const EditorHarness& h) {
+    std::vector<kit::Cell> cells;
+    for (int row = 1; row <= core::kEditRows; ++row)
+      for (int col = 1; col <= core::kEditCols; ++col) cells.push_back(h.EditCell(col, row));
+    return cells;
+  }
+  void ExpectSame(const EditorHarness& h) const {
+    EXPECT_TRUE(EditArea(h) == edit) << "the picture of before";
+    EXPECT_EQ(h.CursorCol(), cursorCol);
+    EXPECT_EQ(h.CursorRow(), cursorRow);
+    EXPECT_EQ(h.editor.CurrentAttribute(), attr);
+    EXPECT_EQ(h.editor.Sauce(), sauce);
+    EXPECT_EQ(h.editor.IceColours(), ice);
+    EXPECT_EQ(h.editor.CurrentFileName(), name);
+  }
+  std::vector<kit::Cell> edit;
+  int cursorCol, cursorRow;
+  std::uint8_t attr;
+  std::optional<SauceRecord> sauce;
+  bool ice;
+  std::string name;
+};
+
+// A picture with a record, iCE colours on, a current attribute and a name
+// of its own.
+void SetUpWork(EditorHarness& h) {
+  h.FillPattern();
+  h.SetCursor(12, 7);
+  h.editor.SetCurrentAttribute(0x1E);
+  SauceRecord record;
+  record.SetTitle("Work");
+  h.editor.SetSauce(record);
+  h.editor.SetIceColours(true);
+  h.editor.SetCurrentFileName("/work/kept.ans");
 }
 
-TEST(LoadScreenFile, AReadErrorEndsTheLoadWithItsMessage) {
+// A file that cannot be opened, or one whose read fails half-way (the first
+// block arrives, then the read fails), changes nothing: the picture of
+// before stays or comes back, with everything else of the screen; three
+// beeps, and the title row says why.
+TEST(LoadScreenFile, AFileThatCannotBeOpenedOrReadChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"open", "lock.ans", "\x1b[44mNEVER\x1b[?33l", " lock.ans not loaded: access denied"},
+      // The first 512-byte block is 510 letters and CR LF; the rest never comes.
+      {"read", "broken.ans", "\x1b[?33l\x1b[41m" + std::string(500, 'a') + "\r\nLOST", " broken.ans not loaded: write fault"},
+  };
   auto dos = std::make_unique<FailingDos>();
+  dos->failOpen = "lock.ans";
   dos->failRead = "broken.ans";
   Loaded t(WithDos(std::move(dos)));
-  // The first 512-byte block is 510 letters and CR LF; the rest never comes.
-  WriteFile(t.h.PathOf("broken.ans"), std::string(510, 'a') + "\r\n" + "LOST");
-  t.Load(t.h.PathOf("broken.ans"));
-  EXPECT_EQ(t.Row(7), std::string(30, 'a'));
-  EXPECT_EQ(t.Row(8), "Error reading File");
-  EXPECT_EQ(t.Row(9), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(t.h.PathOf(c.file), c.bytes);
+    SetUpWork(t.h);
+    const ScreenBefore before(t.h);
+    t.h.backend.ResetBeeps();
+    EXPECT_EQ(commands::LoadScreenFile(t.h.editor, t.h.PathOf(c.file)).outcome, commands::LoadOutcome::NotRead);
+    before.ExpectSame(t.h);
+    EXPECT_EQ(t.h.Beeps(), 3);
+    EXPECT_EQ(t.h.ScreenRowText(1, 44, 78).substr(0, std::string(c.message).size()), c.message);
+  }
 }
 
-TEST(LoadScreenFile, ACloseErrorIsWrittenIntoThePicture) {
+// A long name loses its middle so that the message fits its 35 columns.
+TEST(LoadScreenFile, TheMessageOfALongNameFits) {
+  auto dos = std::make_unique<FailingDos>();
+  dos->failOpen = ".ans";
+  Loaded t(WithDos(std::move(dos)));
+  const std::string name = "a-very-long-name-for-a-screen.ans";
+  WriteFile(t.h.PathOf(name), "X");
+  t.Load(t.h.PathOf(name));
+  EXPECT_EQ(t.h.ScreenRowText(1, 44, 78), "a-v...ans not loaded: access denied");
+}
+
+TEST(LoadScreenFile, ACloseErrorAfterTheWholeFileBeepsOnce) {
   auto dos = std::make_unique<FailingDos>();
   dos->failClose = "sticky.ans";
   Loaded t(WithDos(std::move(dos)));
   WriteFile(t.h.PathOf("sticky.ans"), "PIC\r\n");
-  t.Load(t.h.PathOf("sticky.ans"));
+  EXPECT_EQ(commands::LoadScreenFile(t.h.editor, t.h.PathOf("sticky.ans")).outcome, commands::LoadOutcome::Loaded);
   EXPECT_EQ(t.Row(1), "PIC");
-  EXPECT_EQ(t.Row(2), "Error closing TxtFile");
+  EXPECT_EQ(t.Row(2), "");
+  EXPECT_EQ(t.h.Beeps(), 1);
 }
 
 // A 1 GB file streams through 512-byte blocks.

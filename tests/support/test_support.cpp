@@ -33,4 +33,12 @@ std::optional<std::string> RecoveryFileText(const std::string& path) {
   return text;
 }
 
+std::string PresentedRowText(const kit::HeadlessBackend& backend, int row, int left, int right) {
+  std::string text;
+  for (int col = left; col <= right; ++col) text.push_back(static_cast<char>(backend.PresentedCell(col, row).ch));
+  return text;
+}
+
+std::string TrimmedRight(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
+
 }  // namespace canvaro::test
