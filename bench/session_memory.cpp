@@ -75,7 +75,12 @@ std::string Fault(const PtyProcess& p, const std::string& what) { return what + 
 std::variant<double, Failure> EditingSession(const std::string& dir) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro");
-  options.args = {canvaro::test::CorpusFile("icy/Members01.ans")};
+  // A copy of the screen: the editor keeps its lock file beside what it
+  // opens, and the corpus is shared.
+  const std::string screen = dir + "/Members01.ans";
+  std::filesystem::copy_file(canvaro::test::CorpusFile("icy/Members01.ans"), screen,
+                             std::filesystem::copy_options::overwrite_existing);
+  options.args = {screen};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
   options.cwd = dir;
   PtyProcess p(options);

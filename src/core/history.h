@@ -84,6 +84,9 @@ class History {
   // Whether the screen differs from the state last marked saved; undoing or
   // redoing back to that state counts as unchanged.
   bool Changed() const { return CurrentId() != savedId_; }
+  // The screen state the history stands at: every change, undo and redo
+  // gives another number, and coming back to a state gives its number back.
+  std::uint64_t StateId() const { return CurrentId(); }
 
   std::size_t UndoCount() const { return undo_.size(); }
   std::size_t RedoCount() const { return redo_.size(); }
