@@ -89,7 +89,12 @@ std::string Fault(const PtyProcess& p, const std::string& what) { return what + 
 std::variant<double, Failure> EditingSession(const std::string& dir, const std::string& file, bool tall) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro");
-  options.args = {file};
+  // A copy of the screen in the session's directory: the editor keeps its
+  // lock file beside what it opens, and the corpus is shared.
+  const std::string screen = dir + "/" + std::filesystem::path(file).filename().string();
+  if (screen != file)
+    std::filesystem::copy_file(file, screen, std::filesystem::copy_options::overwrite_existing);
+  options.args = {screen};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
   options.cwd = dir;
   PtyProcess p(options);

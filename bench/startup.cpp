@@ -84,7 +84,9 @@ void MeasureStart(benchmark::State& state, const std::string& file) {
   TempDir dir;
   PtyOptions options;
   options.program = program;
-  options.args = {file.empty() ? dir.path() + "/blank.ans" : file};
+  // A copy of the screen: the editor keeps its lock file beside what it
+  // opens, and the corpus is shared.
+  options.args = {file.empty() ? dir.path() + "/blank.ans" : dir.Copy(file)};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
   options.cwd = dir.path();
 

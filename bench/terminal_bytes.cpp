@@ -44,7 +44,9 @@ class EditorProcess {
     if (!std::filesystem::exists(program)) return;
     test::PtyOptions options;
     options.program = program;
-    options.args = {file.empty() ? dir_ + "/blank.ans" : file};
+    // A copy of the screen: the editor keeps its lock file beside what it
+    // opens, and the corpus is shared.
+    options.args = {file.empty() ? dir_ + "/blank.ans" : temp_.Copy(file)};
     options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
     options.cwd = dir_;
     options.rows = rows;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "core/colour_schemes.h"
 #include "kit/headless_backend.h"
@@ -22,6 +24,7 @@
 #include "kit/window.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "screenfiles/binary_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
 
@@ -101,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   interpreter.SetReading(reading);
   const std::uint8_t* bytes = data + 1;
   const std::size_t count = size - 1;
+  // The binary screen reader on the same bytes: whatever they are, a screen
+  // read is whole rows of 80 cells, at most 999 of them, and a file it
+  // calls whole is one it reads.
+  const std::span<const std::uint8_t> file(bytes, count);
+  for (const bool byName : {false, true}) {
+    const std::optional<screenfiles::BinaryScreen> read = screenfiles::ReadBinaryScreen(file, byName);
+    if (read) Check(read->cells.size() % screenfiles::kBinaryColumns == 0 && read->Rows() <= screenfiles::kMaxBinaryRows);
+  }
+  if (screenfiles::BinaryScreenFileIntact(file)) Check(screenfiles::ReadBinaryScreen(file, false).has_value());
   switch (mode) {
     case 0:
       interpreter.Interpret(bytes, count);

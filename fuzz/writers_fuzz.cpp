@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "fuzz_support.h"
 #include "kit/cell.h"
 #include "kit/window.h"
+#include "screenfiles/binary_screen.h"
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "screenfiles/screen_rows.h"
@@ -308,6 +311,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the binary form holds each cell as its character and attribute");
   Require(!screenfiles::EncodeScreen(ScreenFormat::Source, rows, picture.start).empty(),
           "the program-source form is written");
+
+  // The binary screen file of whole rows (the area's rows, 80 cells each,
+  // the area's cells in their columns): every cell and the iCE flag come
+  // back, and any byte of the rows changed is told.
+  std::vector<Cell> whole(static_cast<std::size_t>(picture.Height()) * screenfiles::kBinaryColumns, Cell{' ', 0x07});
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      whole[static_cast<std::size_t>(y) * screenfiles::kBinaryColumns +
+            static_cast<std::size_t>(picture.area.left - 1 + x)] = picture.At(x, y);
+  const bool ice = picture.raw;
+  std::string file = screenfiles::EncodeBinaryScreenFile(whole, ice, std::nullopt);
+  auto fileBytes = [&file] { return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()); };
+  Require(screenfiles::BinaryScreenFileIntact(fileBytes()), "a binary screen file is whole as written");
+  const std::optional<screenfiles::BinaryScreen> back = screenfiles::ReadBinaryScreen(fileBytes(), false);
+  Require(back && back->cells == whole && back->iceColours == ice, "a binary screen file reads back cell for cell");
+  file[size % (2 * whole.size())] ^= 0x01;
+  Require(!screenfiles::BinaryScreenFileIntact(fileBytes()), "a changed byte makes the file not whole");
 
   for (const auto& [format, name] : {std::pair{ScreenFormat::Text, "SCREEN.ASC"}, std::pair{ScreenFormat::Ansi, "SCREEN.ANS"},
                                      std::pair{ScreenFormat::Avatar, "SCREEN.AVT"}}) {

@@ -37,6 +37,8 @@ SELF_REFERENCED = [
     ("peak_kib", "KiB", "kit_demo_kib", "x_kit_demo", "kit-demo peak"),
     ("convert_ms", "ms", "minimal_ms", "x_minimal", "minimal C++ program"),
     ("png_ms", "ms", "ansilove_ms", "x_ansilove", "ansilove command"),
+    ("median_us", "µs", "median_off_us", "x_median", "recovery writes off"),
+    ("p99_us", "µs", "p99_off_us", "x_p99", "recovery writes off"),
     ("play_2400_ms", "ms", "play_9600_ms", "x_9600", "the same at 9600 bps"),
 ]
 # Counters shown as the figure when nothing above applies.
@@ -125,11 +127,12 @@ def rows_of(program, benchmarks):
         if b.get("error_occurred"):
             yield Row(name, 0, str, error=(b.get("error_message", "").splitlines() or [""])[0])
             continue
-        own = next((r for r in SELF_REFERENCED if r[0] in b), None)
-        if own:
-            figure, unit, ref, x, what = own
-            yield Row(name, b[figure], in_unit(unit), reference=f"{what} {number(b[ref])} {unit.split('/')[0]}",
-                      ratio=ratio(b[x]))
+        owns = [r for r in SELF_REFERENCED if r[0] in b]
+        for figure, unit, ref, x, what in owns:
+            # A benchmark with several such figures has a row for each.
+            yield Row(name if len(owns) == 1 else f"{name} {figure}", b[figure], in_unit(unit),
+                      reference=f"{what} {number(b[ref])} {unit.split('/')[0]}", ratio=ratio(b[x]))
+        if owns:
             continue
         if "bytes_per_second" in b:
             against = [(ref, what) for ref, what in references if ref is not b]

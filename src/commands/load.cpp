@@ -4,7 +4,10 @@
 #include <array>
 #include <cassert>
 #include <optional>
+#include <span>
+#include <string_view>
 
+#include "commands/recovery_offer.h"
 #include "commands/save.h"
 #include "core/colour_schemes.h"
 #include "core/editor.h"
@@ -16,12 +19,14 @@
 #include "kit/window.h"
 #include "platform/dos.h"
 #include "platform/error_text.h"
+#include "screenfiles/binary_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/load.h"
 #include "screenfiles/music.h"
 
 namespace canvaro::commands {
 
+using screenfiles::BinaryScreen;
 using screenfiles::HasWildcard;
 using screenfiles::Interpreter;
 using screenfiles::kLoadBlockSize;
@@ -97,6 +102,61 @@ std::optional<SauceRecord> ReadIntoPicture(platform::Dos& dos, environment::Text
   }
 }
 
+// Whether the open file is a binary screen: its name ends in .BIN (any
+// case), or its last 128 bytes are a record saying binary text of 80
+// columns. Such a file is read whole and, when it is one, returned; the
+// file is left at its start for the interpreter otherwise.
+std::optional<BinaryScreen> ReadBinaryScreenFile(platform::Dos& dos, environment::TextFile& file,
+                                                 const std::string& name) {
+  std::int64_t size = 0;
+  auto rewind = [&] {
+    std::int64_t at = 0;
+    dos.Seek(file.handle, 0, 0, at);
+  };
+  if (dos.Seek(file.handle, 0, 2, size) != platform::dos_error::kOk) return std::nullopt;
+  const bool byName = IsExtension(SplitName(name).extension, ".BIN");
+  if (size > static_cast<std::int64_t>(screenfiles::kMaxBinaryFileSize) ||
+      (!byName && size < static_cast<std::int64_t>(screenfiles::kSauceRecordSize))) {
+    rewind();
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  std::int64_t at = 0;
+  if (!byName) {
+    // The record alone first: most files are not binary screens.
+    const std::int64_t recordAt = size - static_cast<std::int64_t>(screenfiles::kSauceRecordSize);
+    std::array<std::uint8_t, screenfiles::kSauceRecordSize> record{};
+    if (dos.Seek(file.handle, recordAt, 0, at) != platform::dos_error::kOk ||
+        !environment::ReadRetry(dos, file, record.data(), record.size(), got) || got != record.size() ||
+        std::string_view(reinterpret_cast<const char*>(record.data()), 7) != "SAUCE00" ||
+        !screenfiles::IsBinaryScreenRecord(SauceRecord(record))) {
+      rewind();
+      return std::nullopt;
+    }
+  }
+  rewind();
+  if (!environment::ReadRetry(dos, file, bytes.data(), bytes.size(), got) || got != bytes.size()) {
+    rewind();
+    return std::nullopt;
+  }
+  std::optional<BinaryScreen> screen = screenfiles::ReadBinaryScreen(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), byName);
+  if (!screen) rewind();
+  return screen;
+}
+
+// A binary screen's cells into the picture, every row it holds (999 at
+// most); the rows the picture then has.
+int PutBinaryScreen(core::Editor& editor, const BinaryScreen& screen) {
+  kit::Window& edit = editor.EditWindow();
+  const int rows = std::min(static_cast<int>(screen.Rows()), core::kMaxPictureRows);
+  for (int row = 1; row <= rows; ++row)
+    for (int col = 1; col <= core::kEditCols; ++col)
+      edit.SetCellAt(col, row, screen.cells[static_cast<std::size_t>((row - 1) * core::kEditCols + (col - 1))]);
+  return std::max(rows, core::kMinPictureRows);
+}
+
 // The rows of a loaded picture: the lowest row the file stored a character
 // in, or the height its record gives character data, whichever is larger,
 // and never fewer than a screen's.
@@ -150,8 +210,16 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
   interpreter.SetMusicBreak(&musicBreak);
   kit.GotoXY(1, 1);
   platform::Failure readFailure;
-  std::optional<SauceRecord> record =
-      ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), readFailure);
+  std::optional<SauceRecord> record;
+  std::optional<bool> binaryIce;  // a binary screen's iCE flag
+  int binaryRows = 0;
+  if (std::optional<BinaryScreen> binary = ReadBinaryScreenFile(dos, file, name)) {
+    binaryRows = PutBinaryScreen(editor, *binary);
+    record = std::move(binary->sauce);
+    binaryIce = binary->iceColours;
+  } else {
+    record = ReadIntoPicture(dos, file, interpreter, reading.value_or(screenfiles::ReadingForName(name)), readFailure);
+  }
   interpreter.SetMusicBreak(nullptr);
   const int closeError = dos.Close(file.handle);
   file.handle = platform::kNoHandle;
@@ -165,7 +233,7 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
   }
   // The whole file was read: a failing close only beeps.
   if (closeError != platform::dos_error::kOk) kit.Beep();
-  editor.SetPictureRows(LoadedRows(interpreter, record));
+  editor.SetPictureRows(binaryIce ? binaryRows : LoadedRows(interpreter, record));
 
   // The attribute in force now is the file's last; it becomes the edit
   // window's own, that is the current attribute.
@@ -173,7 +241,7 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
   editor.SetCurrentAttribute(left);
   // The file's record, then its iCE sequences, decide the iCE flag.
   const bool recordIce = record && record->IceColours();
-  editor.SetIceColours(interpreter.IceColoursSet().value_or(recordIce));
+  editor.SetIceColours(binaryIce ? *binaryIce : interpreter.IceColoursSet().value_or(recordIce));
   editor.SetSauce(std::move(record));
   editor.SelectEditWindow();
   kit.GotoXY(1, 1);
@@ -226,22 +294,21 @@ bool ConfirmLoadOver(core::Editor& editor) {
 
 }  // namespace
 
-void LoadScreenCommand(core::Editor& editor) {
+void LoadScreenCommand(core::Editor& editor, RecoveryKeeper* keeper) {
   std::string text = DefaultLoadMask(editor.CurrentFileName());
   // The name is kept as typed; names are matched ignoring case.
   if (!dialogs::PromptFileName(editor.kit, kLoadPrompt, kLoadNameLength, text)) return;
   if (HasWildcard(text)) text = FindScreenFile(editor, text);
   if (text.empty() || !environment::FileExists(editor.dos, text)) return;
+  // The recovery files are asked about before anything changes; what was
+  // chosen is done only once the load goes on.
+  const RecoveryOffer offer = OfferRecovery(editor, keeper, text);
+  if (offer.decision == RecoveryOffer::Decision::Quit) return;
   if (!ConfirmLoadOver(editor)) return;
-  // Only a file that was read replaces the name, and counts as saved from
-  // the end of the command (the title row then names it); a load that
-  // failed leaves the name and the unsaved changes as they were.
-  if (LoadScreenFile(editor, text).outcome != LoadOutcome::Loaded) return;
-  editor.SetCurrentFileName(text);
-  editor.MarkLoading();
+  OpenAsOffered(editor, keeper, text, offer, true);
 }
 
-void OpenStartScreen(core::Editor& editor) {
+void OpenStartScreen(core::Editor& editor, RecoveryKeeper* keeper) {
   platform::Dos& dos = editor.dos;
   if (dos.Args().empty())
     editor.SetCurrentFileName(environment::WithBackslash(dos.CurrentDirectory()) + kStartMaskTail);
@@ -249,7 +316,10 @@ void OpenStartScreen(core::Editor& editor) {
     editor.SetCurrentFileName(dos.FullPath(dos.Args().front()));
   if (HasWildcard(editor.CurrentFileName()))
     editor.SetCurrentFileName(FindScreenFile(editor, editor.CurrentFileName()));
-  if (environment::FileExists(dos, editor.CurrentFileName())) LoadScreenFile(editor, editor.CurrentFileName());
+  const RecoveryOffer offer = OfferRecovery(editor, keeper, editor.CurrentFileName());
+  // Quitting here leaves everything as it was.
+  if (offer.decision == RecoveryOffer::Decision::Quit) throw platform::ProgramExit{0};
+  OpenAsOffered(editor, keeper, editor.CurrentFileName(), offer, false);
 }
 
 }  // namespace canvaro::commands

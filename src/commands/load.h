@@ -16,6 +16,8 @@ class Editor;
 
 namespace canvaro::commands {
 
+class RecoveryKeeper;
+
 // The load command's default mask: the directory part of the current file
 // name, with a separator after it when it is not empty, then "*.A??".
 std::string DefaultLoadMask(const std::string& currentFileName);
@@ -44,7 +46,9 @@ struct LoadResult {
 // read beeps once. The current file name and the unsaved state are the
 // caller's to set. The file is read as `reading` says; without one, as its
 // name says (screenfiles::ReadingForName: Avatar codes act only in a .AVT
-// file).
+// file). A binary screen (a .BIN name, any case, or a record saying binary
+// text of 80 columns, with whole 160-byte rows) is read straight into the
+// cells instead, with its record's iCE flag.
 LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
                           std::optional<screenfiles::ScreenReading> reading = std::nullopt);
 
@@ -53,13 +57,17 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
 // empty name (Esc, or three beeps when the list cannot be created).
 std::string FindScreenFile(core::Editor& editor, const std::string& mask);
 
-// Command 204: asks for a name or mask and loads the chosen file.
-void LoadScreenCommand(core::Editor& editor);
+// Command 204: asks for a name or mask and loads the chosen file. With a
+// keeper of the recovery file, recovery files of the chosen file are
+// offered first.
+void LoadScreenCommand(core::Editor& editor, RecoveryKeeper* keeper = nullptr);
 
 // The start-up step: the first command-line parameter (or a mask of the
 // current directory) becomes the current file name; a mask offers the
 // finder, an existing file is loaded, anything else leaves the edit area
 // blank (a file that cannot be read with its message on the title row).
-void OpenStartScreen(core::Editor& editor);
+// With a keeper, recovery files of the name are offered first (a Quit there
+// ends the program with exit code 0).
+void OpenStartScreen(core::Editor& editor, RecoveryKeeper* keeper = nullptr);
 
 }  // namespace canvaro::commands

@@ -114,25 +114,27 @@ void Editor::MarkLoading() {
 }
 
 void Editor::EndCutShortCommand() {
-  // The picture before the command: its rows then, each row the command
-  // wrote as the change log kept it.
-  const kit::Window& w = *editWindow_;
-  if (history_->InCommand()) {
-    std::vector<kit::Cell> cells;
-    cells.reserve(static_cast<std::size_t>(w.RowsAtBegin() * kEditCols));
-    for (int row = 1; row <= w.RowsAtBegin(); ++row) {
-      const std::span<const kit::Cell> now = w.ContentRow(row);
-      cells.insert(cells.end(), now.begin(), now.end());
-    }
-    const std::vector<int>& changed = w.ChangedRows();
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-      if (changed[i] > w.RowsAtBegin()) continue;
-      const std::span<const kit::Cell> before = w.RowBefore(i);
-      std::copy(before.begin(), before.end(), cells.begin() + (changed[i] - 1) * kEditCols);
-    }
-    finishedPicture_ = std::move(cells);
-  }
+  if (history_->InCommand()) finishedPicture_ = PictureCellsBeforeCommand();
   EndCommand(false);
+}
+
+// The picture before the command under way: its rows then, each row the
+// command wrote as the change log kept it.
+std::vector<kit::Cell> Editor::PictureCellsBeforeCommand() const {
+  const kit::Window& w = *editWindow_;
+  std::vector<kit::Cell> cells;
+  cells.reserve(static_cast<std::size_t>(w.RowsAtBegin() * kEditCols));
+  for (int row = 1; row <= w.RowsAtBegin(); ++row) {
+    const std::span<const kit::Cell> now = w.ContentRow(row);
+    cells.insert(cells.end(), now.begin(), now.end());
+  }
+  const std::vector<int>& changed = w.ChangedRows();
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i] > w.RowsAtBegin()) continue;
+    const std::span<const kit::Cell> before = w.RowBefore(i);
+    std::copy(before.begin(), before.end(), cells.begin() + (changed[i] - 1) * kEditCols);
+  }
+  return cells;
 }
 
 std::vector<kit::Cell> Editor::PictureCells() const {

@@ -230,6 +230,8 @@ class Editor {
   void ForgetTerminalTitle() { terminalTitle_.clear(); }
   // The picture's cells, row by row, every row.
   std::vector<kit::Cell> PictureCells() const;
+  // The same as they were before the command under way (only inside one).
+  std::vector<kit::Cell> PictureCellsBeforeCommand() const;
   // The picture as it stands, kept so that a load that cannot finish puts
   // it back: every cell of the picture, row by row, whatever their number,
   // the view, the edit cursor and the current attribute.

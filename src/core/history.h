@@ -75,6 +75,10 @@ class History {
   void Begin(kit::Window& picture, const ScreenState& before);
   void End(const kit::Window& picture, const ScreenState& after, bool typedChar);
   bool InCommand() const { return inCommand_; }
+  // The screen state before the command under way (none outside a
+  // command); the picture's cells then are the editor's to tell
+  // (Editor::PictureCellsBeforeCommand).
+  const ScreenState* Before() const { return before_ ? &*before_ : nullptr; }
 
   // Takes back the last step, or does again the last step taken back, on the
   // editor's screen: its cells, rows, cursor and screen record. False when
@@ -89,6 +93,9 @@ class History {
   // Whether the screen differs from the state last marked saved; undoing or
   // redoing back to that state counts as unchanged.
   bool Changed() const { return CurrentId() != savedId_; }
+  // The screen state the history stands at: every change, undo and redo
+  // gives another number, and coming back to a state gives its number back.
+  std::uint64_t StateId() const { return CurrentId(); }
 
   std::size_t UndoCount() const { return undo_.size(); }
   std::size_t RedoCount() const { return redo_.size(); }

@@ -103,18 +103,25 @@ int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes) {
   return result;
 }
 
+std::unique_ptr<kit::Window> ShowBox(kit::Kit& kit, int left, int top, int right, int bottom,
+                                     std::string_view header) {
+  std::unique_ptr<kit::Window> box =
+      kit::Window::Create(kit, left, top, right, bottom, core::kBoxColours, kFramedWindow);
+  if (!box) return nullptr;
+  box->SetFrameChars(kit::kDoubleFrame);
+  box->EnableShadow(true);
+  box->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
+  if (!box->Show()) return nullptr;
+  box->SetCursorHidden(true);
+  return box;
+}
+
 bool AskUnsaved(kit::Kit& kit, std::string_view header, std::string_view question) {
   const ConsoleState console(kit);
   const int width = static_cast<int>(question.size()) + 2 * kQuestionMargin;
   const int left = (kit.ScreenWidth() - width) / 2 + 1;
-  std::unique_ptr<kit::Window> box = kit::Window::Create(kit, left, kQuestionRow, left + width - 1, kQuestionRow,
-                                                         core::kBoxColours, kFramedWindow);
+  std::unique_ptr<kit::Window> box = ShowBox(kit, left, kQuestionRow, left + width - 1, kQuestionRow, header);
   if (!box) return false;
-  box->SetFrameChars(kit::kDoubleFrame);
-  box->EnableShadow(true);
-  box->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
-  if (!box->Show()) return false;
-  box->SetCursorHidden(true);
   box->WriteString(kQuestionMargin + 1, 1, question, box->TextAttr());
   const kit::KeyWord answer = kit.WaitKey(true);
   box.reset();  // the screen under the box comes back
@@ -133,19 +140,12 @@ WaitBox::~WaitBox() { Close(); }
 void WaitBox::Open(std::string_view message, std::string_view header) {
   Close();
   console_ = std::make_unique<SavedConsole>(kit_);
-  window_ = kit::Window::Create(kit_, kWaitLeft, kWaitRow, kWaitRight, kWaitRow, core::kBoxColours, kFramedWindow);
+  window_ = ShowBox(kit_, kWaitLeft, kWaitRow, kWaitRight, kWaitRow, header);
   if (window_) {
-    window_->SetFrameChars(kit::kDoubleFrame);
-    window_->EnableShadow(true);
-    window_->SetHeader(header, core::kHeaderAttr, core::kHeaderMono);
-    if (window_->Show()) {
-      const std::string_view cut = message.substr(0, kWaitMessageMax);
-      std::string text((kWaitCentreWidth - cut.size()) / 2, ' ');
-      text += cut;
-      window_->WriteString(1, 1, text, window_->TextAttr());
-    } else {
-      window_.reset();
-    }
+    const std::string_view cut = message.substr(0, kWaitMessageMax);
+    std::string text((kWaitCentreWidth - cut.size()) / 2, ' ');
+    text += cut;
+    window_->WriteString(1, 1, text, window_->TextAttr());
   }
   cursor_ = kit_.GetCursorShape();
   open_ = true;

@@ -34,6 +34,12 @@ int ConfirmBox(kit::Kit& kit, std::string_view header, bool defaultYes);
 // mouse click answer No; so does a box the kit cannot create.
 bool AskUnsaved(kit::Kit& kit, std::string_view header, std::string_view question);
 
+// A framed box over the screen in the boxes' colours: the double-line
+// frame, a shadow, the header on its top edge and the cursor hidden; shown,
+// its interior cleared. Nothing when the kit cannot create or show it.
+std::unique_ptr<kit::Window> ShowBox(kit::Kit& kit, int left, int top, int right, int bottom,
+                                     std::string_view header);
+
 // The please-wait box: a one-row message under a header while the caller
 // works, with the cursor hidden. Exactly one Close follows each Open.
 class WaitBox {

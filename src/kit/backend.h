@@ -111,6 +111,11 @@ class Backend {
 
   // True when an input event can be read without waiting.
   virtual bool InputWaiting() = 0;
+  // Waits at most `timeoutMs` for an input event; true when one is waiting
+  // (a pending termination counts, as for InputWaiting). The headless
+  // backend does not wait: with an empty queue it throws
+  // HeadlessInputExhausted, as NextEvent does.
+  virtual bool WaitForInput(int timeoutMs) = 0;
   // Waits for the next input event. The headless backend throws
   // HeadlessInputExhausted when its queue is empty instead of blocking.
   virtual InputEvent NextEvent() = 0;

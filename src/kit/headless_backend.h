@@ -76,6 +76,10 @@ class HeadlessBackend : public Backend {
   void Present(const Frame& frame) override;
   bool ShowingNotice() const override { return View().notice; }
   bool InputWaiting() override { return !queue_.empty(); }
+  bool WaitForInput(int) override {
+    if (queue_.empty()) throw HeadlessInputExhausted();
+    return true;
+  }
   InputEvent NextEvent() override;
   void Beep() override { ++beeps_; }
   void SetMouseReporting(bool on) override { reporting_ = on; }

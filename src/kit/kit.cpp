@@ -550,10 +550,29 @@ std::optional<KeyWord> Kit::PollKey(bool mouseButtons) {
   return std::nullopt;
 }
 
+void Kit::RunIdle() {
+  if (idle_ == nullptr) return;
+  bool ranAtOnce = false;
+  while (!backend_.InputWaiting()) {
+    int wait = idle_->IdleWaitMs();
+    if (wait < 0) return;
+    // Work that asks to run at once twice running gets a moment's wait,
+    // so that the loop never spins.
+    if (wait == 0 && ranAtOnce) wait = 1;
+    ranAtOnce = wait == 0;
+    if (wait > 0 && backend_.WaitForInput(wait)) return;
+    idle_->OnIdle();
+    Present();
+  }
+}
+
 KeyWord Kit::WaitKey(bool mouseButtons) {
   FollowCursors();
   for (;;) {
-    if (!backend_.InputWaiting()) Present();
+    if (!backend_.InputWaiting()) {
+      Present();
+      RunIdle();
+    }
     if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return *key;
   }
 }

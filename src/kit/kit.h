@@ -38,6 +38,18 @@ constexpr bool IsConsoleControl(std::uint8_t byte) {
   return byte == 0x07 || byte == 0x08 || byte == 0x0A || byte == 0x0D;
 }
 
+// Work the program does while it waits for a key (the recovery file kept
+// current): asked how long it may wait, and run when that time has passed
+// with no key.
+class IdleTask {
+ public:
+  virtual ~IdleTask() = default;
+  // Milliseconds to wait for a key before OnIdle; 0 runs it at once, a
+  // negative number waits for the key alone.
+  virtual int IdleWaitMs() = 0;
+  virtual void OnIdle() = 0;
+};
+
 class Kit {
  public:
   // The backend and the clock must outlive the kit. The clock times the
@@ -214,6 +226,8 @@ class Kit {
   // Shows the screen now (what WaitKey does before it waits).
   void Present();
   bool KeyWaiting();
+  // The idle work WaitKey does while no key is waiting (nullptr: none).
+  void SetIdleTask(IdleTask* task) { idle_ = task; }
   // Takes a key press or mouse button if one is waiting, without waiting
   // (mouse motion on the way only moves the pointer); true when it did.
   bool TakeKey() { return PollKey(true).has_value(); }
@@ -292,6 +306,8 @@ class Kit {
   bool ScrollShownRows(const Window* w, int n);
 
  private:
+  // The idle task's work until a key is waiting or it has none left.
+  void RunIdle();
   std::optional<KeyWord> TakeEvent(bool mouseButtons);
   void PutCharCovered(std::uint8_t byte);
   void PutCharsWrapping(const std::uint8_t* bytes, std::size_t count);
@@ -393,6 +409,7 @@ class Kit {
   bool iceColours_ = false;
   const Window* plainTopRowOwner_ = nullptr;
   std::function<void(KeyWord)> noticeKeys_;
+  IdleTask* idle_ = nullptr;
   bool mouseHandler_ = true;
   Cell pointer_{0x04, 0x4F};
   int mouseX_ = 1, mouseY_ = 1;

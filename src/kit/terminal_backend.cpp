@@ -368,6 +368,33 @@ bool TerminalBackend::InputWaiting() {
   return m.Ending() || m.decoder.HasEvent();
 }
 
+bool TerminalBackend::WaitForInput(int timeoutMs) {
+  Impl& m = *impl_;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
+  for (;;) {
+    if (InputWaiting()) return true;
+    const std::uint64_t now = NowMs();
+    if (now >= deadline) return false;
+    if (m.restored || m.suspended) {
+      // No input comes from a terminal given away: the time passes all
+      // the same, so that a caller waiting on it does not spin.
+      poll(nullptr, 0, static_cast<int>(deadline - now));
+      return false;
+    }
+    int timeout = static_cast<int>(deadline - now);
+    if (m.decoder.Waiting()) {
+      // A lone Esc is told apart from a key sequence by its delay.
+      const std::uint64_t waited = now - m.lastByteMs;
+      const std::uint64_t delay = static_cast<std::uint64_t>(KeyDecoder::kEscDelayMs);
+      timeout = std::min(timeout, waited >= delay ? 1 : static_cast<int>(delay - waited));
+    }
+    pollfd fds[3] = {{m.sig.inFd, POLLIN, 0}, {m.wakeRead, POLLIN, 0}, {m.signals.WakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, timeout);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && (fds[1].revents & POLLIN)) m.HandleWakeups();
+  }
+}
+
 InputEvent TerminalBackend::NextEvent() {
   Impl& m = *impl_;
   for (;;) {

@@ -35,6 +35,7 @@ class TerminalBackend : public Backend {
   bool ShowingNotice() const override;
   void Present(const Frame& frame) override;
   bool InputWaiting() override;
+  bool WaitForInput(int timeoutMs) override;
   InputEvent NextEvent() override;
   void Beep() override;
   void SetMouseReporting(bool on) override;

@@ -30,4 +30,14 @@ std::string RealClock::Today() {
   return text;
 }
 
+std::string LocalDateTime(std::int64_t nsSince1970) {
+  const std::time_t seconds = static_cast<std::time_t>(nsSince1970 / 1'000'000'000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
 }  // namespace canvaro::platform

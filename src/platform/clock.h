@@ -25,6 +25,10 @@ class RealClock : public Clock {
   std::string Today() override;
 };
 
+// A moment (ns since 1970, as file times are given) in local time as
+// "YYYY-MM-DD HH:MM:SS".
+std::string LocalDateTime(std::int64_t nsSince1970);
+
 class FakeClock : public Clock {
  public:
   std::uint64_t NowMs() override { return now_; }

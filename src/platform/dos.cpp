@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,8 @@
 #include <fstream>
 
 namespace canvaro::platform {
+
+static_assert(kMaxPathLength == PATH_MAX, "the longest full name is the system's");
 
 int DosErrorFromErrno(int err) {
   switch (err) {
@@ -468,6 +471,14 @@ int Dos::DeleteOwnFile(const std::string& name) {
   return dos_error::kOk;
 }
 
+int Dos::RenameExactly(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    return Record(NameFailure(EntryExists(from) ? to : from, err));
+  }
+  return dos_error::kOk;
+}
+
 int Dos::DeleteOpenFile(const std::string& name, Handle h) {
   struct stat named {}, open {};
   if (name.empty() || lstat(name.c_str(), &named) != 0) return Record(NameFailure(name, errno));
@@ -475,6 +486,36 @@ int Dos::DeleteOpenFile(const std::string& name, Handle h) {
   if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return dos_error::kAccessDenied;
   if (unlink(name.c_str()) != 0) return Record(NameFailure(name, errno));
   return dos_error::kOk;
+}
+
+int Dos::SetOpenFileMode(Handle h, unsigned mode) {
+  if (fchmod(h, static_cast<mode_t>(mode)) != 0) return Record(SystemFailure(errno));
+  return dos_error::kOk;
+}
+
+EntryFacts Dos::Inspect(const std::string& name) {
+  EntryFacts facts;
+  struct stat st {};
+  if (name.empty() || lstat(name.c_str(), &st) != 0) return facts;
+  facts.exists = true;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.link = S_ISLNK(st.st_mode);
+  facts.owner = st.st_uid;
+  facts.ownedByUser = st.st_uid == geteuid();
+  facts.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return facts;
+}
+
+std::vector<std::string> Dos::ListNames(const std::string& dir) { return ListDirectory(dir); }
+
+std::string Dos::UserName(unsigned uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr)
+    return found->pw_name;
+  return std::to_string(uid);
 }
 
 std::string Dos::ResolveName(const std::string& name) {

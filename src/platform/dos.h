@@ -5,6 +5,7 @@
 // errno. The methods are virtual so that a test can make one of them fail
 // the way a real DOS call would.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,19 @@ struct FindEntry {
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
+// The longest full name the system takes, its terminating NUL included.
+inline constexpr std::size_t kMaxPathLength = 4096;
+
+// What the system tells of one entry, links not followed.
+struct EntryFacts {
+  bool exists = false;
+  bool regular = false;      // a regular file (a link to one is not)
+  bool link = false;         // a symbolic link
+  bool ownedByUser = false;  // its owner is the user the program runs as
+  unsigned owner = 0;        // the owner's user id
+  std::int64_t modifiedNs = 0;  // last change of its contents, ns since 1970
+};
+
 // True when `name` matches the DOS-style wildcard mask ("*" and "?" against
 // the whole name, ignoring case; "*.*" matches every name).
 bool MatchMask(const std::string& mask, const std::string& name);
@@ -127,6 +141,9 @@ class Dos {
   virtual int Delete(const std::string& name);
   // Renames `from` over `to` in one step.
   virtual int Rename(const std::string& from, const std::string& to);
+  // The same with both names exactly as written (no matching ignoring
+  // case): a link named `to` is replaced itself.
+  virtual int RenameExactly(const std::string& from, const std::string& to);
   // Makes the entries of the directory holding `name` reach the disk (after
   // a rename into it).
   virtual int FlushDirectoryOf(const std::string& name);
@@ -143,6 +160,15 @@ class Dos {
   virtual int DeleteOwnFile(const std::string& name);
   // Removes exactly `name` when it is still the file open as `h`.
   virtual int DeleteOpenFile(const std::string& name, Handle h);
+  // Gives the open file exactly these permission bits.
+  virtual int SetOpenFileMode(Handle h, unsigned mode);
+  // What exactly `name` is (no matching ignoring case, links not followed).
+  virtual EntryFacts Inspect(const std::string& name);
+  // The names of a directory's entries exactly as stored, "." and ".."
+  // left out, in no particular order; none when it cannot be read.
+  virtual std::vector<std::string> ListNames(const std::string& dir);
+  // The login name of a user id, or the number when it has none.
+  virtual std::string UserName(unsigned uid);
   // A name that does not exist as written but matches exactly one entry of
   // its directory ignoring case (component by component) is that entry; a
   // last part without such a match keeps its spelling in the directory

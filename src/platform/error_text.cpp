@@ -48,9 +48,16 @@ constexpr ReasonText kDosReasons[] = {
     {dos_error::kAccessDenied, "access denied"},
     {dos_error::kInvalidHandle, "invalid handle"},
     {dos_error::kNotEnoughMemory, "not enough memory"},
+    {dos_error::kInvalidAccess, "invalid access"},
+    {dos_error::kNoMoreFiles, "no more files"},
     {dos_error::kWriteFault, "write fault"},
+    {dos_error::kGeneralFailure, "general failure"},
     {dos_error::kFileExists, "file exists"},
 };
+
+// A DOS error without words of its own: the user reads words, never a
+// number.
+constexpr char kUnknownFailure[] = "the system refused";
 
 const char* Find(const ReasonText* begin, const ReasonText* end, int number) {
   for (const ReasonText* entry = begin; entry != end; ++entry)
@@ -72,7 +79,7 @@ std::string FailureText(const Failure& failure) {
     return text;
   }
   if (const char* text = Find(std::begin(kDosReasons), std::end(kDosReasons), failure.dosError)) return text;
-  return "DOS error " + std::to_string(failure.dosError);
+  return kUnknownFailure;
 }
 
 bool MessagesInUtf8(Dos& dos) {

@@ -12,7 +12,8 @@
 namespace canvaro::platform {
 
 // The reason for a failure: from its errno when it has one, else from the
-// DOS error ("DOS error N" only for a number without words).
+// DOS error; never a bare number ("the system refused" for a DOS error
+// without words of its own).
 std::string FailureText(const Failure& failure);
 
 // Whether messages go out in UTF-8: the character set of the locale

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace canvaro::platform {
@@ -32,7 +34,7 @@ bool Deferrable(int sig) { return sig == SIGTERM || sig == SIGHUP; }
 // and emptied with `ready` clear.
 struct SignalExit::State {
   struct FileSlot {
-    volatile sig_atomic_t taken = 0;
+    std::atomic<int> taken{0};  // claimed by one thread at a time
     volatile sig_atomic_t ready = 0;
     dev_t device = 0;
     ino_t inode = 0;
@@ -51,6 +53,16 @@ struct SignalExit::State {
   int wakeRead = -1;
   int wakeWrite = -1;
   std::array<FileSlot, kFileSlots> files{};
+
+  // The end note, in two buffers: a new note is written into the one the
+  // handler is not told to read, then `note` points the handler at it.
+  struct NoteText {
+    char text[kEndNoteMax + 1] = {};
+    std::size_t length = 0;
+  };
+  std::array<NoteText, 2> notes{};
+  std::atomic<int> note{-1};  // the buffer to tell; -1 for none
+  std::mutex noteWriters;     // never taken by a handler
 };
 
 namespace {
@@ -58,6 +70,7 @@ namespace {
 // The installed SignalExit's state (nullptr while none is installed).
 constinit std::atomic<SignalExit::State*> gInstalled{nullptr};
 static_assert(std::atomic<SignalExit::State*>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Async-signal-safe: the terminal, then every registered file that is still
 // the file it was.
@@ -71,6 +84,23 @@ void CleanUp(SignalExit::State& s) {
     struct stat st {};
     if (lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode) unlink(slot.path);
     slot.ready = 0;
+  }
+}
+
+// Async-signal-safe: the end note on standard error.
+void TellEndNote(SignalExit::State& s) {
+  const int index = s.note.load();
+  if (index < 0) return;
+  const SignalExit::State::NoteText& note = s.notes[static_cast<std::size_t>(index)];
+  const char* p = note.text;
+  std::size_t left = note.length;
+  while (left > 0) {
+    const ssize_t w = write(STDERR_FILENO, p, left);
+    if (w <= 0 && errno != EINTR) break;
+    if (w > 0) {
+      p += w;
+      left -= static_cast<std::size_t>(w);
+    }
   }
 }
 
@@ -92,7 +122,10 @@ void OnEndingSignal(int sig) {
     errno = savedErrno;
     return;
   }
-  if (s != nullptr) CleanUp(*s);
+  if (s != nullptr) {
+    CleanUp(*s);
+    TellEndNote(*s);
+  }
   // The signal is blocked while its handler runs: raised again, it takes its
   // default action as soon as this returns (a fault recurs at once).
   DefaultAction(sig);
@@ -180,8 +213,8 @@ int SignalExit::RememberFile(Handle handle, const std::string& path) {
   if (s == nullptr || path.empty() || path.size() >= PATH_MAX || fstat(handle, &st) != 0) return -1;
   for (std::size_t i = 0; i < s->files.size(); ++i) {
     State::FileSlot& slot = s->files[i];
-    if (slot.taken) continue;
-    slot.taken = 1;
+    int free = 0;
+    if (!slot.taken.compare_exchange_strong(free, 1)) continue;
     slot.device = st.st_dev;
     slot.inode = st.st_ino;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
@@ -197,7 +230,23 @@ void SignalExit::ForgetFile(int slot) {
   if (s == nullptr || slot < 0 || static_cast<std::size_t>(slot) >= s->files.size()) return;
   s->files[static_cast<std::size_t>(slot)].ready = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  s->files[static_cast<std::size_t>(slot)].taken = 0;
+  s->files[static_cast<std::size_t>(slot)].taken.store(0);
+}
+
+void SignalExit::SetEndNote(std::string_view note) {
+  State* s = gInstalled.load();
+  if (s == nullptr) return;
+  const std::lock_guard<std::mutex> lock(s->noteWriters);
+  if (note.empty()) {
+    s->note.store(-1);
+    return;
+  }
+  const int index = s->note.load() == 0 ? 1 : 0;
+  State::NoteText& text = s->notes[static_cast<std::size_t>(index)];
+  text.length = std::min(note.size(), kEndNoteMax - 1);
+  std::memcpy(text.text, note.data(), text.length);
+  text.text[text.length++] = '\n';
+  s->note.store(index);
 }
 
 void SignalExit::WatchChild(pid_t child) {

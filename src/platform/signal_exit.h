@@ -13,9 +13,10 @@
 //
 // A signal handler gets no argument: the handlers reach the installed
 // SignalExit through one process-wide pointer, set while it is installed.
-// The files and the child are registered through that pointer too, so that
-// the code that creates them needs no way to the object; with nothing
-// installed, registering does nothing.
+// The files, the child and the end note are registered through that
+// pointer too, so that the code that creates them needs no way to the
+// object; with nothing installed, registering does nothing. Registering is
+// safe from any thread.
 
 #include <signal.h>
 #include <sys/types.h>
@@ -77,6 +78,12 @@ class SignalExit {
   static void ForgetFile(int slot);
   // The child program running now (0: none), passed a deferred signal.
   static void WatchChild(pid_t child);
+  // A line standard error is told, once the terminal is back, when a
+  // signal ends the program at once (a crash, or a signal that is not
+  // deferred): where the last recovery file is. Empty for none; cut to
+  // kEndNoteMax bytes. May be called from any thread.
+  static constexpr std::size_t kEndNoteMax = 2048;
+  static void SetEndNote(std::string_view note);
   // On a way out by a signal, `text` is written to `fd` first (the reset a
   // terminal needs when a stream to it stops half-way); an empty text, or
   // one longer than kEndingTextMax, writes nothing.

@@ -37,23 +37,35 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
   const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker, &units.image);
   Editor& editor = *editorInImage;
   editor.SetSwap(&units.swap);
+  // The recovery file's keeper and its worker live outside the image: the
+  // worker may wait while the image is swapped out.
+  platform::Dos workerDos;
+  commands::RecoveryKeeper keeper(editor, workerDos);
   try {
     StartUnits(editor);
     // The bulletin-board configuration check runs here, last of the units'
     // start-up, and may end the program with its console message.
     units.board.emplace(environment::LoadBoardConfig(dos, *kit, clock, &units.image));
-    CommandShell shell(editor);
+    CommandShell shell(editor, &keeper);
     shell.Startup();
     shell.EditLoop();
     return shell.Shutdown();
   } catch (const platform::ProgramExit& exit) {
+    // An end the user did not ask for (a box the kit could not create)
+    // keeps the unsaved picture in the recovery file.
+    if (editor.HasUnsavedChanges())
+      keeper.WriteFinal();
+    else
+      keeper.EndCleanly();
     return exit.code;
   } catch (const platform::TerminationRequest& request) {
     // A termination or hang-up does not ask: an unsaved picture is written
     // to the recovery file, and the caller ends the program by the signal.
-    if (!editor.HasUnsavedChanges()) throw;
-    throw platform::TerminationRequest{request.signal,
-                                       commands::RecoveryNote(commands::WriteRecoveryFile(editor))};
+    if (!editor.HasUnsavedChanges()) {
+      keeper.EndCleanly();
+      throw;
+    }
+    throw platform::TerminationRequest{request.signal, commands::RecoveryNote(keeper.WriteFinal())};
   }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/command_shell.h"
 
 #include "commands/load.h"
+#include "commands/recovery_file.h"
 #include "core/editor.h"
 #include "dialogs/control_codes.h"
 #include "kit/command_processor.h"
@@ -24,12 +25,19 @@ void CommandShell::Startup() {
   editor_.SetUserCodes(dialogs::LoadUserCodes(editor_.dos));
   // The start screen (the file or mask named on the command line) is
   // opened here, by the screen loader.
-  commands::OpenStartScreen(editor_);
+  commands::OpenStartScreen(editor_, keeper_);
+  if (keeper_ != nullptr) keeper_->Update();
   editor_.RefreshColour();
   editor_.RefreshTitles();
 }
 
 void CommandShell::EditLoop() {
+  // While it waits for a key the recovery file is written when due.
+  struct IdleWhileEditing {
+    kit::Kit& kit;
+    ~IdleWhileEditing() { kit.SetIdleTask(nullptr); }
+  } idle{editor_.kit};
+  editor_.kit.SetIdleTask(keeper_);
   bool exitFlag = false;
   while (!exitFlag) {
     editor_.RefreshPosition();
@@ -38,11 +46,13 @@ void CommandShell::EditLoop() {
     // A message on the title row lasts until the next key.
     if (editor_.TitleMessageShown()) editor_.RestoreTitleRow();
     DispatchCommand(next.code, exitFlag, next.key);
+    if (keeper_ != nullptr) keeper_->Update();
     editor_.SelectEditWindow();
   }
 }
 
 int CommandShell::Shutdown() {
+  if (keeper_ != nullptr) keeper_->EndCleanly();
   editor_.CloseEditArea();
   return 0;
 }

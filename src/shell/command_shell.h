@@ -11,12 +11,18 @@
 namespace canvaro::core {
 class Editor;
 }
+namespace canvaro::commands {
+class RecoveryKeeper;
+}
 
 namespace canvaro::shell {
 
 class CommandShell {
  public:
-  explicit CommandShell(core::Editor& editor) : editor_(editor) {}
+  // With a keeper, the recovery file is kept current while the edit loop
+  // runs, and offered when a file is opened.
+  explicit CommandShell(core::Editor& editor, commands::RecoveryKeeper* keeper = nullptr)
+      : editor_(editor), keeper_(keeper) {}
 
   // The main sequence up to the edit loop: clears the screen, remembers the
   // start attribute and cursor shape, builds the character sets, opens the
@@ -31,7 +37,8 @@ class CommandShell {
   // Runs commands until the exit flag is set. Returns normally only then.
   void EditLoop();
   // Takes the windows down and restores the start cursor shape and
-  // attribute. Returns the exit code (0).
+  // attribute; the recovery file and its lock go (nothing is unsaved, or
+  // the user chose to lose it). Returns the exit code (0).
   int Shutdown();
 
   // Performs one command code (the key word is used by command 1). A
@@ -44,6 +51,7 @@ class CommandShell {
   void PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWord key);
 
   core::Editor& editor_;
+  commands::RecoveryKeeper* keeper_;
 };
 
 }  // namespace canvaro::shell

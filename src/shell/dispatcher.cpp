@@ -7,6 +7,7 @@
 #include "areas/area_commands.h"
 #include "commands/load.h"
 #include "commands/play.h"
+#include "commands/recovery_file.h"
 #include "commands/save.h"
 #include "commands/shell_command.h"
 #include "core/attributes.h"
@@ -364,6 +365,8 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
     }
 
     case command::kShell:
+      // The work is on disk before the terminal goes to the shell.
+      if (keeper_ != nullptr) keeper_->WriteNow();
       commands::ShellCommand(editor_);
       break;
 
@@ -371,7 +374,7 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
       commands::SaveScreen(editor_);
       break;
     case command::kLoad:
-      commands::LoadScreenCommand(editor_);
+      commands::LoadScreenCommand(editor_, keeper_);
       break;
     case command::kPlayScreen:
       commands::PlayScreen(editor_);

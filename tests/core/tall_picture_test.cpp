@@ -316,14 +316,20 @@ TEST(TallPicture, TheCutQuestionNamesTheRows) {
   EXPECT_NE(shown.find("Cut rows 31 to 50? (Y/N)"), std::string::npos);
 }
 
-TEST(TallPicture, TheRecoveryPictureHoldsEveryRow) {
-  Tall t(120);
-  EditorHarness& h = t.h;
-  EXPECT_EQ(h.editor.PictureCells().size(), 120u * kEditCols);
+TEST(TallPicture, TheRecoveryFileHoldsEveryRow) {
+  EditorHarness h(test::WithRecovery());
+  ASSERT_FALSE(h.Start());
+  h.editor.SetPictureRows(120);
+  h.FillPattern();
+  h.SetCursor(5, 1);
   h.Keys({key::kCtrlPgDn, 'z'});
   h.Run();
-  const commands::RecoveryResult result = commands::WriteRecoveryFile(h.editor);
+  ASSERT_NE(h.keeper, nullptr);
+  const commands::RecoveryResult result = h.keeper->WriteFinal();
   ASSERT_TRUE(result.file);
+  EXPECT_EQ(h.EditCell(5, 120).ch, 'z');
+
+  // The recovery file opened as a picture gives back every row.
   test::EditorHarnessOptions options;
   options.args = std::vector<std::string>{*result.file};
   EditorHarness loaded(std::move(options));

@@ -15,12 +15,14 @@
 #include "support/corpus.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 
 namespace canvaro::test {
 namespace {
 
 // The editor beside the sample board, in an empty directory of its own,
-// opened on `screen`.
+// opened on `screen` (a copy in that directory: the editor keeps its lock
+// file beside the file it opens).
 std::unique_ptr<PtyProcess> OpenEditor(const std::string& dir, const std::string& screen) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro");
@@ -40,7 +42,7 @@ class LoadInTerminal : public ::testing::Test {
 // "Ansi" bright white; row 23 its 23rd line, bright white blocks.
 TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
   CANVARO_SKIP_WITHOUT_CORPUS();
-  auto p = OpenEditor(dir_, test::CorpusFile("icy/wild1.avt"));
+  auto p = OpenEditor(dir_, temp_.Copy(test::CorpusFile("icy/wild1.avt")));
   ASSERT_TRUE(p->WaitForRowText(3, "Ansi")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   EXPECT_EQ(p->RowText(3), std::string(69, ' ') + "\u00B7\u00B7Ansi\u00B7\u00B7");
@@ -67,7 +69,7 @@ TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
 // blocks in bright green, row 2 a full row of "=", row 23 "End" in bright
 // white over the later lines.
 TEST_F(LoadInTerminal, AnAvatarFixtureWithRepeatsFromTheCommandLine) {
-  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/avatar_repeats.avt");
+  auto p = OpenEditor(dir_, temp_.Copy(std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/avatar_repeats.avt"));
   ASSERT_TRUE(p->WaitForRowText(25, "Row 23")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   EXPECT_EQ(p->RowText(3), "Ten"
@@ -92,7 +94,8 @@ TEST_F(LoadInTerminal, AnAvatarFixtureWithRepeatsFromTheCommandLine) {
 // 23 bytes too large): the terminal shows its arrows and bars as the
 // characters they are, and nothing of its record.
 TEST_F(LoadInTerminal, AMenuAfterALineEndConversionShowsItsArrowsAndNoRecord) {
-  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/menu_after_lf_conversion.ans");
+  auto p =
+      OpenEditor(dir_, temp_.Copy(std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/menu_after_lf_conversion.ans"));
   ASSERT_TRUE(p->WaitForRowText(3, " Main menu")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   std::string bars;
@@ -110,7 +113,7 @@ TEST_F(LoadInTerminal, AMenuAfterALineEndConversionShowsItsArrowsAndNoRecord) {
 }
 
 TEST_F(LoadInTerminal, TheWelcomeScreen) {
-  auto p = OpenEditor(dir_, std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans");
+  auto p = OpenEditor(dir_, temp_.Copy(std::string(CANVARO_SOURCE_DIR) + "/examples/welcome.ans"));
   ASSERT_TRUE(p->WaitForText("Welcome to Canvaro")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   EXPECT_NE(p->RowText(4).find("[ Welcome ]"), std::string::npos) << p->ScreenText();
@@ -152,9 +155,7 @@ TEST_F(LoadInTerminal, AFailedLoadKeepsTheUnsavedWork) {
   p->Hangup();
   EXPECT_EQ(p->WaitExit(10s), ExitStatus::Signal(SIGHUP));
   ASSERT_TRUE(std::filesystem::exists(dir_ + "/blank.ans.save"));
-  std::ifstream saved(dir_ + "/blank.ans.save", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  EXPECT_NE(bytes.find("Unsaved work"), std::string::npos);
+  EXPECT_NE(RecoveryFileText(dir_ + "/blank.ans.save").value_or("").find("Unsaved work"), std::string::npos);
 }
 
 }  // namespace

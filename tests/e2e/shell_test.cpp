@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "support/test_support.h"
 #include "support/temp_dir.h"
 
 namespace canvaro::test {
@@ -127,7 +128,8 @@ TEST_P(ShellSignal, PassedToTheInterpreterThenThePictureIsKept) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("Canvaro.$$$")));
   EXPECT_EQ(ReadWholeFile(dir.Path("CANVARO.$$$")), "mine");
   ASSERT_TRUE(std::filesystem::exists(dir.Path("picture.ans.save"))) << p.ScreenText();
-  EXPECT_NE(ReadWholeFile(dir.Path("picture.ans.save")).find("Kept through the shell"), std::string::npos);
+  EXPECT_NE(RecoveryFileText(dir.Path("picture.ans.save")).value_or("").find("Kept through the shell"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ShellSignal,

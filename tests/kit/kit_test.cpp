@@ -291,5 +291,41 @@ TEST_F(KitFixture, InjectedFailureHitsTheNextCreationOnly) {
   EXPECT_TRUE(kit.AllowCreation());
 }
 
+// Idle work runs only while no key is waiting, as often as it asks and
+// with the screen shown after it; once it has nothing to do the wait is for
+// the key alone.
+class CountedIdle : public IdleTask {
+ public:
+  explicit CountedIdle(std::vector<int> waits) : waits_(std::move(waits)) {}
+  int IdleWaitMs() override { return asked_ < waits_.size() ? waits_[asked_++] : -1; }
+  void OnIdle() override { ++ran; }
+  int ran = 0;
+
+ private:
+  std::vector<int> waits_;
+  std::size_t asked_ = 0;
+};
+
+TEST_F(KitFixture, IdleWorkRunsWhileNoKeyIsWaiting) {
+  CountedIdle idle({0, 0});
+  kit.SetIdleTask(&idle);
+  backend.PushKey('a');
+  EXPECT_EQ(kit.WaitKey(), 'a');
+  EXPECT_EQ(idle.ran, 0) << "a key was waiting";
+
+  // Asked twice to run at once: the second time it gets a moment's wait,
+  // which the headless backend cannot give (its queue is empty).
+  EXPECT_THROW(kit.WaitKey(), HeadlessInputExhausted);
+  EXPECT_EQ(idle.ran, 1);
+
+  CountedIdle done({0, -1});
+  kit.SetIdleTask(&done);
+  const int presents = backend.Presents();
+  EXPECT_THROW(kit.WaitKey(), HeadlessInputExhausted);
+  EXPECT_EQ(done.ran, 1);
+  EXPECT_GT(backend.Presents(), presents + 1) << "the screen is shown after the idle work";
+  kit.SetIdleTask(nullptr);
+}
+
 }  // namespace
 }  // namespace canvaro::kit

@@ -294,3 +294,58 @@ TEST_F(AtomicFileTest, DirectoryTargetIsRefused) {
 
 }  // namespace
 }  // namespace canvaro::platform
+
+namespace canvaro::platform {
+namespace {
+
+// Exactly the name given: a link there is replaced itself (the file it
+// names stays), a name in another case is another file, only a regular
+// file or a link may stand in the way, and the new file gets the mode
+// asked for.
+TEST(AtomicFileExactName, TheNameItselfIsReplaced) {
+  TempDir dir;
+  Dos dos;
+  const AtomicOptions exact{.exactName = true, .mode = 0600};
+  const std::string victim = dir.Write("victim", "not mine");
+  const std::string link = dir.Path("PIC.ANS.save");
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  dir.Write("pic.ans.save", "another session's");
+  const mode_t previous = umask(0);
+  AtomicFile file(dos);
+  ASSERT_EQ(file.Create(link, exact), 0);
+  ASSERT_EQ(WriteText(file, "recovered"), 0);
+  ASSERT_EQ(file.Commit(), 0);
+  umask(previous);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(link), "recovered");
+  EXPECT_EQ(ModeOf(link), 0600u);
+  EXPECT_EQ(ReadWholeFile(victim), "not mine");
+  EXPECT_EQ(ReadWholeFile(dir.Path("pic.ans.save")), "another session's");
+  EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"PIC.ANS.save", "pic.ans.save", "victim"}));
+
+  dir.MakeDir("dir.save");
+  dir.MakeFifo("fifo.save");
+  for (const char* name : {"dir.save", "fifo.save"}) {
+    AtomicFile other(dos);
+    EXPECT_EQ(other.Create(dir.Path(name), exact), dos_error::kAccessDenied) << name;
+  }
+}
+
+TEST(AtomicFileNames, TemporaryNamesAreKnownAgainAndLongNamesCutWhole) {
+  EXPECT_TRUE(IsTemporaryNameFor(".PIC.ANS.save.0123abcd.tmp", "PIC.ANS.save"));
+  EXPECT_FALSE(IsTemporaryNameFor(".PIC.ANS.save.0123abcd.tmp", "PIC.ANS"));
+  EXPECT_FALSE(IsTemporaryNameFor(".PIC.ANS.save.0123ABCD.tmp", "PIC.ANS.save"));
+  EXPECT_FALSE(IsTemporaryNameFor(".PIC.ANS.save.0123abc.tmp", "PIC.ANS.save"));
+  EXPECT_FALSE(IsTemporaryNameFor("PIC.ANS.save.0123abcd.tmp", "PIC.ANS.save"));
+  const std::string longName(300, 'n');
+  EXPECT_TRUE(IsTemporaryNameFor("." + std::string(kMaxBaseLength, 'n') + ".ffffffff.tmp", longName));
+
+  EXPECT_EQ(ShortenName("short"), "short");
+  EXPECT_EQ(ShortenName(longName).size(), kMaxBaseLength);
+  // "é" is two bytes: a cut between them moves before the letter.
+  const std::string accents = std::string(kMaxBaseLength - 1, 'a') + "\xC3\xA9" + "tail";
+  EXPECT_EQ(ShortenName(accents), std::string(kMaxBaseLength - 1, 'a'));
+}
+
+}  // namespace
+}  // namespace canvaro::platform

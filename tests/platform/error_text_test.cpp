@@ -90,7 +90,10 @@ TEST(FailureText, WithoutTheSystemTheDosErrorSpeaks) {
       {{dos_error::kWriteFault, ENOSPC, false}, "the disk is full"},
       {{dos_error::kAccessDenied, EACCES, false}, "no permission"},
       {{dos_error::kAccessDenied, EROFS, false}, "read-only file system"},
-      {{dos_error::kGeneralFailure, 0, false}, "DOS error 31"},
+      {{dos_error::kGeneralFailure, 0, false}, "general failure"},
+      // No message shows a DOS error number, not even for one without
+      // words of its own.
+      {{99, 0, false}, "the system refused"},
       // An errno without words of its own is told in the system's words.
       {{dos_error::kGeneralFailure, EOVERFLOW, false}, "value too large for defined data type"},
   };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
@@ -114,6 +115,55 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringASave,
                                            SaveCase{"SIGABRT_deferring", SIGABRT, true, "old picture"},
                                            SaveCase{"SIGTERM_deferred", SIGTERM, true, "new picture"},
                                            SaveCase{"SIGHUP_deferred", SIGHUP, true, "new picture"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct EndNoteCase {
+  const char* name;
+  int signal;
+  bool cleared;  // the note was set, then cleared
+};
+
+class EndNote : public ::testing::TestWithParam<EndNoteCase> {};
+
+// A signal that ends the program at once (a crash, or one not deferred)
+// tells standard error the note last set, from whichever thread set it,
+// and the program still ends by that signal.
+TEST_P(EndNote, ToldWhenASignalEndsTheProgram) {
+  const EndNoteCase& c = GetParam();
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    SignalExit signals;
+    signals.DeferTermination(true);
+    std::thread([] { SignalExit::SetEndNote("canvaro: the last recovery file is /a/PIC.ANS.save"); }).join();
+    if (c.cleared) SignalExit::SetEndNote("");
+    raise(c.signal);
+    _exit(3);
+  }
+  close(err[1]);
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_EQ(told, c.cleared ? "" : "canvaro: the last recovery file is /a/PIC.ANS.save\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndNote,
+                         ::testing::Values(EndNoteCase{"SIGSEGV", SIGSEGV, false}, EndNoteCase{"SIGBUS", SIGBUS, false},
+                                           EndNoteCase{"SIGFPE", SIGFPE, false}, EndNoteCase{"SIGILL", SIGILL, false},
+                                           EndNoteCase{"SIGABRT", SIGABRT, false},
+                                           EndNoteCase{"SIGQUIT", SIGQUIT, false},
+                                           EndNoteCase{"cleared", SIGSEGV, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Only one set of handlers at a time; the next may be installed once the

@@ -56,8 +56,11 @@ class OpenAndSave : public Scenario, public ::testing::WithParamInterface<OpenAn
 TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   const OpenAndSaveCase& c = GetParam();
   if (!c.own) CANVARO_SKIP_WITHOUT_CORPUS();
-  const std::string screen = c.own ? std::string(CANVARO_SOURCE_DIR) + "/" + c.screen : CorpusFile(c.screen);
   const TempDir reference;
+  // Opened as a copy: the editor keeps its lock file beside the file it
+  // opens, and the corpus and the source tree are shared.
+  const std::string screen =
+      reference.Copy(c.own ? std::string(CANVARO_SOURCE_DIR) + "/" + c.screen : CorpusFile(c.screen));
   // canvaro-convert takes every name but the last as an input: the binary
   // screen and the three files come from two runs.
   const Finished binary = RunToEnd(ConvertProgram(), {screen, "ref.bin"}, reference.path());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scenarios/scenario.h"
+#include "support/test_support.h"
 
 namespace canvaro::test {
 namespace {
@@ -238,18 +239,25 @@ TEST_P(SignalInADrag, TerminalRestoredAndThePictureInTheRecoveryFile) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
 }
 
-// No file is ever overwritten: the next free number is taken, and without
-// unsaved changes nothing is written.
+// No file is ever overwritten: recovery files kept from earlier sessions
+// are offered, and kept when the file is opened as it is; the session's own
+// takes the next free number, and without unsaved changes nothing is
+// written.
 TEST_F(Terminal, RecoveryFilesAreNumberedAndOnlyWrittenForChanges) {
   dir().Write("SCREEN.ANS", "first");
   dir().Write("SCREEN.ANS.save", "an older recovery");
   dir().Write("SCREEN.ANS.save.1", "another one");
-  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"SCREEN.ANS"}, "[ Recovery Files ]"));
+  EXPECT_TRUE(p().WaitForText("SCREEN.ANS.save.1")) << p().ScreenText();
+  p().Send("o");
+  ASSERT_TRUE(p().WaitForRowText(3, "first")) << p().ScreenText();
   p().SendSignal(SIGTERM);
   EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(SIGTERM));
   EXPECT_EQ(ContentsOf(dir().path()).size(), 3u) << "nothing changed, nothing written";
 
-  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"SCREEN.ANS"}, "[ Recovery Files ]"));
+  p().Send("\x1b");  // Esc: open the file as it is
+  ASSERT_TRUE(p().WaitForRowText(3, "first")) << p().ScreenText();
   p().Send(std::string(kPgDn) + "x");
   ASSERT_TRUE(p().WaitForRowText(25, "x")) << p().ScreenText();
   Settle();
@@ -261,7 +269,8 @@ TEST_F(Terminal, RecoveryFilesAreNumberedAndOnlyWrittenForChanges) {
   EXPECT_EQ(after.at("SCREEN.ANS.save"), "an older recovery");
   EXPECT_EQ(after.at("SCREEN.ANS.save.1"), "another one");
   ASSERT_EQ(after.count("SCREEN.ANS.save.2"), 1u) << p().ScreenText();
-  EXPECT_NE(after.at("SCREEN.ANS.save.2").find("first"), std::string::npos);
+  EXPECT_EQ(after.size(), 4u) << "no lock file is left";
+  EXPECT_EQ(RecoveryFileText(Path("SCREEN.ANS.save.2")).value_or("").substr(0, 6), "first\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInADrag,

@@ -585,9 +585,10 @@ class FailingDos : public platform::Dos {
     if (err == 0 && !failClose.empty() && name.ends_with(failClose)) closeFailing_ = out;
     return err;
   }
-  // The first block arrives, then the read fails.
+  // The first block arrives, then the read fails (the look at the file's
+  // last bytes for a record comes first and succeeds).
   int Read(platform::Handle h, void* buffer, std::size_t count, std::size_t& got) override {
-    if (h == readFailing_ && reads_++ > 0) {
+    if (h == readFailing_ && lseek(h, 0, SEEK_CUR) >= static_cast<off_t>(screenfiles::kLoadBlockSize)) {
       got = 0;
       return platform::dos_error::kWriteFault;
     }
@@ -602,7 +603,6 @@ class FailingDos : public platform::Dos {
  private:
   platform::Handle readFailing_ = platform::kNoHandle;
   platform::Handle closeFailing_ = platform::kNoHandle;
-  int reads_ = 0;
 };
 
 EditorHarnessOptions WithDos(std::unique_ptr<FailingDos> dos) {

@@ -23,7 +23,9 @@ EditorHarness::EditorHarness(EditorHarnessOptions options)
       ownedDos(OwnDos(options, dir)),
       dos(*ownedDos),
       editor(kit, dos, clock, speaker),
-      shell(editor) {}
+      recoveryDos(options.recoveryDos ? std::move(options.recoveryDos) : std::make_unique<platform::Dos>()),
+      keeper(options.recovery ? std::make_unique<commands::RecoveryKeeper>(editor, *recoveryDos) : nullptr),
+      shell(editor, keeper.get()) {}
 
 EditorHarness::~EditorHarness() = default;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/recovery_file.h"
 #include "core/editor.h"
 #include "kit/headless_backend.h"
 #include "kit/kit.h"
@@ -32,7 +33,17 @@ struct EditorHarnessOptions {
   // A DOS to use instead of the real one (a test subclass that makes some
   // call fail); the harness owns it.
   std::unique_ptr<platform::Dos> dos;
+  // Keep the recovery file current as the program does (a RecoveryKeeper
+  // with its worker thread), writing through `recoveryDos` when given.
+  bool recovery = false;
+  std::unique_ptr<platform::Dos> recoveryDos;
 };
+
+// The options with the recovery file kept current.
+inline EditorHarnessOptions WithRecovery(EditorHarnessOptions options = {}) {
+  options.recovery = true;
+  return options;
+}
 
 // How a run of the edit loop ended.
 enum class RunEnd {
@@ -64,6 +75,9 @@ class EditorHarness {
   platform::Dos& dos;
   platform::RecordingSpeaker speaker;
   core::Editor editor;
+  std::unique_ptr<platform::Dos> recoveryDos;
+  // With the recovery option only.
+  std::unique_ptr<commands::RecoveryKeeper> keeper;
   shell::CommandShell shell;
 
   // The units' start-up (the screen interpreter's reset and the like);

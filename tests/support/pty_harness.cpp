@@ -160,8 +160,15 @@ PtyProcess::PtyProcess(const PtyOptions& options) : cols_(options.cols), rows_(o
 
 PtyProcess::~PtyProcess() {
   if (pid_ > 0 && !status_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
+    // Ended as a termination ends it, so that it takes away what it keeps
+    // beside the files it opened (the editor's lock file), even in the
+    // source tree; killed when it does not end.
+    kill(pid_, SIGTERM);
+    WaitExit(5s);
+    if (!status_) {
+      kill(pid_, SIGKILL);
+      Reap(true);
+    }
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);

@@ -76,7 +76,7 @@ class PtyProcess {
   // Starts the program; a failure to start is a test failure (the program's
   // exit code is then 127).
   explicit PtyProcess(const PtyOptions& options);
-  ~PtyProcess();  // kills the program if it still runs
+  ~PtyProcess();  // ends the program (SIGTERM, then SIGKILL) if it still runs
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 

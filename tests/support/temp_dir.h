@@ -48,6 +48,14 @@ class TempDir {
     std::filesystem::create_directories(p);
     return p;
   }
+  // A copy of a file from elsewhere (a fixture, a corpus screen) under its
+  // own name, for a program that keeps files beside what it opens (the
+  // editor's lock file) and must not do so in a shared directory.
+  std::string Copy(const std::string& source) const {
+    const std::string p = Path(std::filesystem::path(source).filename().string());
+    std::filesystem::copy_file(source, p, std::filesystem::copy_options::overwrite_existing);
+    return p;
+  }
   std::string MakeFifo(const std::string& name) const {
     const std::string p = Path(name);
     if (mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");

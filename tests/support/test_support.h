@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: screen rows read back as strings.
 
+#include <optional>
 #include <string>
 
 #include "kit/headless_backend.h"
@@ -18,5 +19,10 @@ std::string PresentedRowText(const kit::HeadlessBackend& backend, int row, int l
                              int right = kit::kScreenWidth);
 // The text without the spaces at its end.
 std::string TrimmedRight(std::string text);
+
+// The rows of a recovery file (a binary screen) as text, each row's
+// characters without its trailing spaces and ending in '\n'; nothing when
+// the file cannot be read or is no binary screen.
+std::optional<std::string> RecoveryFileText(const std::string& path);
 
 }  // namespace canvaro::test
