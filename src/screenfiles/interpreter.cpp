@@ -42,6 +42,7 @@ enum class InterpreterAction : std::uint8_t {
   CollectMusic,      // one byte of an ANSI tune
   PrivateMarker,     // "?", "=", ">" or "<" right after ESC [
   Intermediate,      // 0x20..0x2F in a sequence
+  SkippedParameter,  // 0x30..0x3F in a sequence with a marker or intermediate
   PrivateFinal,      // the final byte of a private or intermediate sequence
 };
 
@@ -173,10 +174,8 @@ constexpr Row kMusicRows[] = {
 // it as a broken sequence ends.
 constexpr Row kSkipSequenceRows[] = {
     {0x1B, 0x1B, Action::WriteEscBracket, State::Escape},
-    {'0', '9', Action::Digit, State::SkipSequence},
-    {';', ';', Action::NextParameter, State::SkipSequence},
     {0x20, 0x2F, Action::Intermediate, State::SkipSequence},
-    {0x30, 0x3F, Action::None, State::SkipSequence},
+    {0x30, 0x3F, Action::SkippedParameter, State::SkipSequence},
     {0x40, 0x7E, Action::PrivateFinal, State::Text},
     {0x00, 0xFF, Action::Drop, State::Text},
 };
@@ -758,7 +757,7 @@ constexpr bool FinalBytesEndInText() {
   return true;
 }
 static_assert(FinalBytesEndInText());
-static_assert(kCsiMap.command['m'] == Csi::Graphics && kCsiMap.command['C'] == Csi::CursorForward);
+static_assert(kCsiMap.command[std::uint8_t{'m'}] == Csi::Graphics && kCsiMap.command[std::uint8_t{'C'}] == Csi::CursorForward);
 static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text) &&
               Takes(State::Text, 0x0D, Action::Write, State::Text, ScreenReading::Ansi) &&
               Takes(State::Text, 0x0A, Action::Write, State::Text, ScreenReading::Ansi));
@@ -1181,6 +1180,9 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::Intermediate:
       intermediate_ = intermediate_ == 0 ? byte : kSeveralIntermediates;
       return;
+    case Action::SkippedParameter:
+      SkippedParameter(byte);
+      return;
     case Action::PrivateFinal:
       PrivateSequence(byte);
       return;
@@ -1287,6 +1289,18 @@ void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
 // except ESC [?33h and ESC [?33l, which set and clear iCE colours, and
 // DECSCS, ESC [ Ps1 ; Ps2 * r, which asks for a line speed (for a player
 // of the screen to take).
+// A parameter byte comes before the intermediate bytes: one after them
+// makes the sequence out of order (ESC [0;*3r asks for no line speed).
+void Interpreter::SkippedParameter(std::uint8_t byte) {
+  if (intermediate_ != 0) {
+    intermediate_ = kSeveralIntermediates;
+  } else if (byte >= '0' && byte <= '9') {
+    AddDigit(byte);
+  } else if (byte == ';') {
+    NextParameter();
+  }
+}
+
 void Interpreter::PrivateSequence(std::uint8_t final) {
   if (privateMarker_ == 0 && intermediate_ == '*' && final == 'r') {
     if (paramCount_ <= 2) {

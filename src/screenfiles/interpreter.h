@@ -232,6 +232,7 @@ class Interpreter {
     storedBottom_ = 0;
     dropping_ = false;
   }
+  void SkippedParameter(std::uint8_t byte);
   void PrivateSequence(std::uint8_t final);
   void WriteRepeated(std::uint8_t byte, int count);
   void FormFeed();
@@ -275,7 +276,9 @@ class Interpreter {
   bool droppedAny_ = false;
   std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none
   // The intermediate byte of the sequence being read (0x20..0x2F), 0 for
-  // none, kSeveralIntermediates for more than one.
+  // none, kSeveralIntermediates for more than one or for a sequence that is
+  // out of order (a parameter byte after an intermediate one); such a
+  // sequence does nothing.
   std::uint8_t intermediate_ = 0;
   static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
   std::optional<bool> iceSet_;
