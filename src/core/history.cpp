@@ -20,10 +20,13 @@ std::size_t RecordBytes(const ScreenRecord& record) {
 }
 
 // The rows a command wrote, with their cells from before its first write.
+// A row past the picture both before and after the command (a load's rows
+// beyond the file's) was blank then and is blank now: it changed nothing.
 void AddChangedRows(const kit::Window& picture, std::map<int, std::vector<kit::Cell>>& rows) {
   const std::vector<int>& changed = picture.ChangedRows();
+  const int lastRow = std::max(picture.RowsAtBegin(), picture.Rows());
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    if (rows.contains(changed[i])) continue;
+    if (changed[i] > lastRow || rows.contains(changed[i])) continue;
     const std::span<const kit::Cell> before = picture.RowBefore(i);
     rows.emplace(changed[i], std::vector<kit::Cell>(before.begin(), before.end()));
   }

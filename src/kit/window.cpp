@@ -520,12 +520,26 @@ void Window::SetRows(int rows, Cell fill) {
   // are written, so the change log keeps what they held.
   const int first = std::min(c.rows, rows) + 1;
   const int last = std::max(c.rows, rows);
+  const int blankFrom = c.blankFrom;
   for (int row = first; row <= last; ++row) {
     c.Touch(row);
     std::fill_n(c.Row(row), Width(), row > c.rows ? fill : Cell{});
-    std::fill_n(c.UnsyncedRow(row), Width(), true);
   }
-  if (first <= last) c.anyUnsynced = true;
+  // Only the rows in view need be drawn again: a row that comes into view
+  // later does so by a move of the view, which draws every row anew.
+  const int shownFirst = std::max(first, c.viewTop);
+  const int shownLast = std::min(last, c.viewTop + Height() - 1);
+  for (int row = shownFirst; row <= shownLast; ++row) std::fill_n(c.UnsyncedRow(row), Width(), true);
+  if (shownFirst <= shownLast) c.anyUnsynced = true;
+  // The rows known blank stay known: those cut take nothing from them, and
+  // rows added as spaces join them (or start them).
+  if (rows < c.rows) {
+    c.blankFrom = blankFrom;
+  } else if (rows > c.rows && fill.ch == ' ') {
+    const bool joined = blankFrom <= c.rows + 1 && c.blankAttr == fill.attr;
+    c.blankFrom = joined ? blankFrom : c.rows + 1;
+    c.blankAttr = fill.attr;
+  }
   RestoreRows(rows);
 }
 
@@ -584,7 +598,10 @@ const std::vector<int>& Window::ChangedRows() const {
 }
 
 std::span<const Cell> Window::RowBefore(std::size_t i) const {
-  return {&content_->before[i * static_cast<std::size_t>(Width())], static_cast<std::size_t>(Width())};
+  const Content& c = *content_;
+  const std::ptrdiff_t at = c.beforeAt[i];
+  if (at < 0) return c.blankRow;
+  return {&c.before[static_cast<std::size_t>(at)], static_cast<std::size_t>(Width())};
 }
 
 std::span<const Cell> Window::ContentRow(int row) const {

@@ -49,7 +49,8 @@ struct Window::Content {
   Content(int w, int max, std::pmr::memory_resource* memory)
       : width(w), maxRows(max), cells(static_cast<std::size_t>(w * max), Cell{}, memory),
         unsynced(new bool[static_cast<std::size_t>(w * max)]()),
-        touched(static_cast<std::size_t>(max) + 1, 0) {
+        touched(static_cast<std::size_t>(max) + 1, 0),
+        blankRow(static_cast<std::size_t>(w), Cell{}) {
     blankFrom = max + 1;
   }
 
@@ -78,10 +79,14 @@ struct Window::Content {
   std::uint8_t blankAttr = 0;
 
   // The change log: the rows written since BeginChanges, in the order they
-  // were first written, with their cells from before that write.
+  // were first written, with their cells from before that write. A row
+  // past the window's rows at BeginChanges held blank cells (Cell{}), as
+  // every row past the rows does: its cells are not copied.
   std::vector<std::uint8_t> touched;  // by row, from 1
   std::vector<int> touchedRows;
-  std::vector<Cell> before;  // `width` cells per touched row, in order
+  std::vector<Cell> before;  // `width` cells per touched row within the rows
+  std::vector<std::ptrdiff_t> beforeAt;  // per touched row: where in `before`, or -1
+  std::vector<Cell> blankRow;  // `width` blank cells
   int rowsAtBegin = 0;
 
   Cell* Row(int row) { return &cells[static_cast<std::size_t>((row - 1) * width)]; }
@@ -95,12 +100,18 @@ struct Window::Content {
     if (touched[static_cast<std::size_t>(row)] != 0) return;
     touched[static_cast<std::size_t>(row)] = 1;
     touchedRows.push_back(row);
+    if (row > rowsAtBegin) {
+      beforeAt.push_back(-1);
+      return;
+    }
+    beforeAt.push_back(static_cast<std::ptrdiff_t>(before.size()));
     before.insert(before.end(), Row(row), Row(row) + width);
   }
   void ResetLog() {
     for (int row : touchedRows) touched[static_cast<std::size_t>(row)] = 0;
     touchedRows.clear();
     before.clear();
+    beforeAt.clear();
     rowsAtBegin = rows;
   }
 };

@@ -184,6 +184,9 @@ TEST_F(ContentFixture, TheChangeLogKeepsEachRowAsItWasBeforeItsFirstWrite) {
   EXPECT_EQ(w->ContentRow(20)[4].ch, 'a');
   EXPECT_EQ(w->RowBefore(2)[0], (Cell{'r', 0x07}));
   EXPECT_EQ(w->ContentRow(30)[0], (Cell{'q', 0x1E}));
+  // Rows added held nothing before.
+  EXPECT_EQ(w->RowBefore(3)[0], Cell{});
+  EXPECT_EQ(w->RowBefore(4)[79], Cell{});
   // A new log forgets the old one.
   w->BeginChanges();
   EXPECT_EQ(w->ChangedRows(), (std::vector<int>{20}));
@@ -213,6 +216,44 @@ TEST_F(ContentFixture, AClearWritesOnlyTheRowsThatAreNotBlankAlready) {
   w->SetCellAt(5, 33, Cell{'q', 0x07});
   kit.ClrScr();
   EXPECT_EQ(w->CellAt(5, 33), (Cell{' ', 0x07}));
+}
+
+// Rows added as spaces join the rows known blank when they are blank in
+// the same attribute; a clear in another attribute still writes them all.
+TEST_F(ContentFixture, RowsAddedAsSpacesAreKnownBlankInTheirAttribute) {
+  w->Select();
+  const auto everyCellIs = [&](Cell cell) {
+    for (int row = 1; row <= w->Rows(); ++row)
+      for (int col = 1; col <= 80; ++col)
+        if (w->CellAt(col, row) != cell) return false;
+    return true;
+  };
+  kit.SetTextAttr(0x1E);
+  kit.ClrScr();
+  w->SetRows(50, Cell{' ', 0x1E});
+  w->BeginChanges();
+  kit.ClrScr();
+  EXPECT_LE(w->ChangedRows().size(), 1u) << "only the cursor's row";
+  EXPECT_TRUE(everyCellIs(Cell{' ', 0x1E}));
+
+  w->SetRows(10, Cell{});
+  w->SetRows(55, Cell{' ', 0x07});  // blank, in another attribute than the rows above
+  kit.SetTextAttr(0x07);
+  kit.ClrScr();
+  EXPECT_TRUE(everyCellIs(Cell{' ', 0x07}));
+
+  kit.GotoXY(1, 4);
+  kit.Write("x");
+  w->SetRows(60, Cell{' ', 0x07});  // the rows above are not all blank
+  kit.ClrScr();
+  EXPECT_TRUE(everyCellIs(Cell{' ', 0x07}));
+
+  kit.SetTextAttr(0x1E);
+
+  w->SetRows(20, Cell{});
+  w->SetRows(30, Cell{'.', 0x1E});  // no spaces
+  kit.ClrScr();
+  EXPECT_TRUE(everyCellIs(Cell{' ', 0x1E}));
 }
 
 TEST_F(ContentFixture, RowsCutAreBlankAndRestoringTheCountKeepsTheCells) {
