@@ -844,8 +844,10 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   if (wrapPending_ || dropping_) return p;
   const kit::Kit::RowStores row = kit_.BeginRowStores();
   if (row.cells == nullptr) return p;
-  const int rowNumber = kit_.WhereY();
-  bool stored = false;
+  // Whether a character was stored is kept in the interpreter, not in a
+  // register the loop needs; the cursor's row is the kit's until
+  // EndRowStores.
+  runStored_ = false;
   kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
   bool* changed = row.changed + (kit_.WhereX() - 1);
   // The row's first cell and its width are read again where they are
@@ -858,7 +860,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
     if (kind == RowByte::Char) {
-      stored = true;
+      runStored_ = true;
       do {
         *cell++ = kit::Cell{*p++, attr};
         *changed++ = true;
@@ -893,7 +895,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     if (kind == RowByte::Repeat) {
       if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
       params_[1] = p[1];
-      stored = stored || p[2] > 0;
+      if (p[2] > 0) runStored_ = true;
       std::fill_n(cell, p[2], kit::Cell{p[1], attr});
       std::fill_n(changed, p[2], true);
       cell += p[2];
@@ -910,9 +912,9 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     }
     break;
   }
+  if (runStored_) NoteStored(kit_.WhereY());
   kit_.SetTextAttr(attr);
   kit_.EndRowStores(static_cast<int>(cell - kit_.BeginRowStores().cells) + 1);
-  if (stored) NoteStored(rowNumber);
   return p;
 }
 

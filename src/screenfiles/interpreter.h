@@ -272,6 +272,7 @@ class Interpreter {
   bool insert_ = false;
   bool wrapPending_ = false;
   int storedBottom_ = 0;
+  bool runStored_ = false;  // RowRun stored a character
   bool dropping_ = false;
   bool droppedAny_ = false;
   std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none

@@ -63,6 +63,10 @@ std::string WithRecord(std::string picture, std::uint8_t dataType, std::uint16_t
 
 const std::string kBlank80(80, ' ');
 
+// Characters over the first rows, reached by a move home (the Avatar one
+// for an Avatar file).
+std::string Top(bool avatar = false) { return (avatar ? "\x16\x08\x01\x01" : "\x1b[1;1H") + std::string(300, 'a'); }
+
 const TallCase kTallCases[] = {
     {"line feeds grow the picture", Lines(1, 30), 30, {{1, 23, "L23"}, {1, 30, "L30"}, {1, 31, ""}}},
     {"the wrap at column 80 of a lower row goes on below it", "\x1b[40;1H" + std::string(81, 'x'), 41,
@@ -101,6 +105,13 @@ const TallCase kTallCases[] = {
      {{1, 30, " XXXX", 0x03}, {2, 32, "XXXX", 0x1E}}, false, "tall.avt"},
     {"an Avatar clear below row 23 stores nothing", "\x16\x08\x32\x01\x16\x0c\x4f\x02\x03", 23, {}, false, "tall.avt"},
     {"a repeat below row 23", "\x16\x08\x28\x01\x19#\x05", 40, {{1, 40, "#####"}}, false, "tall.avt"},
+    // (Each followed by characters at the top, so that the row's bytes are
+    // read in one go, as in a file of some size.)
+    {"cursor steps and colours alone store nothing", "\x1b[40;1H\x1b[5C\x1b[1m\r\n\x1b[7C" + Top(), 23, {}},
+    {"a character after a step stores its row", "\x1b[40;1H\x1b[5Cq" + Top(), 40, {{6, 40, "q"}}},
+    {"and one before a CR and a step", "\x1b[40;1Hq\r\x1b[3C" + Top(), 40, {{1, 40, "q"}}},
+    {"a repeat of no characters stores nothing", std::string("\x16\x08\x28\x01\x19#\x00", 7) + Top(true), 23, {{1, 4, "aaaa"}},
+     false, "tall.avt"},
     {"a file of 23 rows with a full last row", Lines(1, 22) + std::string(80, 'W'), 23,
      {{1, 22, "L22"}, {1, 23, std::string(80, 'W')}}},
 };
