@@ -138,7 +138,7 @@ int Demo::Run() {
     const KeyWord k = kit_.WaitKey(true);
     ++events_;
     char text[64];
-    if (k == key::kMouseLeft || k == key::kMouseRight)
+    if (k == key::kMouseLeft || k == key::kMouseRight || k == key::kMouseWheelUp || k == key::kMouseWheelDown)
       std::snprintf(text, sizeof text, "Event %d: click %04X at %d,%d", events_, k, kit_.MouseX(), kit_.MouseY());
     else
       std::snprintf(text, sizeof text, "Event %d: key %04X", events_, k);

@@ -61,11 +61,16 @@ const std::vector<std::uint8_t>& CorpusBytes() {
 }
 
 // A kit with the edit window (80 x 23 on screen rows 3..25) and the
-// interpreter writing into it.
+// interpreter writing into it: into the window's own rows, or (rows > 0)
+// into a picture of that many rows behind it, as the editor's loads write.
 struct EditScreen {
-  EditScreen() {
+  explicit EditScreen(int rows = 0) {
     window = kit::Window::Create(kit, 1, 3, 80, 25, core::kDialogColours,
                                  kit::WindowOptions{.framed = false, .clearWhenShown = true, .keepContents = true});
+    if (rows > 0) {
+      window->EnableContent(999);
+      window->SetRows(rows, kit::Cell{' ', 0x03});
+    }
     window->Show();
     kit.SetTextAttr(0x03);
     kit.ClrScr();
@@ -109,6 +114,24 @@ void BM_CanvaroLoader(benchmark::State& state, screenfiles::ScreenReading readin
 }
 BENCHMARK_CAPTURE(BM_CanvaroLoader, ans, screenfiles::ScreenReading::Ansi);
 BENCHMARK_CAPTURE(BM_CanvaroLoader, avt, screenfiles::ScreenReading::Avatar);
+
+// The loader's path into a picture of 23 rows and into one of 999, as the
+// editor loads: each pass from the top of the picture (the bytes grow it
+// down to where they end). The two should run alike: growing costs
+// nothing.
+void BM_CanvaroLoaderIntoPicture(benchmark::State& state) {
+  const auto& bytes = CorpusBytes();
+  EditScreen screen(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    screen.kit.GotoXY(1, 1);
+    screen.interpreter.BeginLoad();
+    screenfiles::LoadScreenBytes(screen.interpreter, bytes, screenfiles::ScreenReading::Ansi);
+    benchmark::DoNotOptimize(screen.kit.WhereX());
+  }
+  state.counters["rows_stored"] = screen.interpreter.LowestStoredRow();
+  SetBytes(state, bytes.size());
+}
+BENCHMARK(BM_CanvaroLoaderIntoPicture)->ArgName("rows")->Arg(23)->Arg(999);
 
 void BM_Libvterm(benchmark::State& state) {
   const auto& bytes = CorpusBytes();

@@ -1,7 +1,7 @@
 // Peak memory of an editing session: the real canvaro binary in an 80 x 25
-// pseudo-terminal loads the largest corpus screen, has a line typed over
-// it, an area marked and moved, the picture saved under a new name, and is
-// left with Alt-X. Just before the exit key the peak resident set (VmHWM
+// pseudo-terminal loads the largest corpus screen (or a picture of 999
+// rows), has a line typed over it, an area marked and moved, the picture
+// saved whole under a new name, and is left with Alt-X. Just before the exit key the peak resident set (VmHWM
 // in /proc/<pid>/status) is read. The reference, measured in the same
 // iterations, is kit-demo's peak: the kit and the terminal backend with a
 // window on the screen and nothing of the editor.
@@ -45,6 +45,19 @@ constexpr const char* kAltS = "\x1bs";
 constexpr const char* kAltX = "\x1bx";
 constexpr const char* kCtrlY = "\x19";
 constexpr const char* kCtrlQ = "\x11";
+constexpr const char* kCtrlPgDn = "\x1b[6;5~";
+constexpr const char* kCtrlPgUp = "\x1b[5;5~";
+
+// A screen of 999 rows: each a coloured line of text, as a long bulletin.
+std::string TallScreen() {
+  std::string bytes;
+  for (int row = 1; row <= 999; ++row) {
+    bytes += "\x1b[" + std::to_string(30 + row % 8) + ";" + std::to_string(40 + (row / 8) % 8) + "m";
+    bytes += "Row " + std::to_string(row) + " of a long bulletin: " + std::string(static_cast<std::size_t>(row % 40), '*');
+    bytes += "\r\n";
+  }
+  return bytes;
+}
 
 std::string Times(const char* key, int n) {
   std::string keys;
@@ -70,16 +83,17 @@ struct Failure {
 
 std::string Fault(const PtyProcess& p, const std::string& what) { return what + "\n" + p.ScreenText(); }
 
-// One editing session in `dir`; the peak resident set in KiB, or the
-// step that failed.
-std::variant<double, Failure> EditingSession(const std::string& dir) {
+// One editing session in `dir` on the screen `file`; the peak resident set
+// in KiB, or the step that failed. A tall picture is also edited on its
+// last row and saved whole with A.
+std::variant<double, Failure> EditingSession(const std::string& dir, const std::string& file, bool tall) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro");
-  // A copy of the screen: the editor keeps its lock file beside what it
-  // opens, and the corpus is shared.
-  const std::string screen = dir + "/Members01.ans";
-  std::filesystem::copy_file(canvaro::test::CorpusFile("icy/Members01.ans"), screen,
-                             std::filesystem::copy_options::overwrite_existing);
+  // A copy of the screen in the session's directory: the editor keeps its
+  // lock file beside what it opens, and the corpus is shared.
+  const std::string screen = dir + "/" + std::filesystem::path(file).filename().string();
+  if (screen != file)
+    std::filesystem::copy_file(file, screen, std::filesystem::copy_options::overwrite_existing);
   options.args = {screen};
   options.env = {std::string("NBX=") + CANVARO_SOURCE_DIR + "/examples/board", "TASK="};
   options.cwd = dir;
@@ -103,12 +117,17 @@ std::variant<double, Failure> EditingSession(const std::string& dir) {
   if (!p.WaitForRowText(8, "Peak memory of an ed")) return Failure{Fault(p, "the area did not move")};
   p.WaitSettled();
 
-  // The whole edit area saved as a new file, with no start action.
+  if (tall) {
+    p.Send(std::string(kHome) + kCtrlPgDn + "The last row" + kCtrlPgUp);
+    if (!p.WaitForRowText(2, "( 13,  1)")) return Failure{Fault(p, "the last row was not edited")};
+  }
+
+  // The whole picture saved as a new file, with no start action.
   p.Send(kAltS);
   if (!p.WaitForText("FileName: ")) return Failure{Fault(p, "no save prompt")};
   p.Send(std::string(kCtrlY) + "session.ans" + kEnter);
   if (!p.WaitForText("Move to upper left corner and press enter")) return Failure{Fault(p, "no save area")};
-  p.Send(std::string(kPgUp) + kHome + kEnter + kPgDn + kEnd + kEnter);
+  p.Send(tall ? std::string("A") : std::string(kPgUp) + kHome + kEnter + kPgDn + kEnd + kEnter);
   if (!p.WaitForText("[ Action ]")) return Failure{Fault(p, "no action menu")};
   p.Send(kEnter);
   if (!p.WaitUntil([&] { return std::filesystem::exists(dir + "/session.ans"); }))
@@ -140,19 +159,23 @@ std::variant<double, Failure> KitDemoSession() {
   return *peak;
 }
 
+// The session on the largest corpus screen (rows 0) or on a picture of 999
+// rows of its own (rows 999).
 void BM_EditingSessionPeak(benchmark::State& state) {
+  const bool tall = state.range(0) == 999;
   if (!std::filesystem::exists(BinaryPath("app/canvaro")) || !std::filesystem::exists(BinaryPath("app/kit-demo"))) {
     state.SkipWithError("app/canvaro and app/kit-demo are not built");
     return;
   }
-  if (!canvaro::test::CorpusDir()) {
+  if (!tall && !canvaro::test::CorpusDir()) {
     state.SkipWithError(canvaro::test::CorpusMissing().c_str());
     return;
   }
   double editor = 0, reference = 0;
   for (auto _ : state) {
     TempDir dir;
-    const auto session = EditingSession(dir.path());
+    const std::string file = tall ? dir.Write("tall.ans", TallScreen()) : canvaro::test::CorpusFile("icy/Members01.ans");
+    const auto session = EditingSession(dir.path(), file, tall);
     if (const Failure* f = std::get_if<Failure>(&session)) {
       state.SkipWithError(f->what.c_str());
       return;
@@ -169,7 +192,7 @@ void BM_EditingSessionPeak(benchmark::State& state) {
   state.counters["kit_demo_kib"] = reference;
   state.counters["x_kit_demo"] = reference > 0 ? editor / reference : 0;
 }
-BENCHMARK(BM_EditingSessionPeak)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditingSessionPeak)->ArgName("rows")->Arg(0)->Arg(999)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Bytes the editor writes to its terminal per key press (an undo included):
+// Bytes the editor writes to its terminal per key press (an undo included,
+// and the view scrolled and paged over the corpus's tall screens):
 // the real canvaro binary runs in a pseudo-terminal, and for each key the
 // output it causes is read and counted. A key that changes one cell must cost a few dozen
 // bytes (the cell, the position on the status row, the cursor), never a
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -66,6 +68,8 @@ class EditorProcess {
   }
 
   void Send(std::string_view bytes) { process_->Send(bytes); }
+  // The status row as the terminal shows it.
+  std::string StatusRow() const { return process_->RowText(2); }
 
   // Reads what the editor writes until it has been quiet for `quietMs`
   // (after the first bytes, or from the start when none come); returns the
@@ -190,6 +194,88 @@ void BM_FullRepaint(benchmark::State& state) {
   state.counters["repaint_bytes"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullRepaint)->ArgName("corpus")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The view scrolled by one row and moved by a page over each tall corpus
+// screen (one of more than 23 rows), beside a full repaint of the same
+// screen at the same place: the row scrolls as the terminal's own rows
+// move, and only the row that comes in is drawn. Figures: the medians over
+// the tall screens of a move's bytes (bytes_per_key), of the repaint
+// there (repaint_bytes) and of a move's share of it (x_repaint).
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The picture row on the status row ("(  1, 59)" gives 59); 0 when unread.
+int StatusPictureRow(const std::string& status) {
+  const std::size_t comma = status.find(',');
+  if (comma == std::string::npos) return 0;
+  return std::atoi(status.c_str() + comma + 1);
+}
+
+enum class ViewMove { Row, Page };
+
+void MeasureViewMoves(benchmark::State& state, ViewMove what) {
+  if (!canvaro::test::CorpusDir()) {
+    state.SkipWithError(canvaro::test::CorpusMissing().c_str());
+    return;
+  }
+  constexpr const char* kDown = "\x1b[B";
+  constexpr const char* kPgDn = "\x1b[6~";
+  constexpr const char* kCtrlPgUp = "\x1b[5;5~";
+  constexpr const char* kCtrlPgDn = "\x1b[6;5~";
+  std::vector<double> moves, repaints, shares;
+  for (auto _ : state) {
+    moves.clear();
+    repaints.clear();
+    shares.clear();
+    for (const std::string& file : canvaro::test::CorpusScreens()) {
+      EditorProcess editor(file);
+      if (!editor.Running()) {
+        state.SkipWithError("app/canvaro is not built");
+        return;
+      }
+      editor.Send(kCtrlPgDn);
+      editor.Drain(50);
+      const int rows = StatusPictureRow(editor.StatusRow());
+      if (rows <= 23) continue;
+      // From the view's last row: each Down scrolls one row, each PgDn moves
+      // the view a page (while there is one).
+      editor.Send(kCtrlPgUp);
+      editor.Drain(50);
+      editor.Send(kPgDn);
+      editor.Drain(50);
+      std::vector<double> bytes;
+      for (int cursor = 23; cursor < rows && bytes.size() < 12;) {
+        editor.Send(what == ViewMove::Row ? kDown : kPgDn);
+        bytes.push_back(static_cast<double>(editor.Drain(30)));
+        cursor = what == ViewMove::Row ? cursor + 1 : std::min(cursor + 23, rows);
+      }
+      const double repaint = static_cast<double>(editor.Repaint());
+      moves.push_back(Median(bytes));
+      repaints.push_back(repaint);
+      shares.push_back(Median(bytes) / repaint);
+    }
+  }
+  if (moves.empty()) {
+    state.SkipWithError("no corpus screen is taller than 23 rows");
+    return;
+  }
+  state.counters["tall_screens"] = static_cast<double>(moves.size());
+  state.counters["bytes_per_key"] = Median(moves);
+  state.counters["repaint_bytes"] = Median(repaints);
+  state.counters["x_repaint"] = Median(shares);
+}
+
+// Down at the view's last row: one row of scroll (at most 1/8 of a repaint).
+void BM_ViewScrollByARow(benchmark::State& state) { MeasureViewMoves(state, ViewMove::Row); }
+BENCHMARK(BM_ViewScrollByARow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// PgDn at the view's last row: a page (no more than a repaint).
+void BM_ViewMoveByAPage(benchmark::State& state) { MeasureViewMoves(state, ViewMove::Page); }
+BENCHMARK(BM_ViewMoveByAPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

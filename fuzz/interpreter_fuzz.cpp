@@ -4,10 +4,12 @@
 // edit window is cleared in attribute 3 with the cursor at (1, 1) and a
 // fresh interpreter record starts. The first byte chooses how the rest is
 // fed (the interpreter in one run, byte by byte, or in the loader's blocks
-// with its LF, backquote and SAUCE rules) and whether it is read as an
-// Avatar file or as any other. After every input the cursor must lie
-// inside the window (on its last cell while a wrap is pending) and no cell
-// outside it may have changed.
+// with its LF, backquote and SAUCE rules), whether it is read as an
+// Avatar file or as any other, and whether the window shows a picture of
+// 999 rows behind it, as the editor loads into. After every input the
+// cursor must lie inside the window or the picture (on its last cell while
+// a wrap is pending), a picture's rows stored and its bottom so far within
+// it, and no cell outside the window may have changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,9 @@ class Screen {
     const kit::WindowOptions plain{.framed = false, .clearWhenShown = true, .keepContents = true};
     status = kit::Window::Create(kit, 1, 1, 80, 2, core::kDialogColours, plain);
     edit = kit::Window::Create(kit, 1, kTop, 80, 25, core::kDialogColours, plain);
+    picture = kit::Window::Create(kit, 1, kTop, 80, 25, core::kDialogColours, plain);
+    picture->EnableContent(kPictureRows);
+    picture->SetRows(kPictureRows, kit::Cell{' ', 0x03});
     status->Show();
     status->WriteString(1, 1, "status line", 0x1F);
     edit->Show();
@@ -53,8 +58,15 @@ class Screen {
   // The edit window selected and cleared in attribute 3, the cursor at
   // (1, 1), the kit's other settings as after a start. The rows above the
   // window need no reset: an input that changes them stops the run.
-  void Reset() {
-    edit->Select();
+  void Reset(bool tall) {
+    if (tall) {
+      edit->Erase();
+      picture->Show();
+    } else {
+      picture->Erase();
+      edit->Show();
+    }
+    Window().Select();
     kit.SetTextAttr(0x03);
     kit.ClrScr();
     kit.SetIceColours(false);
@@ -66,7 +78,10 @@ class Screen {
   platform::FakeClock clock;
   kit::Kit kit{backend, clock};
   platform::SilentSpeaker speaker;
-  std::unique_ptr<kit::Window> status, edit;
+  kit::Window& Window() const { return picture->IsShown() ? *picture : *edit; }
+
+  static constexpr int kPictureRows = 999;
+  std::unique_ptr<kit::Window> status, edit, picture;
   kit::Cell outside[kTop - 1][80];
 };
 
@@ -75,13 +90,17 @@ class Screen {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static Screen screen;
-  screen.Reset();
+  // The first byte's last bit: a picture of 999 rows.
+  const bool tall = (data[0] & 0x80) != 0;
+  screen.Reset(tall);
   kit::Kit& kit = screen.kit;
   screenfiles::Interpreter interpreter(kit, screen.speaker);
 
-  const std::uint8_t mode = data[0] % 3;
+  const std::uint8_t mode = (data[0] & 0x7F) % 3;
   // Then whether the bytes are read as an Avatar file or as any other.
-  const auto reading = (data[0] / 3) % 2 == 0 ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+  const auto reading =
+      ((data[0] & 0x7F) / 3) % 2 == 0 ? screenfiles::ScreenReading::Avatar : screenfiles::ScreenReading::Ansi;
+  interpreter.BeginLoad();
   interpreter.SetReading(reading);
   const std::uint8_t* bytes = data + 1;
   const std::size_t count = size - 1;
@@ -106,11 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
 
+  const int rows = tall ? Screen::kPictureRows : 23;
   Check(kit.WhereX() >= 1 && kit.WhereX() <= 80);
-  Check(kit.WhereY() >= 1 && kit.WhereY() <= 23);
+  Check(kit.WhereY() >= 1 && kit.WhereY() <= rows);
   // A pending wrap waits on the window's last cell only.
-  Check(!interpreter.WrapPending() || (kit.WhereX() == 80 && kit.WhereY() == 23));
-  Check(kit.OutputWindow() == screen.edit.get());
+  Check(!interpreter.WrapPending() || (kit.WhereX() == 80 && kit.WhereY() == rows));
+  Check(kit.OutputWindow() == &screen.Window());
+  Check(interpreter.TallWindow() == tall);
+  Check(interpreter.LowestStoredRow() >= 0 && interpreter.LowestStoredRow() <= rows);
+  Check(interpreter.PictureBottomSoFar() >= 23 && interpreter.PictureBottomSoFar() <= rows);
   for (int row = 1; row < kTop; ++row)
     for (int col = 1; col <= 80; ++col) Check(kit.ScreenCell(col, row) == screen.outside[row - 1][col - 1]);
   return 0;

@@ -321,12 +321,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       whole[static_cast<std::size_t>(y) * screenfiles::kBinaryColumns +
             static_cast<std::size_t>(picture.area.left - 1 + x)] = picture.At(x, y);
   const bool ice = picture.raw;
-  std::string file = screenfiles::EncodeBinaryScreenFile(whole, ice, std::nullopt);
-  auto fileBytes = [&file] { return std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()); };
+  std::string screenFile = screenfiles::EncodeBinaryScreenFile(whole, ice, std::nullopt);
+  auto fileBytes = [&screenFile] { return std::span(reinterpret_cast<const std::uint8_t*>(screenFile.data()), screenFile.size()); };
   Require(screenfiles::BinaryScreenFileIntact(fileBytes()), "a binary screen file is whole as written");
   const std::optional<screenfiles::BinaryScreen> back = screenfiles::ReadBinaryScreen(fileBytes(), false);
   Require(back && back->cells == whole && back->iceColours == ice, "a binary screen file reads back cell for cell");
-  file[size % (2 * whole.size())] ^= 0x01;
+  screenFile[size % (2 * whole.size())] ^= 0x01;
   Require(!screenfiles::BinaryScreenFileIntact(fileBytes()), "a changed byte makes the file not whole");
 
   for (const auto& [format, name] : {std::pair{ScreenFormat::Text, "SCREEN.ASC"}, std::pair{ScreenFormat::Ansi, "SCREEN.ANS"},

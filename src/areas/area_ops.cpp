@@ -86,19 +86,26 @@ void FrameArea(core::Editor& editor) {
 
 void DoubleImage(core::Editor& editor) {
   kit::Window& w = editor.EditWindow();
+  // The rows the view shows: r is a row of the view, top + r - 1 of the
+  // picture.
+  const int top = editor.ViewTop();
   editor.HideMouse();
   // Last column and last row first, so that every source cell is read
-  // before any write reaches it. Writes to row 24 fall outside the window
-  // and are dropped.
+  // before any write reaches it. Writes to the view's 24th row would fall
+  // outside it and are dropped.
   for (int c = core::kEditCols / 2; c >= 1; --c) {
     for (int r = 12; r >= 1; --r) {
-      const kit::Cell cell = w.CellAt(c, r);
+      const kit::Cell cell = w.CellAt(c, top + r - 1);
       const std::string attr = OneChar(cell.attr);
       const std::string ch = OneChar(cell.ch);
       const int cols[4] = {2 * c, 2 * c, 2 * c - 1, 2 * c - 1};
       const int rows[4] = {2 * r, 2 * r - 1, 2 * r, 2 * r - 1};
-      for (int k = 0; k < 4; ++k) w.WriteAttrs(cols[k], rows[k], attr);
-      for (int k = 0; k < 4; ++k) w.WriteChars(cols[k], rows[k], ch);
+      for (int k = 0; k < 4; ++k) {
+        if (rows[k] <= core::kEditRows) w.WriteAttrs(cols[k], top + rows[k] - 1, attr);
+      }
+      for (int k = 0; k < 4; ++k) {
+        if (rows[k] <= core::kEditRows) w.WriteChars(cols[k], top + rows[k] - 1, ch);
+      }
     }
   }
   editor.ShowMouse();

@@ -1,7 +1,7 @@
 // Copy and move: the area is copied aside together with a snapshot of the
-// whole edit area before anything is drawn, so source and destination may
+// whole picture before anything is drawn, so source and destination may
 // overlap in any way. The snapshot is the truth for every cell outside the
-// ghost while it is dragged.
+// ghost while it is dragged anywhere in the picture (the view follows it).
 
 #include <algorithm>
 #include <new>
@@ -31,12 +31,14 @@ class Drag {
         snapshot_(snapshot),
         area_(area),
         width_(source.right - source.left + 1),
-        height_(source.bottom - source.top + 1) {}
+        height_(source.bottom - source.top + 1),
+        rows_(editor.PictureRows()) {}
 
   void TakeCopies() {
     kit::Window& w = editor_.EditWindow();
-    for (int row = 1; row <= core::kEditRows; ++row)
+    for (int row = 1; row <= rows_; ++row)
       for (int col = 1; col <= core::kEditCols; ++col) snapshot_[Index(col, row)] = w.CellAt(col, row);
+    area_.resize(static_cast<std::size_t>(width_ * height_));
     for (int i = 0; i < height_; ++i)
       for (int j = 0; j < width_; ++j)
         area_[static_cast<std::size_t>(i * width_ + j)] = snapshot_[Index(source_.left + j, source_.top + i)];
@@ -73,7 +75,7 @@ class Drag {
     editor_.HideMouse();
     for (int i = 0; i < height_; ++i) {
       const int row = y + i;
-      if (row > core::kEditRows) break;
+      if (row > rows_) break;
       for (int j = 0; j < width_; ++j) {
         const int col = x + j;
         if (col > core::kEditCols) break;
@@ -89,13 +91,14 @@ class Drag {
   std::vector<Cell>& area_;
   int width_;
   int height_;
+  int rows_;  // the picture's
 };
 
-// Room for every cell of the edit area, or false when it cannot be had.
+// Room for every cell of the picture, or false when it cannot be had.
 bool ObtainStorage(core::Editor& editor, std::vector<Cell>& cells) {
   if (!editor.kit.AllowCreation()) return false;
   try {
-    cells.resize(static_cast<std::size_t>(core::kEditCols * core::kEditRows));
+    cells.resize(static_cast<std::size_t>(core::kEditCols * editor.PictureRows()));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -115,8 +118,10 @@ constexpr DragMove kDragMoves[] = {
     {kit::cmd::kEnd, core::CursorMove::RowEnd},
     {kit::cmd::kUp, core::CursorMove::Up},
     {kit::cmd::kDown, core::CursorMove::Down},
-    {kit::cmd::kPgUp, core::CursorMove::Top},
-    {kit::cmd::kPgDn, core::CursorMove::Bottom},
+    {kit::cmd::kPgUp, core::CursorMove::PageUp},
+    {kit::cmd::kPgDn, core::CursorMove::PageDown},
+    {core::command::kFirstRow, core::CursorMove::FirstRow},
+    {core::command::kLastRow, core::CursorMove::LastRow},
     {core::command::kTab, core::CursorMove::NextTab},
     {core::command::kShiftTab, core::CursorMove::PreviousTab},
 };
@@ -150,7 +155,7 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
     drag.DrawGhost(x, y);
     ToggleHighlight(editor, core::Area{x, y, x + drag.width() - 1, y + drag.height() - 1});
     editor.SetLastArea(core::Area{x, y, std::min(x + drag.width() - 1, core::kEditCols),
-                                 std::min(y + drag.height() - 1, core::kEditRows)});
+                                 std::min(y + drag.height() - 1, editor.PictureRows())});
   };
 
   editor.SelectEditWindow();
@@ -176,7 +181,7 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
         return;
       case kit::cmd::kMouseSelect: {
         const auto [mx, my] = editor.MouseCell();
-        if (my < 1 || my > core::kEditRows || mx < 1 || mx > core::kEditCols) break;
+        if (my < 1 || my > editor.PictureRows() || mx < 1 || mx > core::kEditCols) break;
         if (mx == x && my == y) {
           drop(x, y);
           return;
@@ -185,6 +190,13 @@ void CopyOrMoveArea(core::Editor& editor, bool move) {
         y = my;
         break;
       }
+      case core::command::kWheelUp:
+      case core::command::kWheelDown:
+        editor.ScrollView(command.code == core::command::kWheelUp ? -core::command::kWheelRows
+                                                                  : core::command::kWheelRows);
+        x = editor.kit.WhereX();
+        y = editor.kit.WhereY();
+        break;
       default:
         // The ghost's corner moves as the edit cursor does.
         if (const DragMove* m = FindDragMove(command.code)) {

@@ -21,11 +21,16 @@ namespace code {
 using namespace kit::cmd;
 inline constexpr std::uint8_t kTab = core::command::kTab;
 inline constexpr std::uint8_t kBackTab = core::command::kShiftTab;
+inline constexpr std::uint8_t kFirstRow = core::command::kFirstRow;
+inline constexpr std::uint8_t kLastRow = core::command::kLastRow;
+inline constexpr std::uint8_t kLastArea = core::command::kLastArea;
+inline constexpr std::uint8_t kWheelUp = core::command::kWheelUp;
+inline constexpr std::uint8_t kWheelDown = core::command::kWheelDown;
 }  // namespace code
 
 // The cursor moves of the two corner steps. At the first corner Left and
 // Right wrap within the row; at the second they stop at the first corner's
-// column and at column 80, and Home and PgUp do nothing.
+// column and at column 80, and Home, PgUp and Ctrl-PgUp do nothing.
 struct CornerMove {
   std::uint8_t code;
   CursorMove move;
@@ -35,7 +40,8 @@ constexpr CornerMove kCornerMoves[] = {
     {code::kHome, CursorMove::RowStart, false},   {code::kEnd, CursorMove::RowEnd, true},
     {code::kLeft, CursorMove::Left, true},        {code::kRight, CursorMove::Right, true},
     {code::kUp, CursorMove::Up, true},            {code::kDown, CursorMove::Down, true},
-    {code::kPgUp, CursorMove::Top, false},        {code::kPgDn, CursorMove::Bottom, true},
+    {code::kPgUp, CursorMove::PageUp, false},     {code::kPgDn, CursorMove::PageDown, true},
+    {code::kFirstRow, CursorMove::FirstRow, false}, {code::kLastRow, CursorMove::LastRow, true},
     {code::kTab, CursorMove::NextTab, true},      {code::kBackTab, CursorMove::PreviousTab, true},
 };
 
@@ -54,6 +60,8 @@ constexpr std::size_t kSecondPromptWidth = 77;
 constexpr kit::KeyWord kSpaceKey = kit::key::kSpace;
 constexpr kit::KeyWord kUpperL = 'L';
 constexpr kit::KeyWord kLowerL = 'l';
+constexpr kit::KeyWord kUpperA = 'A';
+constexpr kit::KeyWord kLowerA = 'a';
 
 using Position = core::EditCell;
 
@@ -62,8 +70,8 @@ Position Cursor(core::Editor& editor) {
   return {editor.kit.WhereX(), editor.kit.WhereY()};
 }
 
-bool InEditArea(Position p) {
-  return p.col >= 1 && p.col <= core::kEditCols && p.row >= 1 && p.row <= core::kEditRows;
+bool InPicture(const core::Editor& editor, Position p) {
+  return p.col >= 1 && p.col <= core::kEditCols && p.row >= 1 && p.row <= editor.PictureRows();
 }
 
 void GoTo(core::Editor& editor, Position p) {
@@ -93,25 +101,34 @@ class MarkingKeys {
  public:
   explicit MarkingKeys(kit::CommandProcessor& commands) : commands_(commands) {
     commands_.Bind(kSpaceKey, code::kSelect);
-    commands_.Bind(kUpperL, kLastAreaCommand);
-    commands_.Bind(kLowerL, kLastAreaCommand);
+    commands_.Bind(kUpperL, code::kLastArea);
+    commands_.Bind(kLowerL, code::kLastArea);
+    commands_.Bind(kUpperA, kWholePictureCommand);
+    commands_.Bind(kLowerA, kWholePictureCommand);
   }
   ~MarkingKeys() {
-    UnbindLastArea();
+    UnbindFirstCornerKeys();
     commands_.Unbind(kSpaceKey);
   }
   MarkingKeys(const MarkingKeys&) = delete;
   MarkingKeys& operator=(const MarkingKeys&) = delete;
-  void UnbindLastArea() {
-    commands_.Unbind(kUpperL);
-    commands_.Unbind(kLowerL);
+  // L, l, A and a are plain characters again.
+  void UnbindFirstCornerKeys() {
+    for (kit::KeyWord key : {kUpperL, kLowerL, kUpperA, kLowerA}) commands_.Unbind(key);
   }
 
  private:
   kit::CommandProcessor& commands_;
 };
 
-enum class FirstCorner { Accepted, Cancelled, LastArea };
+enum class FirstCorner { Accepted, Cancelled, LastArea, WholePicture };
+
+// The wheel moves the view three rows; the cursor stays in view.
+bool WheelTurned(core::Editor& editor, std::uint8_t command) {
+  if (command != code::kWheelUp && command != code::kWheelDown) return false;
+  editor.ScrollView(command == code::kWheelUp ? -core::command::kWheelRows : core::command::kWheelRows);
+  return true;
+}
 
 FirstCorner ChooseFirstCorner(core::Editor& editor) {
   for (;;) {
@@ -122,17 +139,22 @@ FirstCorner ChooseFirstCorner(core::Editor& editor) {
         return FirstCorner::Accepted;
       case code::kQuit:
         return FirstCorner::Cancelled;
-      case kLastAreaCommand:
+      case code::kLastArea:
         return FirstCorner::LastArea;
+      case kWholePictureCommand:
+        return FirstCorner::WholePicture;
       case code::kMouseSelect: {
         const Position click = editor.MouseCell();
         const Position p = Cursor(editor);
         if (click.col == p.col && click.row == p.row) return FirstCorner::Accepted;
-        if (InEditArea(click)) GoTo(editor, click);
+        if (InPicture(editor, click)) GoTo(editor, click);
         break;
       }
       default:
-        if (const CornerMove* m = FindMove(command.code)) editor.MoveCursor(m->move);
+        if (const CornerMove* m = FindMove(command.code))
+          editor.MoveCursor(m->move);
+        else
+          WheelTurned(editor, command.code);
         break;  // any other command is ignored
     }
   }
@@ -159,7 +181,7 @@ bool ChooseSecondCorner(core::Editor& editor, Position corner) {
         const Position p = Cursor(editor);
         if (click.col == p.col && click.row == p.row) {
           accepted = done = true;
-        } else if (InEditArea(click)) {
+        } else if (InPicture(editor, click)) {
           GoTo(editor, click);
           Confine(editor, corner);
         }
@@ -168,6 +190,8 @@ bool ChooseSecondCorner(core::Editor& editor, Position corner) {
       default:
         if (const CornerMove* m = FindMove(command.code); m != nullptr && m->atSecondCorner)
           SecondCornerMove(editor, *m, corner);
+        else if (WheelTurned(editor, command.code))
+          Confine(editor, corner);
         break;
     }
     ToggleHighlight(editor, Spanned(corner, Cursor(editor)));
@@ -196,11 +220,11 @@ std::optional<core::Area> MarkArea(core::Editor& editor) {
   editor.WriteTitlePrompt(environment::PadRight(kFirstPrompt, ' ', kFirstPromptWidth));
 
   const FirstCorner first = ChooseFirstCorner(editor);
-  if (first == FirstCorner::LastArea) {
+  if (first == FirstCorner::LastArea || first == FirstCorner::WholePicture) {
     editor.RestoreTitleRow();
-    return editor.LastArea();
+    return first == FirstCorner::LastArea ? editor.LastArea() : editor.WholePicture();
   }
-  keys.UnbindLastArea();
+  keys.UnbindFirstCornerKeys();
 
   std::optional<core::Area> result;
   if (first == FirstCorner::Accepted) {

@@ -1,8 +1,9 @@
 #pragma once
-// Marking a rectangle of the edit area: the user drives the edit cursor to
+// Marking a rectangle of the picture: the user drives the edit cursor to
 // the upper-left corner and accepts it, then to the lower-right corner
-// while the rectangle is shown in reverse video, and accepts again; or
-// takes the last area with L. On return every cell is as it was.
+// while the rectangle is shown in reverse video, and accepts again (the
+// view follows the cursor over the whole picture); or takes the last area
+// with L, or the whole picture with A. On return every cell is as it was.
 
 #include <optional>
 
@@ -11,7 +12,7 @@
 namespace canvaro::areas {
 
 // Command codes that exist only while an area is being marked.
-inline constexpr std::uint8_t kLastAreaCommand = 250;  // L, l at the first corner
+inline constexpr std::uint8_t kWholePictureCommand = 236;  // A, a at the first corner
 
 // Lets the user mark an area; nothing when it was cancelled (Esc or the
 // right button at either corner). The area always has left <= right and

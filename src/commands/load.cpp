@@ -58,6 +58,9 @@ constexpr std::uint8_t kScrollTrack = 0xB0;
 constexpr char kFinderMessage[] = "Finding Screen Files";
 constexpr char kFinderHeader[] = "[ Please Wait ]";
 
+constexpr char kOnlyTheFirstRows[] = "Only the first 999 rows loaded";
+static_assert(core::kMaxPictureRows == 999, "the message names the tallest picture");
+
 void ThreeBeeps(kit::Kit& kit) { kit.Write("\a\a\a"); }
 
 }  // namespace
@@ -143,13 +146,24 @@ std::optional<BinaryScreen> ReadBinaryScreenFile(platform::Dos& dos, environment
   return screen;
 }
 
-// A binary screen's cells into the edit area, as many rows as it holds.
-void PutBinaryScreen(core::Editor& editor, const BinaryScreen& screen) {
+// A binary screen's cells into the picture, every row it holds (999 at
+// most); the rows the picture then has.
+int PutBinaryScreen(core::Editor& editor, const BinaryScreen& screen) {
   kit::Window& edit = editor.EditWindow();
-  const int rows = std::min(static_cast<int>(screen.Rows()), core::kEditRows);
+  const int rows = std::min(static_cast<int>(screen.Rows()), core::kMaxPictureRows);
   for (int row = 1; row <= rows; ++row)
     for (int col = 1; col <= core::kEditCols; ++col)
       edit.SetCellAt(col, row, screen.cells[static_cast<std::size_t>((row - 1) * core::kEditCols + (col - 1))]);
+  return std::max(rows, core::kMinPictureRows);
+}
+
+// The rows of a loaded picture: the lowest row the file stored a character
+// in, or the height its record gives character data, whichever is larger,
+// and never fewer than a screen's.
+int LoadedRows(const Interpreter& interpreter, const std::optional<SauceRecord>& record) {
+  int rows = std::max(core::kMinPictureRows, interpreter.LowestStoredRow());
+  if (record && record->DataType() == screenfiles::kSauceCharacterData) rows = std::max(rows, int{record->TInfo(2)});
+  return std::min(rows, core::kMaxPictureRows);
 }
 
 // A load that could not open or read its file: three beeps, and the title
@@ -183,6 +197,9 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
 
   // The picture of before comes back if a read fails on the way.
   const core::Editor::KeptPicture before = editor.KeepPicture();
+  // While a file is read the picture is as tall as a picture can be; it
+  // takes the rows the file stored in at the end.
+  editor.EditWindow().SetRows(core::kMaxPictureRows, kit::Cell{' ', kLoadClearAttr});
   editor.SelectEditWindow();
   kit.SetTextAttr(kLoadClearAttr);
   kit.ClrScr();
@@ -195,8 +212,9 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
   platform::Failure readFailure;
   std::optional<SauceRecord> record;
   std::optional<bool> binaryIce;  // a binary screen's iCE flag
+  int binaryRows = 0;
   if (std::optional<BinaryScreen> binary = ReadBinaryScreenFile(dos, file, name)) {
-    PutBinaryScreen(editor, *binary);
+    binaryRows = PutBinaryScreen(editor, *binary);
     record = std::move(binary->sauce);
     binaryIce = binary->iceColours;
   } else {
@@ -215,6 +233,7 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
   }
   // The whole file was read: a failing close only beeps.
   if (closeError != platform::dos_error::kOk) kit.Beep();
+  editor.SetPictureRows(binaryIce ? binaryRows : LoadedRows(interpreter, record));
 
   // The attribute in force now is the file's last; it becomes the edit
   // window's own, that is the current attribute.
@@ -230,6 +249,7 @@ LoadResult LoadScreenFile(core::Editor& editor, const std::string& name,
     const kit::KeepCurrentWindow keep(kit);
     editor.RefreshPosition();
   }
+  if (interpreter.DroppedPastLastRow()) editor.ShowTitleMessage(kOnlyTheFirstRows);
   editor.ShowMouse();
   return {LoadOutcome::Loaded, {}};
 }

@@ -237,7 +237,7 @@ PlayedFile FileToPlay(core::Editor& editor) {
   }
   played.bytes.clear();
   const screenfiles::CellRows rows =
-      ReadWindowArea(editor.EditWindow(), core::Area{1, 1, core::kEditCols, core::kEditRows});
+      ReadWindowArea(editor.EditWindow(), editor.WholePicture());
   const bool ice = editor.IceColours();
   const bool blank = std::all_of(rows.begin(), rows.end(), [ice](const screenfiles::CellRow& row) {
     return std::all_of(row.begin(), row.end(), [ice](kit::Cell cell) { return ShowsNothing(cell, ice); });

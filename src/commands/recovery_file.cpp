@@ -289,7 +289,7 @@ RecoverySnapshot RecoveryKeeper::Snapshot() const {
   // Inside a command the picture may be half changed (an area being
   // dragged): the state before the command is the finished one.
   if (const core::ScreenState* before = editor_.InCommand() ? editor_.Steps().Before() : nullptr) {
-    snapshot.cells.assign(before->cells.begin(), before->cells.end());
+    snapshot.cells = editor_.PictureCellsBeforeCommand();
     snapshot.iceColours = before->record.iceColours;
     snapshot.sauce = before->record.sauce;
   } else {

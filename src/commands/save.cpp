@@ -244,9 +244,9 @@ void SaveScreen(core::Editor& editor) {
                                       static_cast<StartAction>(action), EditorScreenExtras(editor)));
   }
   editor.ShowMouse();
-  // Only the whole edit area written puts the picture in a file; after a
-  // part, the rest is still unsaved work.
-  const bool wholeArea = *area == core::Area{1, 1, core::kEditCols, core::kEditRows};
+  // Only the whole picture written puts it in a file; after a part, the
+  // rest is still unsaved work.
+  const bool wholeArea = *area == editor.WholePicture();
   if (wholeArea && std::all_of(results.begin(), results.end(), [](const ScreenFileResult& r) { return r.ok(); }))
     editor.MarkSaved();
   editor.ShowTitleMessage(SaveMessage(written, results));

@@ -71,14 +71,15 @@ std::string PngScreenBytes(std::span<const CellRow> rows) {
 constexpr char kUsage[] =
     "Usage: canvaro-convert [options] INPUT... OUTPUT\n"
     "\n"
-    "Loads each INPUT in order into the 80 x 23 edit area, exactly as the\n"
-    "editor's load command does (every file cleared and executed as ANSI and\n"
-    "text, a .AVT file, in any case, also with its Avatar codes; a binary\n"
-    "screen, .BIN or a record saying binary text, read straight into the\n"
-    "cells; the interpreter's colour and saved cursor carry from one file to\n"
-    "the next), then writes the area to OUTPUT as the save command does. The\n"
-    "extension of OUTPUT (what follows the last dot of its last part), in any\n"
-    "case, selects the writer:\n"
+    "Loads each INPUT in order into the picture, exactly as the editor's load\n"
+    "command does (every file cleared and executed as ANSI and text, a .AVT\n"
+    "file, in any case, also with its Avatar codes; a binary screen, .BIN or\n"
+    "a record saying binary text, read straight into the cells; the picture\n"
+    "has 80 columns and the rows the file stores, 23 to 999; the\n"
+    "interpreter's colour and saved cursor carry from one file to the next),\n"
+    "then writes the area, by default every row, to OUTPUT as the save\n"
+    "command does. The extension of OUTPUT (what follows the last dot of its\n"
+    "last part), in any case, selects the writer:\n"
     "  .ANS  ANSI          .AVT  Avatar       .PAS, .INC  program source\n"
     "  .BIN  binary (each cell as character and attribute byte, row by row)\n"
     "  .UTF8ANS  ANSI in UTF-8 for today's terminals (no SAUCE record)\n"
@@ -104,8 +105,9 @@ constexpr char kUsage[] =
     "sequence ESC [ Ps1 ; Ps2 * r in the file changes the speed on the way.\n"
     "\n"
     "Options:\n"
-    "  --area L,T,R,B          edit-area columns L..R and rows T..B to write\n"
-    "                          (default 1,1,80,23)\n"
+    "  --area L,T,R,B          columns L..R and rows T..B of the picture to\n"
+    "                          write (default the whole picture: 1,1,80 and\n"
+    "                          its last row)\n"
     "  --start none|home|clear what the file begins with (default none; a\n"
     "                          picture or a binary file begins with nothing)\n"
     "  --no-sauce              write no SAUCE record (a recording: no title)\n"
@@ -125,8 +127,7 @@ constexpr char kUsage[] =
     "written, 2 wrong usage.\n";
 
 struct Options {
-  core::Area area{1, 1, core::kEditCols, core::kEditRows};
-  bool areaGiven = false;
+  std::optional<core::Area> area;  // none: the whole picture
   StartAction start = StartAction::None;
   bool startGiven = false;
   std::optional<LineSpeed> bps;
@@ -144,7 +145,7 @@ struct UsageError : std::runtime_error {
 };
 
 int ParseNumber(const std::string& text, const std::string& what) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
     throw UsageError("--area: " + what + " is not a number: \"" + platform::QuoteName(text) + "\"");
   return std::stoi(text);
 }
@@ -162,8 +163,8 @@ core::Area ParseArea(const std::string& text) {
                         ParseNumber(parts[3], "B")};
   if (area.left < 1 || area.left > area.right || area.right > core::kEditCols)
     throw UsageError("--area: columns must satisfy 1 <= L <= R <= 80");
-  if (area.top < 1 || area.top > area.bottom || area.bottom > core::kEditRows)
-    throw UsageError("--area: rows must satisfy 1 <= T <= B <= 23");
+  if (area.top < 1 || area.top > area.bottom || area.bottom > core::kMaxPictureRows)
+    throw UsageError("--area: rows must satisfy 1 <= T <= B <= 999");
   return area;
 }
 
@@ -203,7 +204,7 @@ void CheckPlayOptions(const Options& options) {
   if (!cast && !stream) return;
   const char* what = cast ? "a .cast recording" : "a stream (--bps with OUTPUT \"-\")";
   if (options.inputs.size() != 1) throw UsageError(std::string(what) + " takes one INPUT");
-  if (options.areaGiven || options.startGiven) throw UsageError(std::string("--area and --start do not apply to ") + what);
+  if (options.area || options.startGiven) throw UsageError(std::string("--area and --start do not apply to ") + what);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -234,7 +235,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.reading = reading;
     } else if (arg == "--area" || arg.rfind("--area=", 0) == 0) {
       options.area = ParseArea(value("--area"));
-      options.areaGiven = true;
     } else if (arg == "--start" || arg.rfind("--start=", 0) == 0) {
       options.start = ParseStart(value("--start"));
       options.startGiven = true;
@@ -487,12 +487,21 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     }
   }
 
+  // The area lies within the picture the files made.
+  const core::Area area = options.area.value_or(editor.WholePicture());
+  if (area.bottom > editor.PictureRows()) {
+    err << "canvaro-convert: --area: rows must satisfy 1 <= T <= B <= " << editor.PictureRows()
+        << ", the picture's rows\n\n"
+        << kUsage;
+    shell.Shutdown();
+    return kConvertUsage;
+  }
   ScreenExtras extras = EditorScreenExtras(editor);
   if (options.noSauce) extras.sauce.reset();
   int status = 0;
   for (const OutputTarget& target : targets) {
     if (target.file == kStandardOutput) {
-      const CellRows rows = ReadWindowArea(editor.EditWindow(), options.area);
+      const CellRows rows = ReadWindowArea(editor.EditWindow(), area);
       EncodeScreenFile(*target.format, rows, options.start, extras, [&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       });
@@ -501,14 +510,14 @@ int Convert(const Options& options, std::ostream& out, std::ostream& err, const 
     }
     if (!target.format) {
       if (const std::optional<std::string> problem =
-              WritePicture(dos, editor.EditWindow(), target.file, options.area, tools.renderPng)) {
+              WritePicture(dos, editor.EditWindow(), target.file, area, tools.renderPng)) {
         err << "canvaro-convert: " << *problem << "\n";
         status = kConvertFailure;
       }
       continue;
     }
     const ScreenFileResult result =
-        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, options.area, options.start,
+        WriteWindowArea(kit, dos, editor.EditWindow(), target.file, *target.format, area, options.start,
                         extras);
     if (!result.ok()) {
       const char* what = result.stage == ScreenFileResult::Stage::NotCreated ? "create" : "write";

@@ -18,14 +18,24 @@ struct EditPosition {
   int col, row;
 };
 
+// What a move needs to know besides the cursor: the picture's rows and the
+// rows in view.
+struct MoveBounds {
+  int rows;     // the picture's last row
+  int viewTop;  // the view's first row
+  int viewRows; // rows in view
+  constexpr int ViewBottom() const { return viewTop + viewRows - 1; }
+};
+
 // The last tab stop: Tab from column 72 and beyond goes here.
 constexpr int kLastTabStop = 79;
 
-// Where a move takes the cursor from column x, row y.
-constexpr EditPosition MoveTarget(CursorMove move, int x, int y) {
+// Where a move takes the cursor from column x, row y; PgUp and PgDn at the
+// view's edge go one view further, the view then following the cursor.
+constexpr EditPosition MoveTarget(CursorMove move, int x, int y, MoveBounds b) {
   switch (move) {
     case CursorMove::NextRow:
-      return {1, std::min(y + 1, kEditRows)};
+      return {1, std::min(y + 1, b.rows)};
     case CursorMove::RowStart:
       return {1, y};
     case CursorMove::RowEnd:
@@ -37,11 +47,15 @@ constexpr EditPosition MoveTarget(CursorMove move, int x, int y) {
     case CursorMove::Up:
       return {x, std::max(y - 1, 1)};
     case CursorMove::Down:
-      return {x, std::min(y + 1, kEditRows)};
-    case CursorMove::Top:
+      return {x, std::min(y + 1, b.rows)};
+    case CursorMove::PageUp:
+      return {x, y == b.viewTop ? std::max(y - b.viewRows, 1) : b.viewTop};
+    case CursorMove::PageDown:
+      return {x, y == b.ViewBottom() ? std::min(y + b.viewRows, b.rows) : b.ViewBottom()};
+    case CursorMove::FirstRow:
       return {x, 1};
-    case CursorMove::Bottom:
-      return {x, kEditRows};
+    case CursorMove::LastRow:
+      return {x, b.rows};
     case CursorMove::NextTab:
       return {x < 72 ? ((x + 8) & ~7) : kLastTabStop, y};
     case CursorMove::PreviousTab:
@@ -50,11 +64,20 @@ constexpr EditPosition MoveTarget(CursorMove move, int x, int y) {
   return {x, y};
 }
 
-static_assert(MoveTarget(CursorMove::NextTab, 1, 1).col == 8);
-static_assert(MoveTarget(CursorMove::NextTab, 71, 1).col == 72);
-static_assert(MoveTarget(CursorMove::NextTab, 72, 1).col == 79);
-static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1).col == 8);
-static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1).col == 72);
+constexpr MoveBounds kOneScreen{kEditRows, 1, kEditRows};
+static_assert(MoveTarget(CursorMove::NextTab, 1, 1, kOneScreen).col == 8);
+static_assert(MoveTarget(CursorMove::NextTab, 71, 1, kOneScreen).col == 72);
+static_assert(MoveTarget(CursorMove::NextTab, 72, 1, kOneScreen).col == 79);
+static_assert(MoveTarget(CursorMove::PreviousTab, 9, 1, kOneScreen).col == 8);
+static_assert(MoveTarget(CursorMove::PreviousTab, 80, 1, kOneScreen).col == 72);
+// On a picture that fits, PgUp and PgDn go to rows 1 and 23 and stay there.
+static_assert(MoveTarget(CursorMove::PageDown, 5, 7, kOneScreen).row == 23);
+static_assert(MoveTarget(CursorMove::PageDown, 5, 23, kOneScreen).row == 23);
+static_assert(MoveTarget(CursorMove::PageUp, 5, 1, kOneScreen).row == 1);
+// On a taller one they go a view further from the view's edge.
+static_assert(MoveTarget(CursorMove::PageDown, 5, 23, MoveBounds{100, 1, 23}).row == 46);
+static_assert(MoveTarget(CursorMove::PageDown, 5, 90, MoveBounds{100, 78, 23}).row == 100);
+static_assert(MoveTarget(CursorMove::PageUp, 5, 30, MoveBounds{100, 30, 23}).row == 7);
 
 // Bytes the console acts on instead of storing them.
 constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<std::uint8_t>(c)); }
@@ -62,15 +85,16 @@ constexpr bool ConsoleActs(char c) { return kit::IsConsoleControl(static_cast<st
 }  // namespace
 
 // Writes text at the cursor through the console, except that a character
-// stored in the edit area's last cell (80, 23) leaves the cursor there
-// instead of wrapping and scrolling the picture: the next one replaces it.
-// A line feed there still scrolls, as the console does. With `controls`
-// Store, the bytes the console would act on are stored like any other.
+// stored in the picture's last cell (column 80 of its last row) leaves the
+// cursor there instead of wrapping and scrolling the picture: the next one
+// replaces it. A line feed there still scrolls the whole picture, as the
+// console does. With `controls` Store, the bytes the console would act on
+// are stored like any other.
 void Editor::WriteAtCursor(std::string_view text, ControlBytes controls) {
   for (const char c : text) {
     const bool acts = controls == ControlBytes::Act && ConsoleActs(c);
-    if (!acts && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
-      editWindow_->SetCellAt(kEditCols, kEditRows, kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
+    if (!acts && kit.WhereX() == kEditCols && kit.WhereY() == PictureRows()) {
+      editWindow_->SetCellAt(kEditCols, PictureRows(), kit::Cell{static_cast<std::uint8_t>(c), CurrentAttribute()});
       lastCellStored_ = true;
     } else {
       if (acts)
@@ -128,7 +152,7 @@ void Editor::InsertLine() {
   SelectEditWindow();
   const int y = kit.WhereY();
   kit::Window& w = *editWindow_;
-  for (int r = kEditRows; r > y; --r) w.CopyRow(r - 1, r);
+  for (int r = PictureRows(); r > y; --r) w.CopyRow(r - 1, r);
   w.WriteString(1, y, kBlankRow, CurrentAttribute());
   ShowMouse();
 }
@@ -138,16 +162,16 @@ void Editor::DeleteLine() {
   SelectEditWindow();
   const int y = kit.WhereY();
   kit::Window& w = *editWindow_;
-  for (int r = y; r < kEditRows; ++r) w.CopyRow(r + 1, r);
+  for (int r = y; r < PictureRows(); ++r) w.CopyRow(r + 1, r);
   // The last row keeps its attributes; only its characters become spaces.
-  w.WriteChars(1, kEditRows, kBlankRow);
+  w.WriteChars(1, PictureRows(), kBlankRow);
   ShowMouse();
 }
 
 void Editor::Backspace() {
   HideMouse();
   SelectEditWindow();
-  if (eraseLastCell_ && kit.WhereX() == kEditCols && kit.WhereY() == kEditRows) {
+  if (eraseLastCell_ && kit.WhereX() == kEditCols && kit.WhereY() == PictureRows()) {
     // Right after a character was stored in the last cell, where the
     // cursor stayed: that character is the one to erase.
     DeleteChar();
@@ -163,8 +187,20 @@ void Editor::Backspace() {
 
 void Editor::MoveCursor(CursorMove move) {
   SelectEditWindow();
-  const EditPosition to = MoveTarget(move, kit.WhereX(), kit.WhereY());
+  const MoveBounds bounds{PictureRows(), editWindow_->ViewTop(), kEditRows};
+  const EditPosition to = MoveTarget(move, kit.WhereX(), kit.WhereY(), bounds);
+  // A page from the view's edge moves the view a page too.
+  if ((move == CursorMove::PageUp || move == CursorMove::PageDown) && to.row != kit.WhereY() &&
+      (to.row < bounds.viewTop || to.row > bounds.ViewBottom()))
+    editWindow_->SetViewTop(bounds.viewTop + (to.row - kit.WhereY()));
   kit.GotoXY(to.col, to.row);
+}
+
+void Editor::ScrollView(int rows) {
+  SelectEditWindow();
+  editWindow_->SetViewTop(editWindow_->ViewTop() + rows);
+  const int top = editWindow_->ViewTop();
+  kit.GotoXY(kit.WhereX(), std::clamp(kit.WhereY(), top, top + kEditRows - 1));
 }
 
 void Editor::SwitchTypingMode() {

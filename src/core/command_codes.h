@@ -45,6 +45,8 @@ inline constexpr std::uint8_t kSetCharFirst = 211;  // F1..F10: character 1..10 
 inline constexpr std::uint8_t kSetCharLast = 220;
 inline constexpr std::uint8_t kChooseSetFirst = 221;  // Alt-F1..F10, Ctrl-F1..F5: set 1..15
 inline constexpr std::uint8_t kChooseSetLast = 235;
+inline constexpr std::uint8_t kWheelUp = 237;    // the mouse wheel: the view three rows up
+inline constexpr std::uint8_t kWheelDown = 238;  // and three rows down
 inline constexpr std::uint8_t kControlCode = 240;
 inline constexpr std::uint8_t kSwitchIntensity = 241;
 inline constexpr std::uint8_t kCharSetMenu = 242;
@@ -55,12 +57,18 @@ inline constexpr std::uint8_t kFrameArea = 246;
 inline constexpr std::uint8_t kDoubleImage = 247;
 inline constexpr std::uint8_t kUndo = 248;          // Alt-Backspace, F11
 inline constexpr std::uint8_t kRedo = 249;          // F12
-inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments
+inline constexpr std::uint8_t kLastArea = 250;      // L, l at the first corner of a marking
+inline constexpr std::uint8_t kScreenRecord = 251;  // Alt-T: title, author, group, comments, rows
+inline constexpr std::uint8_t kFirstRow = 252;      // Ctrl-PgUp, Alt-PgUp: the picture's first row
+inline constexpr std::uint8_t kLastRow = 253;       // Ctrl-PgDn, Alt-PgDn: its last row
 inline constexpr std::uint8_t kPlayScreen = 254;    // Alt-K: play as a caller sees it
 
 static_assert(kTypedChar == 1 && kEnter == 3 && kFastMenu == 4 && kMouseClick == 6, "the kit's codes");
 static_assert(kHome == 8 && kDown == 13 && kPgUp == 18 && kPgDn == 19, "the kit's cursor codes");
 static_assert(kSetCharLast - kSetCharFirst + 1 == 10, "ten characters per set");
 static_assert(kChooseSetLast - kChooseSetFirst + 1 == 15, "fifteen character sets");
+
+// One turn of the mouse wheel moves the view this many rows.
+inline constexpr int kWheelRows = 3;
 
 }  // namespace canvaro::core::command

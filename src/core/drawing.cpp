@@ -34,7 +34,7 @@ static_assert(kArmsByChar[0xB3] == (kArmUp | kArmDown), "a vertical line joins u
 int ArmsOfChar(std::uint8_t ch) { return kArmsByChar[ch]; }
 
 int ArmsOfCell(const Editor& editor, int column, int row) {
-  if (column < 1 || column > kEditCols || row < 1 || row > kEditRows) return 0;
+  if (column < 1 || column > kEditCols || row < 1 || row > editor.PictureRows()) return 0;
   return ArmsOfChar(editor.EditWindow().CellAt(column, row).ch);
 }
 

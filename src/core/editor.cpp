@@ -1,5 +1,7 @@
 #include "core/editor.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/char_sets.h"
@@ -29,9 +31,14 @@ constexpr int kNoEditWindow = 15;
 
 }  // namespace
 
-Editor::Editor(kit::Kit& kitRef, platform::Dos& dosRef, platform::Clock& clockRef,
-               platform::Speaker& speakerRef)
-    : kit(kitRef), dos(dosRef), clock(clockRef), speaker(speakerRef), history_(std::make_unique<History>()) {}
+Editor::Editor(kit::Kit& kitRef, platform::Dos& dosRef, platform::Clock& clockRef, platform::Speaker& speakerRef,
+               std::pmr::memory_resource* memory)
+    : kit(kitRef),
+      dos(dosRef),
+      clock(clockRef),
+      speaker(speakerRef),
+      history_(std::make_unique<History>()),
+      memory_(memory) {}
 
 Editor::~Editor() = default;
 
@@ -74,10 +81,13 @@ void Editor::MarkSaved() { history_->MarkSaved(); }
 void Editor::OpenEditWindow() {
   editWindow_ = kit::Window::Create(kit, kEditLeft, kEditTopRow, kEditRight, kEditBottom, kDialogColours,
                                     kPlainWindow);
-  if (!editWindow_ || !editWindow_->Show()) {
+  // Room for the tallest picture, in the program's image; the window shows
+  // 23 rows of it and follows the cursor.
+  if (!editWindow_ || !editWindow_->EnableContent(kMaxPictureRows, memory_) || !editWindow_->Show()) {
     editWindow_.reset();
     FailToOpen(kNoEditWindow);
   }
+  editWindow_->SetFollowCursor(true);
   kit.SetTextAttr(kBlankEditAttr);
   kit.ClrScr();
 }
@@ -93,10 +103,10 @@ bool Editor::InCommand() const { return history_->InCommand(); }
 void Editor::BeginCommand() {
   eraseLastCell_ = std::exchange(lastCellStored_, false);
   loadedFile_ = false;
-  history_->Begin(CaptureScreen(*this));
+  history_->Begin(*editWindow_, CaptureScreen(*this));
 }
 
-void Editor::EndCommand(bool typedChar) { history_->End(CaptureScreen(*this), typedChar); }
+void Editor::EndCommand(bool typedChar) { history_->End(*editWindow_, CaptureScreen(*this), typedChar); }
 
 void Editor::MarkLoading() {
   MarkSaved();
@@ -104,29 +114,53 @@ void Editor::MarkLoading() {
 }
 
 void Editor::EndCutShortCommand() {
-  if (const ScreenState* before = history_->Before())
-    finishedPicture_.assign(before->cells.begin(), before->cells.end());
+  if (history_->InCommand()) finishedPicture_ = PictureCellsBeforeCommand();
   EndCommand(false);
+}
+
+// The picture before the command under way: its rows then, each row the
+// command wrote as the change log kept it.
+std::vector<kit::Cell> Editor::PictureCellsBeforeCommand() const {
+  const kit::Window& w = *editWindow_;
+  std::vector<kit::Cell> cells;
+  cells.reserve(static_cast<std::size_t>(w.RowsAtBegin() * kEditCols));
+  for (int row = 1; row <= w.RowsAtBegin(); ++row) {
+    const std::span<const kit::Cell> now = w.ContentRow(row);
+    cells.insert(cells.end(), now.begin(), now.end());
+  }
+  const std::vector<int>& changed = w.ChangedRows();
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i] > w.RowsAtBegin()) continue;
+    const std::span<const kit::Cell> before = w.RowBefore(i);
+    std::copy(before.begin(), before.end(), cells.begin() + (changed[i] - 1) * kEditCols);
+  }
+  return cells;
 }
 
 std::vector<kit::Cell> Editor::PictureCells() const {
   std::vector<kit::Cell> cells;
-  cells.reserve(static_cast<std::size_t>(kEditCols * kEditRows));
-  for (int row = 1; row <= kEditRows; ++row) {
-    for (int col = 1; col <= kEditCols; ++col) cells.push_back(editWindow_->CellAt(col, row));
+  cells.reserve(static_cast<std::size_t>(kEditCols * PictureRows()));
+  for (int row = 1; row <= PictureRows(); ++row) {
+    const std::span<const kit::Cell> cellsOfRow = editWindow_->ContentRow(row);
+    cells.insert(cells.end(), cellsOfRow.begin(), cellsOfRow.end());
   }
   return cells;
+}
+
+int Editor::PictureRows() const { return editWindow_->Rows(); }
+
+int Editor::ViewTop() const { return editWindow_->ViewTop(); }
+
+void Editor::SetPictureRows(int rows) {
+  editWindow_->SetRows(std::clamp(rows, kMinPictureRows, kMaxPictureRows), kit::Cell{' ', kBlankEditAttr});
 }
 
 Editor::KeptPicture Editor::KeepPicture() const {
   KeptPicture kept;
   const kit::Window& edit = *editWindow_;
-  kept.rows = edit.Height();
-  kept.cells.reserve(static_cast<std::size_t>(edit.Width() * kept.rows));
-  for (int row = 1; row <= kept.rows; ++row) {
-    const std::vector<kit::Cell> cells = edit.ReadCells(1, row, edit.Width());
-    kept.cells.insert(kept.cells.end(), cells.begin(), cells.end());
-  }
+  kept.rows = PictureRows();
+  kept.cells = PictureCells();
+  kept.viewTop = edit.ViewTop();
   kept.cursor = EditCell{edit.CursorCol(), edit.CursorRow()};
   kept.attr = CurrentAttribute();
   return kept;
@@ -135,9 +169,11 @@ Editor::KeptPicture Editor::KeepPicture() const {
 void Editor::PutBackPicture(const KeptPicture& kept) {
   kit::Window& edit = *editWindow_;
   const int width = edit.Width();
+  edit.SetRows(kept.rows, kit::Cell{' ', kBlankEditAttr});
   for (int row = 1; row <= kept.rows; ++row)
-    for (int col = 1; col <= width; ++col)
-      edit.SetCellAt(col, row, kept.cells[static_cast<std::size_t>((row - 1) * width + (col - 1))]);
+    edit.PutContentRow(row, std::span<const kit::Cell>(kept.cells).subspan(static_cast<std::size_t>((row - 1) * width),
+                                                                          static_cast<std::size_t>(width)));
+  edit.SetViewTop(kept.viewTop);
   SetCurrentAttribute(kept.attr);
   SelectEditWindow();
   kit.GotoXY(kept.cursor.col, kept.cursor.row);
@@ -165,7 +201,10 @@ void Editor::SetScreenInterpreter(std::unique_ptr<screenfiles::Interpreter> inte
 
 void Editor::SelectEditWindow() { editWindow_->Select(); }
 
-EditCell Editor::MouseCell() const { return {kit.MouseX(), kit.MouseY() - (kEditTopRow - 1)}; }
+EditCell Editor::MouseCell() const {
+  const int viewRow = kit.MouseY() - (kEditTopRow - 1);
+  return {kit.MouseX(), viewRow < 1 ? 0 : editWindow_->ViewTop() + viewRow - 1};
+}
 
 void Editor::HideMouse() { kit.HideMouse(); }
 

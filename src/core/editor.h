@@ -3,10 +3,12 @@
 // and the core services the other subsystems call (putting text at the
 // cursor, the status line refreshes, the current attribute).
 //
-// The picture lives only in the edit window's cells: no copy is kept here.
+// The picture lives in the edit window's content: 80 columns by 23 to 999
+// rows, of which the edit window shows 23; no copy is kept here.
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "kit/command_processor.h"
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "screenfiles/interpreter.h"
 #include "screenfiles/line_speed.h"
 #include "screenfiles/sauce.h"
 
@@ -39,18 +42,24 @@ namespace canvaro::core {
 class History;
 
 // The edit area: the 80 x 23 interior of the edit window on screen rows
-// 3..25. Edit positions are column 1..80, row 1..23.
+// 3..25, a view of the picture. The picture has 80 columns and from 23 to
+// 999 rows (999 fits the status row's three digits); a new picture, and
+// any that fits, has 23. Edit positions are picture positions: column
+// 1..80, row 1..the picture's rows.
 inline constexpr int kEditCols = 80;
 inline constexpr int kEditRows = 23;
-inline constexpr int kEditTopRow = 3;  // screen row of edit row 1
+inline constexpr int kEditTopRow = 3;  // screen row of the view's first row
+inline constexpr int kMinPictureRows = kEditRows;
+inline constexpr int kMaxPictureRows = 999;
+static_assert(kMinPictureRows == screenfiles::kLeastPictureRows, "the interpreter's least picture is a screen's");
 
-// A rectangle of the edit area, left <= right and top <= bottom.
+// A rectangle of the picture, left <= right and top <= bottom.
 struct Area {
   int left = 1, top = 1, right = 1, bottom = 1;
   friend bool operator==(const Area&, const Area&) = default;
 };
 
-// A cell of the edit area by column and row; it may lie outside the area.
+// A cell of the picture by column and row; it may lie outside it.
 struct EditCell {
   int col = 1, row = 1;
   friend bool operator==(const EditCell&, const EditCell&) = default;
@@ -58,9 +67,23 @@ struct EditCell {
 
 enum class TypingMode { Overwrite, Insert };
 
-// The cursor moves of the edit area (Enter, Home, End, the arrows, PgUp,
-// PgDn, Tab and Shift-Tab).
-enum class CursorMove { NextRow, RowStart, RowEnd, Left, Right, Up, Down, Top, Bottom, NextTab, PreviousTab };
+// The cursor moves of the edit area (Enter, Home, End, the arrows, PgUp and
+// PgDn, Ctrl-PgUp and Ctrl-PgDn, Tab and Shift-Tab).
+enum class CursorMove {
+  NextRow,
+  RowStart,
+  RowEnd,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  FirstRow,
+  LastRow,
+  NextTab,
+  PreviousTab
+};
 
 // Line styles 1..4 draw; 5 is drawing off.
 inline constexpr int kDrawingOff = 5;
@@ -76,7 +99,10 @@ std::string LastPathPart(std::string_view path);
 
 class Editor {
  public:
-  Editor(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker);
+  // The picture's cells come from `memory` (the program's image, so that a
+  // shell swaps them out with the rest).
+  Editor(kit::Kit& kit, platform::Dos& dos, platform::Clock& clock, platform::Speaker& speaker,
+         std::pmr::memory_resource* memory = std::pmr::get_default_resource());
   ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
@@ -92,8 +118,8 @@ class Editor {
   // attribute, remembers that attribute and the cursor shape to give back
   // at exit, builds the character sets and resets the editor-wide state.
   void PrepareScreen();
-  // Opens the edit window, blank. Throws platform::ProgramExit (15, after
-  // four beeps) when it cannot be created.
+  // Opens the edit window over a blank picture of 23 rows. Throws
+  // platform::ProgramExit (15, after four beeps) when it cannot be created.
   void OpenEditWindow();
   // A fresh command processor for the edit window's keys, typing control
   // characters; the command shell binds its keys.
@@ -148,8 +174,23 @@ class Editor {
   // Erases to the left of the cursor (the Backspace key) in the typing mode.
   void Backspace();
   // Moves the edit cursor; Left and Right wrap within the row, the others
-  // stop at the edges.
+  // stop at the picture's edges. PgUp and PgDn go to the view's first and
+  // last row, and from there one view further; the view follows the cursor.
   void MoveCursor(CursorMove move);
+  // The mouse wheel: the view moves `rows` rows (up when negative) while the
+  // picture has rows beyond it; the cursor stays in its row while that is in
+  // view, else on the view's nearest row.
+  void ScrollView(int rows);
+
+  // ---- The picture ----
+  // Its rows (23..999), and the rows the edit window shows from.
+  int PictureRows() const;
+  int ViewTop() const;
+  // The whole picture as an area.
+  Area WholePicture() const { return Area{1, 1, kEditCols, PictureRows()}; }
+  // Changes the number of rows: rows added at the bottom are blank, as a
+  // new picture is (spaces in attribute 0x03); rows cut are gone.
+  void SetPictureRows(int rows);
   // Insert or overwrite, shown on the status row.
   void SwitchTypingMode();
 
@@ -187,14 +228,17 @@ class Editor {
   // Another title was put on the terminal meanwhile: the next RefreshTitles
   // sends the editor's again.
   void ForgetTerminalTitle() { terminalTitle_.clear(); }
-  // The edit area's cells, row by row.
+  // The picture's cells, row by row, every row.
   std::vector<kit::Cell> PictureCells() const;
+  // The same as they were before the command under way (only inside one).
+  std::vector<kit::Cell> PictureCellsBeforeCommand() const;
   // The picture as it stands, kept so that a load that cannot finish puts
-  // it back: every cell of the edit window, row by row, whatever their
-  // number, the edit cursor and the current attribute.
+  // it back: every cell of the picture, row by row, whatever their number,
+  // the view, the edit cursor and the current attribute.
   struct KeptPicture {
     int rows = 0;
     std::vector<kit::Cell> cells;
+    int viewTop = 1;
     EditCell cursor;
     std::uint8_t attr = 0;
   };
@@ -210,8 +254,9 @@ class Editor {
   void TakeAttributeUnderCursor();
 
   // ---- Mouse ----
-  // The edit-area cell under the mouse pointer (the edit area starts on
-  // screen row 3): outside the area for a click on the title or status row.
+  // The picture cell under the mouse pointer (the edit area starts on
+  // screen row 3 with the view's first row): row 0, outside the picture,
+  // for a click on the title or status row.
   EditCell MouseCell() const;
   void HideMouse();
   // Shows the pointer again when a mouse is present.
@@ -278,6 +323,7 @@ class Editor {
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
   std::vector<kit::Cell> finishedPicture_;
+  std::pmr::memory_resource* memory_;
 
   TypingMode typingMode_ = TypingMode::Overwrite;
   int charSet_ = 1;

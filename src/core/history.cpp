@@ -1,14 +1,14 @@
 #include "core/history.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
+
+#include "kit/window.h"
 
 namespace canvaro::core {
 
 namespace {
-
-constexpr std::size_t CellIndex(int col, int row) {
-  return static_cast<std::size_t>((row - 1) * kEditCols + (col - 1));
-}
 
 std::size_t RecordBytes(const ScreenRecord& record) {
   std::size_t bytes = sizeof(ScreenRecord) + record.fileName.capacity();
@@ -19,43 +19,72 @@ std::size_t RecordBytes(const ScreenRecord& record) {
   return bytes;
 }
 
+// The rows a command wrote, with their cells from before its first write.
+// A row past the picture both before and after the command (a load's rows
+// beyond the file's) was blank then and is blank now: it changed nothing.
+void AddChangedRows(const kit::Window& picture, std::map<int, std::vector<kit::Cell>>& rows) {
+  const std::vector<int>& changed = picture.ChangedRows();
+  const int lastRow = std::max(picture.RowsAtBegin(), picture.Rows());
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i] > lastRow || rows.contains(changed[i])) continue;
+    const std::span<const kit::Cell> before = picture.RowBefore(i);
+    rows.emplace(changed[i], std::vector<kit::Cell>(before.begin(), before.end()));
+  }
+}
+
 }  // namespace
 
 ScreenState CaptureScreen(const Editor& editor) {
-  ScreenState state;
   const kit::Window& edit = editor.EditWindow();
-  for (int row = 1; row <= kEditRows; ++row)
-    for (int col = 1; col <= kEditCols; ++col) state.cells[CellIndex(col, row)] = edit.CellAt(col, row);
-  state.cursor = EditCell{edit.CursorCol(), edit.CursorRow()};
-  state.record = ScreenRecord{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
-  return state;
+  return ScreenState{EditCell{edit.CursorCol(), edit.CursorRow()},
+                     ScreenRecord{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()}};
 }
 
-History::Step History::MakeStep(const ScreenState& before, const ScreenState& after) {
+History::Step History::MakeStep(const kit::Window& picture, const RowsBefore& rowsBefore, int rowCountBefore,
+                                const ScreenState& before, const ScreenState& after) {
   Step step;
   step.cursorBefore = before.cursor;
   step.cursorAfter = after.cursor;
-  std::size_t i = 0;
-  while (i < before.cells.size()) {
-    if (before.cells[i] == after.cells[i]) {
-      ++i;
-      continue;
+  step.rows = rowCountBefore;
+  const auto width = static_cast<std::size_t>(picture.Width());
+  // Rows past the picture on both sides of the step hold nothing of it.
+  const int lastRow = std::max(rowCountBefore, picture.Rows());
+  std::vector<CellRun> rowRuns;
+  for (const auto& [row, old] : rowsBefore) {
+    if (row > lastRow) continue;
+    const std::span<const kit::Cell> now = picture.ContentRow(row);
+    const auto first = static_cast<std::uint32_t>(static_cast<std::size_t>(row - 1) * width);
+    rowRuns.clear();
+    std::size_t changedCells = 0;
+    for (std::size_t i = 0; i < width;) {
+      if (old[i] == now[i]) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < width && old[i] != now[i]) ++i;
+      rowRuns.push_back(CellRun{first + static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start)});
+      changedCells += i - start;
     }
-    const std::size_t start = i;
-    while (i < before.cells.size() && before.cells[i] != after.cells[i]) ++i;
-    step.runs.push_back(CellRun{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(i - start)});
-    step.cells.insert(step.cells.end(), before.cells.begin() + static_cast<std::ptrdiff_t>(start),
-                      before.cells.begin() + static_cast<std::ptrdiff_t>(i));
+    if (rowRuns.empty()) continue;
+    // Scattered changes can cost more in runs than the whole row: then the
+    // step keeps the whole row as one run.
+    if (rowRuns.size() * sizeof(CellRun) + changedCells * sizeof(kit::Cell) >
+        sizeof(CellRun) + width * sizeof(kit::Cell)) {
+      rowRuns.assign(1, CellRun{first, static_cast<std::uint32_t>(width)});
+    }
+    for (const CellRun& run : rowRuns) {
+      step.runs.push_back(run);
+      const std::size_t offset = run.start - first;
+      step.cells.insert(step.cells.end(), old.begin() + static_cast<std::ptrdiff_t>(offset),
+                        old.begin() + static_cast<std::ptrdiff_t>(offset + run.length));
+    }
   }
-  // Scattered changes can cost more in runs than the whole area: then the
-  // step keeps the whole area as one run.
-  static_assert(1000 * (sizeof(Step) + sizeof(CellRun) + kEditCells * sizeof(kit::Cell)) <= kDefaultBudget,
-                "1,000 steps of cells fit in the budget");
-  if (step.runs.size() * sizeof(CellRun) + step.cells.size() * sizeof(kit::Cell) >
-      sizeof(CellRun) + kEditCells * sizeof(kit::Cell)) {
-    step.runs.assign(1, CellRun{0, static_cast<std::uint16_t>(kEditCells)});
-    step.cells.assign(before.cells.begin(), before.cells.end());
-  }
+  constexpr std::size_t kRowCost = sizeof(CellRun) + kEditCols * sizeof(kit::Cell);
+  static_assert(1000 * (sizeof(Step) + kEditRows * kRowCost) <= kDefaultBudget,
+                "1,000 steps of one screen's rows fit in the budget");
+  static_assert(25 * (sizeof(Step) + kMaxPictureRows * kRowCost) <= kDefaultBudget,
+                "25 steps of every row of the tallest picture fit in the budget");
   if (!(before.record == after.record)) step.record = std::make_unique<ScreenRecord>(before.record);
   step.runs.shrink_to_fit();
   step.cells.shrink_to_fit();
@@ -70,14 +99,15 @@ std::size_t History::Footprint(const Step& step) {
   return bytes;
 }
 
-void History::Begin(const ScreenState& before) {
+void History::Begin(kit::Window& picture, const ScreenState& before) {
   inCommand_ = true;
   movedInCommand_ = false;
   savedInCommand_ = false;
   before_ = before;
+  picture.BeginChanges();
 }
 
-void History::End(const ScreenState& after, bool typedChar) {
+void History::End(const kit::Window& picture, const ScreenState& after, bool typedChar) {
   inCommand_ = false;
   if (!before_) return;
   const ScreenState before = std::move(*before_);
@@ -90,9 +120,18 @@ void History::End(const ScreenState& after, bool typedChar) {
     const bool joins = typedChar && typing_ && before.cursor == typing_->next &&
                        (typing_->stepId == 0 || (!undo_.empty() && undo_.back().id == typing_->stepId));
     if (!joins) typing_.reset();
-    const ScreenState& from = joins ? typing_->start : before;
-    Step step = MakeStep(from, after);
-    const bool changed = !step.runs.empty() || step.record != nullptr;
+    // A run's step is made again from the run's start: the rows it wrote
+    // keep their cells from then.
+    RowsBefore rows;
+    if (joins) {
+      AddChangedRows(picture, typing_->rows);
+    } else {
+      AddChangedRows(picture, rows);
+    }
+    const RowsBefore& from = joins ? typing_->rows : rows;
+    const int rowCount = joins ? typing_->rowCount : picture.RowsAtBegin();
+    Step step = MakeStep(picture, from, rowCount, joins ? typing_->start : before, after);
+    const bool changed = !step.runs.empty() || step.record != nullptr || step.rows != picture.Rows();
     if (joins && typing_->stepId != 0) {
       // The run's step grows: it is made again from the run's start.
       used_ -= undo_.back().bytes;
@@ -114,7 +153,7 @@ void History::End(const ScreenState& after, bool typedChar) {
       // right in its row.
       const bool movedRight = after.cursor.row == before.cursor.row && after.cursor.col == before.cursor.col + 1;
       if (movedRight) {
-        if (!typing_) typing_ = TypingRun{0, {}, before};
+        if (!typing_) typing_ = TypingRun{0, {}, before, picture.RowsAtBegin(), std::move(rows)};
         typing_->next = after.cursor;
         // Until the run changes a cell it has no step of its own.
         typing_->stepId = changed ? undo_.back().id : 0;
@@ -151,17 +190,24 @@ void History::KeepToBudget() {
 }
 
 void History::Swap(Editor& editor, Step& step) {
-  kit::Window& edit = editor.EditWindow();
+  kit::Window& picture = editor.EditWindow();
+  const auto width = static_cast<std::uint32_t>(picture.Width());
+  // The cells first, with every row they lie in within the picture; then
+  // the picture takes the other side's rows.
+  const int rows = step.rows;
+  step.rows = picture.Rows();
+  picture.RestoreRows(std::max(rows, step.rows));
   std::size_t k = 0;
   for (const CellRun& run : step.runs) {
-    for (std::size_t i = run.start; i < run.start + run.length; ++i, ++k) {
-      const int col = static_cast<int>(i % kEditCols) + 1;
-      const int row = static_cast<int>(i / kEditCols) + 1;
-      const kit::Cell now = edit.CellAt(col, row);
-      edit.SetCellAt(col, row, step.cells[k]);
+    for (std::uint32_t i = run.start; i < run.start + run.length; ++i, ++k) {
+      const int col = static_cast<int>(i % width) + 1;
+      const int row = static_cast<int>(i / width) + 1;
+      const kit::Cell now = picture.CellAt(col, row);
+      picture.SetCellAt(col, row, step.cells[k]);
       step.cells[k] = now;
     }
   }
+  picture.RestoreRows(rows);
   if (step.record) {
     ScreenRecord now{editor.Sauce(), editor.IceColours(), editor.CurrentFileName()};
     editor.SetSauce(std::move(step.record->sauce));

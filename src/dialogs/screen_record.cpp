@@ -1,5 +1,6 @@
 #include "dialogs/screen_record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kit/pick_list.h"
 #include "platform/clock.h"
 #include "screenfiles/sauce.h"
+#include "screenfiles/screen_rows.h"
 
 namespace canvaro::dialogs {
 
@@ -28,7 +30,7 @@ constexpr int kItemWidth = 78;
 static_assert(kLabelWidth + kCommentLength <= kItemWidth);
 
 // The items after the comment lines.
-enum class Tail { AddComment, Ice, LeaveOut, Keep };
+enum class Tail { AddComment, Ice, Rows, LeaveOut, Keep };
 
 // What the dialog edits, as the user sees it.
 struct Draft {
@@ -36,8 +38,31 @@ struct Draft {
   std::vector<std::string> comments;
   bool commentsEdited = false;
   bool ice = false;
+  int rows = core::kMinPictureRows;  // the picture's height
   bool leaveOut = false;
 };
+
+// The picture's rows as typed: a number 23..999, or nothing.
+std::optional<int> RowsTyped(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int rows = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    rows = rows * 10 + (c - '0');
+  }
+  if (rows < core::kMinPictureRows || rows > core::kMaxPictureRows) return std::nullopt;
+  return rows;
+}
+
+// Whether any cell of the picture's rows from..to shows something: only a
+// space on a black background (one that a saved file leaves out) does not.
+bool RowsHoldAnything(const core::Editor& editor, int from, int to) {
+  const std::uint8_t shown = screenfiles::SpaceShownBits(screenfiles::EncodeOptions{editor.IceColours()});
+  for (int row = from; row <= to; ++row)
+    for (const kit::Cell& cell : editor.EditWindow().ContentRow(row))
+      if (cell.ch != ' ' || (cell.attr & shown) != 0) return true;
+  return false;
+}
 
 // A comment line as read is 64 bytes; it is shown and edited without its
 // padding.
@@ -61,6 +86,7 @@ class Dialog {
       for (const std::string& line : editor.Sauce()->comments) draft_.comments.push_back(Unpadded(line));
     }
     draft_.ice = editor.IceColours();
+    draft_.rows = editor.PictureRows();
     draft_.leaveOut = !editor.Sauce();
     start_ = draft_;
   }
@@ -87,7 +113,7 @@ class Dialog {
  private:
   int CommentCount() const { return static_cast<int>(draft_.comments.size()); }
   int FirstTail() const { return 4 + CommentCount(); }
-  int ItemCount() const { return FirstTail() + 3; }
+  int ItemCount() const { return FirstTail() + 4; }
   // The item after the fields: n from FirstTail().
   Tail TailOf(int n) const { return static_cast<Tail>(n - FirstTail()); }
 
@@ -111,6 +137,8 @@ class Dialog {
         return CommentCount() < kMostComments ? " Add a comment line" : "";
       case Tail::Ice:
         return Labelled(" iCE colours", draft_.ice ? "On" : "Off");
+      case Tail::Rows:
+        return Labelled(" Rows", std::to_string(draft_.rows));
       case Tail::LeaveOut:
         return " Leave the record out of saved files: " + std::string(draft_.leaveOut ? "Yes" : "No");
       case Tail::Keep:
@@ -170,6 +198,9 @@ class Dialog {
       case Tail::Ice:
         draft_.ice = !draft_.ice;
         return true;
+      case Tail::Rows:
+        EditRows();
+        return true;
       case Tail::LeaveOut:
         draft_.leaveOut = !draft_.leaveOut;
         return true;
@@ -179,9 +210,29 @@ class Dialog {
     return true;
   }
 
-  // Puts the draft on the screen: the record (kept byte for byte where the
-  // user changed nothing) and the iCE flag.
+  // The picture's height, 23..999; anything else typed beeps and changes
+  // nothing. Cutting rows that show anything asks first.
+  void EditRows() {
+    std::string text = std::to_string(draft_.rows);
+    if (!PromptLine(editor_.kit, "Rows (23..999): ", false, 3, text)) return;
+    const std::optional<int> rows = RowsTyped(text);
+    if (!rows) {
+      editor_.kit.Beep();
+      return;
+    }
+    const int now = editor_.PictureRows();
+    if (*rows < now && *rows < draft_.rows && RowsHoldAnything(editor_, *rows + 1, now)) {
+      const std::string question =
+          "Cut rows " + std::to_string(*rows + 1) + " to " + std::to_string(now) + "? (Y/N)";
+      if (!AskUnsaved(editor_.kit, "[ Rows ]", question)) return;
+    }
+    draft_.rows = *rows;
+  }
+
+  // Puts the draft on the screen: the picture's height, the record (kept
+  // byte for byte where the user changed nothing) and the iCE flag.
   void Apply() {
+    if (draft_.rows != editor_.PictureRows()) editor_.SetPictureRows(draft_.rows);
     std::optional<screenfiles::SauceRecord> record;
     if (!draft_.leaveOut) {
       const bool added = !editor_.Sauce();

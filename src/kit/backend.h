@@ -21,10 +21,20 @@ struct InputEvent {
   int mouseCol = 0;  // valid for mouse buttons and motion
   int mouseRow = 0;
 
-  // Mouse motion or a mouse button: an event with a position.
+  // Mouse motion, a mouse button or the wheel: an event with a position.
   bool IsMouse() const {
-    return kind == Kind::MouseMove || key == kit::key::kMouseLeft || key == kit::key::kMouseRight;
+    return kind == Kind::MouseMove || key == kit::key::kMouseLeft || key == kit::key::kMouseRight ||
+           key == kit::key::kMouseWheelUp || key == kit::key::kMouseWheelDown;
   }
+};
+
+// Screen rows top..bottom moved up by n rows (down when n is negative)
+// since the last frame, with the cells of a window whose view scrolled: a
+// terminal that can scroll a region may move its rows instead of drawing
+// them again. n = 0: nothing moved.
+struct ScrollHint {
+  int top = 0, bottom = 0, n = 0;
+  friend bool operator==(const ScrollHint&, const ScrollHint&) = default;
 };
 
 // What the backend is asked to show: the kit's cells, the text cursor and
@@ -46,6 +56,7 @@ struct Frame {
   // Screen row 1 holds only the plain title row, which a terminal one row
   // short of the screen may leave out.
   bool topRowPlain = false;
+  ScrollHint scroll;
 };
 
 // How a terminal of a given size shows the 80 x 25 screen. At 80 x 25 or

@@ -1,6 +1,7 @@
 #include "kit/cell_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "kit/cp437.h"
 
@@ -187,6 +188,47 @@ void CellWriter::ShiftRows(int delta) {
   }
 }
 
+// Screen rows that moved since the last frame (a view scrolled by fewer
+// rows than it shows) are moved on the terminal as well, so that only the
+// rows that come in are drawn: the rows between margins set around them
+// scroll, or, where the terminal has no margins but the rows reach its last
+// one, rows are deleted or inserted at their top. False when the terminal
+// can do neither; the rows are then drawn.
+bool CellWriter::ScrollRows(const ScrollHint& scroll) {
+  // The terminal rows (0-based) that show the region.
+  const int first = std::max(scroll.top, view.firstRow);
+  const int last = std::min(scroll.bottom, view.firstRow + view.rows - 1);
+  const int top = view.TerminalRow(first) - 1;
+  const int bottom = view.TerminalRow(last) - 1;
+  const int n = scroll.n;
+  const int height = bottom - top + 1;
+  if (n == 0 || std::abs(n) >= height) return false;
+  const bool margins = !caps.scrollRegion.empty() && !caps.scrollUp.empty() && !caps.scrollDown.empty();
+  const bool lines = bottom == termRows - 1 && !caps.insertLine.empty() && !caps.deleteLine.empty();
+  if (!margins && !lines) return false;
+  const int count = std::abs(n);
+  if (margins) {
+    out += Param2(caps.scrollRegion, top, bottom);
+    atRow = atCol = -1;  // setting the margins homes the cursor on many terminals
+    MoveTo(n > 0 ? bottom : top, 0);
+    for (int i = 0; i < count; ++i) out += n > 0 ? caps.scrollUp : caps.scrollDown;
+    out += Param2(caps.scrollRegion, 0, termRows - 1);
+    atRow = atCol = -1;
+  } else {
+    MoveTo(top, 0);
+    for (int i = 0; i < count; ++i) out += n > 0 ? caps.deleteLine : caps.insertLine;
+  }
+  auto rowAt = [&](int t) { return shown.begin() + t * kScreenWidth; };
+  if (n > 0) {
+    std::copy(rowAt(top + n), rowAt(bottom + 1), rowAt(top));
+    for (int t = bottom - n + 1; t <= bottom; ++t) rowStale[static_cast<std::size_t>(t)] = true;
+  } else {
+    std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
+    for (int t = top; t < top + count; ++t) rowStale[static_cast<std::size_t>(t)] = true;
+  }
+  return true;
+}
+
 // Draws what differs between the kit's cells (with the mouse pointer over
 // them) and what the terminal shows.
 void CellWriter::Render(const WantedScreen& screen) {
@@ -209,6 +251,7 @@ void CellWriter::Render(const WantedScreen& screen) {
   if (shownValid && next.rows == view.rows && next.firstRow != view.firstRow) ShiftRows(next.firstRow - view.firstRow);
   if (next.rows != view.rows) shownValid = false;
   view = next;
+  if (shownValid) ScrollRows(screen.scroll);
   const bool full = !shownValid;
   if (full) {
     out += caps.sgr0;

@@ -26,6 +26,8 @@ struct WantedScreen {
   bool pointerVisible = false;
   int pointerCol = 1, pointerRow = 1;
   Cell pointer{};
+  // Rows of the last screen drawn that moved (a view scrolled).
+  ScrollHint scroll;
 };
 
 class CellWriter {
@@ -67,6 +69,7 @@ class CellWriter {
   bool BrightBackground(bool iceColours) const { return iceColours && caps.colours >= 16; }
   std::string AttrSetup(std::uint8_t attr, bool iceColours) const;
   void ShiftRows(int delta);
+  bool ScrollRows(const ScrollHint& scroll);
   void MoveTo(int row, int col);
   void SetAttr(std::uint8_t attr);
   void AppendGlyph(Cell cell);

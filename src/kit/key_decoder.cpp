@@ -47,8 +47,8 @@ constexpr std::array<ModifiedKey, static_cast<std::size_t>(Base::Count)> kModifi
     {key::kDown, key::kDown, key::kDown, key::kDown},
     {key::kRight, key::kRight, key::kCtrlRight, key::kRight},
     {key::kLeft, key::kLeft, key::kCtrlLeft, key::kLeft},
-    {key::kPgUp, key::kPgUp, key::kCtrlPgUp, key::kPgUp},
-    {key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kPgDn},
+    {key::kPgUp, key::kPgUp, key::kCtrlPgUp, key::kAltPgUp},
+    {key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kAltPgDn},
     {key::kIns, key::kIns, key::kIns, key::kIns},
     {key::kDel, key::kDel, key::kDel, key::kDel},
     {key::kShiftTab, key::kShiftTab, key::kShiftTab, key::kShiftTab},
@@ -202,10 +202,20 @@ class Params {
 Step MouseReport(std::size_t length, int bits, int col, int row, bool release) {
   constexpr int kMotion = 32;
   constexpr int kWheel = 64;
-  if (release || (bits & kWheel)) return Drop(length);
+  if (release) return Drop(length);
   InputEvent event;
   event.mouseCol = col;
   event.mouseRow = row;
+  if (bits & kWheel) {
+    // Buttons 4 and 5 are the wheel turned up and down; 6 and 7 (sideways)
+    // mean nothing here.
+    switch (bits & 3) {
+      case 0: event.key = key::kMouseWheelUp; break;
+      case 1: event.key = key::kMouseWheelDown; break;
+      default: return Drop(length);
+    }
+    return Step{false, length, event};
+  }
   if (bits & kMotion) {
     event.kind = InputEvent::Kind::MouseMove;
     return Step{false, length, event};

@@ -56,8 +56,14 @@ inline constexpr KeyWord kCtrlHome = 0x7700;
 inline constexpr KeyWord kCtrlPgUp = 0x8400;
 inline constexpr KeyWord kF11 = 0x8500;
 inline constexpr KeyWord kF12 = 0x8600;
+inline constexpr KeyWord kAltPgUp = 0x9900;
+inline constexpr KeyWord kAltPgDn = 0xA100;
 inline constexpr KeyWord kMouseLeft = 0xEF00;
 inline constexpr KeyWord kMouseRight = 0xEE00;
+// The mouse wheel turned up (away from the user) or down; like the buttons
+// they come with the pointer's position.
+inline constexpr KeyWord kMouseWheelUp = 0xED00;
+inline constexpr KeyWord kMouseWheelDown = 0xEC00;
 
 // F1..F10 (n = 1..10), with Shift, Ctrl and Alt.
 constexpr KeyWord F(int n) { return ExtendedKey(static_cast<std::uint8_t>(0x3A + n)); }

@@ -1,6 +1,7 @@
 #include "kit/kit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -38,6 +39,7 @@ std::uint8_t Kit::PickAttr(std::uint8_t colour, std::uint8_t mono) const { retur
 
 Cell Kit::ScreenCell(int col, int row) const {
   if (!OnScreen(col, row)) return kOutsideCell;
+  SyncViews();
   return screen_[Index(col, row)];
 }
 
@@ -59,6 +61,7 @@ std::unique_ptr<ScreenBuffer> Kit::SaveRect(int left, int top, int right, int bo
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  SyncViews();
   buffer->left = left;
   buffer->top = top;
   buffer->right = right;
@@ -75,6 +78,101 @@ void Kit::RestoreRect(const ScreenBuffer& buffer) {
       PutScreenCell(col, row, buffer.cells[i]);
 }
 
+// ---- Windows taller than their interior ----
+
+// The screen is what the windows hold: syncing only brings the copy on the
+// screen up to date, which is why it may run where the kit is read.
+void Kit::SyncViews() const {
+  Kit& self = const_cast<Kit&>(*this);
+  for (Window* w : shown_) {
+    const Window::Content* c = w->content();
+    if (c != nullptr && (c->anyUnsynced || c->viewMoved)) self.SyncWindow(w);
+  }
+}
+
+void Kit::SyncWindow(Window* w) {
+  Window::Content& c = *w->content();
+  // A view moved by fewer rows than it shows: the rows still in view move
+  // on the screen as they are, when nothing covers them.
+  if (c.viewMoved && c.scrolled != 0 && std::abs(c.scrolled) < w->Height()) ScrollShownRows(w, c.scrolled);
+  for (int r = 0; r < w->Height(); ++r) {
+    const int row = c.viewTop + r;
+    const Cell* cells = c.Row(row);
+    bool* unsynced = c.UnsyncedRow(row);
+    const int y = w->Top() + r;
+    for (int col = 0; col < w->Width(); ++col) {
+      if (!c.viewMoved && !unsynced[col]) continue;
+      unsynced[col] = false;
+      const int x = w->Left() + col;
+      if (c.viewMoved && GetWindowCell(w, x, y) == cells[col]) continue;
+      PutWindowCell(w, x, y, cells[col]);
+    }
+  }
+  c.viewMoved = false;
+  c.scrolled = 0;
+  c.anyUnsynced = false;
+}
+
+bool Kit::ScrollShownRows(const Window* w, int n) {
+  if (n == 0) return true;
+  // Only rows nothing lies over can move as they are.
+  for (std::size_t i = ShownIndex(w) + 1; i < shown_.size(); ++i) {
+    const Window* above = shown_[i];
+    if (above->OuterLeft() <= w->Right() && above->OuterRight() >= w->Left() && above->OuterTop() <= w->Bottom() &&
+        above->OuterBottom() >= w->Top())
+      return false;
+  }
+  const int top = w->Top();
+  const int bottom = w->Bottom();
+  const int height = bottom - top + 1;
+  if (std::abs(n) >= height) return false;
+  const auto width = static_cast<std::size_t>(w->Width());
+  if (n > 0) {
+    for (int row = top; row + n <= bottom; ++row)
+      std::memmove(&screen_[Index(w->Left(), row)], &screen_[Index(w->Left(), row + n)], width * sizeof(Cell));
+  } else {
+    for (int row = bottom; row + n >= top; --row)
+      std::memmove(&screen_[Index(w->Left(), row)], &screen_[Index(w->Left(), row + n)], width * sizeof(Cell));
+  }
+  for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[Index(w->Left(), row)], width, true);
+  // The backend hears of one region of whole screen rows; moves of another
+  // since the last frame spoil the hint.
+  const bool wholeRows = w->Left() == 1 && w->Right() == kScreenWidth;
+  const bool otherRegion = scrollHint_.n != 0 && (scrollHint_.top != top || scrollHint_.bottom != bottom);
+  if (!wholeRows || otherRegion) scrollHintSpoilt_ = true;
+  if (scrollHintSpoilt_) {
+    scrollHint_ = ScrollHint{};
+    return true;
+  }
+  scrollHint_.top = top;
+  scrollHint_.bottom = bottom;
+  scrollHint_.n += n;
+  if (std::abs(scrollHint_.n) >= height) scrollHint_.n = 0;
+  return true;
+}
+
+void Kit::FollowCursors() {
+  for (Window* w : shown_) {
+    const Window::Content* c = w->content();
+    if (c != nullptr && c->followCursor) w->FollowCursor();
+  }
+}
+
+void Kit::ContentResized(Window* w) {
+  if (outWindow_ != w) return;
+  SetOutRect(w->Left(), w->Top(), w->Width(), w->Rows());
+  UpdateOutPath();
+}
+
+void Kit::ContentLogBegun(Window* w) {
+  if (outWindow_ == w && outContent_ != nullptr) TouchContentRow(curY_);
+}
+
+void Kit::TouchContentRow(int row) {
+  outContent_->Touch(row);
+  outContent_->anyUnsynced = true;
+}
+
 // ---- The console ----
 
 void Kit::SetOutputWindow(int left, int top, int right, int bottom) {
@@ -87,38 +185,61 @@ void Kit::SetOutputWindow(int left, int top, int right, int bottom) {
   outWindow_ = nullptr;
   curX_ = 1;
   curY_ = 1;
-  SetOutRect(left, top, right, bottom);
+  SetOutRect(left, top, right - left + 1, bottom - top + 1);
   UpdateOutPath();
 }
 
-void Kit::SetOutRect(int left, int top, int right, int bottom) {
+void Kit::SetOutRect(int left, int top, int width, int height) {
   outLeft_ = left;
   outTop_ = top;
-  outRight_ = right;
-  outBottom_ = bottom;
-  outWidth_ = right - left + 1;
-  outHeight_ = bottom - top + 1;
+  outWidth_ = width;
+  outHeight_ = height;
   curX_ = std::clamp(curX_, 1, outWidth_);
   curY_ = std::clamp(curY_, 1, outHeight_);
+}
+
+// Where console output goes: a window's content, or the screen's cells of
+// the output rectangle.
+void Kit::SetOutTarget() {
+  Window::Content* content = outWindow_ != nullptr ? outWindow_->content() : nullptr;
+  outContent_ = content;
+  if (content != nullptr) {
+    outCells_ = content->cells.data();
+    outChanged_ = content->unsynced.get();
+    outStride_ = content->width;
+    outAnyChanged_ = &content->anyUnsynced;
+  } else {
+    outCells_ = &screen_[Index(outLeft_, outTop_)];
+    outChanged_ = &dirty_[Index(outLeft_, outTop_)];
+    outStride_ = kScreenWidth;
+    outAnyChanged_ = &screenChanged_;
+  }
   SyncCursor();
 }
 
+void Kit::SyncCursor() {
+  const int offset = (curY_ - 1) * outStride_;
+  cursorCells_ = outCells_ + offset;
+  cursorChanged_ = outChanged_ + offset;
+  if (outContent_ != nullptr) TouchContentRow(curY_);
+}
+
 Cell Kit::OutGet(int col, int row) const {
-  if (outDirect_) return screen_[Index(col, row)];
-  return *outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))].cell;
+  if (outDirect_) return outCells_[(row - 1) * outStride_ + (col - 1)];
+  return *outSlots_[static_cast<std::size_t>((row - 1) * outWidth_ + (col - 1))].cell;
 }
 
 void Kit::OutPut(int col, int row, Cell cell) {
-  if (outDirect_)
-    SetCell(col, row, cell);
-  else
-    PutSlot(col, row, cell);
-}
-
-void Kit::PutSlot(int col, int row, Cell cell) {
-  const OutSlot& slot = outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))];
+  if (outDirect_) {
+    const int i = (row - 1) * outStride_ + (col - 1);
+    outCells_[i] = cell;
+    outChanged_[i] = true;
+    *outAnyChanged_ = true;
+    return;
+  }
+  const OutSlot& slot = outSlots_[static_cast<std::size_t>((row - 1) * outWidth_ + (col - 1))];
   if (slot.viaShadow) {
-    PutWindowCell(outWindow_, col, row, cell);
+    PutWindowCell(outWindow_, outLeft_ + col - 1, outTop_ + row - 1, cell);
     return;
   }
   *slot.cell = cell;
@@ -170,9 +291,9 @@ void Kit::PutRepeated(std::uint8_t byte, std::size_t count) {
   }
   while (count > 0) {
     const std::size_t n = std::min(count, static_cast<std::size_t>(outWidth_ - curX_ + 1));
-    const int first = cursorBase_ + curX_;
-    std::fill_n(&screen_[first], n, Cell{byte, textAttr_});
-    std::fill_n(&dirty_[first], n, true);
+    std::fill_n(cursorCells_ + (curX_ - 1), n, Cell{byte, textAttr_});
+    std::fill_n(cursorChanged_ + (curX_ - 1), n, true);
+    *outAnyChanged_ = true;
     curX_ += static_cast<int>(n);
     count -= n;
     if (curX_ > outWidth_) WrapLine();
@@ -181,7 +302,7 @@ void Kit::PutRepeated(std::uint8_t byte, std::size_t count) {
 
 // PutChar for an output window that is covered or erased.
 void Kit::PutCharCovered(std::uint8_t byte) {
-  PutSlot(outLeft_ + curX_ - 1, outTop_ + curY_ - 1, Cell{byte, textAttr_});
+  OutPut(curX_, curY_, Cell{byte, textAttr_});
   if (++curX_ > outWidth_) WrapLine();
 }
 
@@ -194,13 +315,15 @@ void Kit::WrapLine() {
 void Kit::LineFeed() {
   if (curY_ < outHeight_) {
     ++curY_;
-    cursorBase_ += kScreenWidth;
+    cursorCells_ += outStride_;
+    cursorChanged_ += outStride_;
+    if (outContent_ != nullptr) TouchContentRow(curY_);
   } else {
     ScrollOutUp();
   }
 }
 
-void Kit::ScrollOutUp() { ScrollRect(outLeft_, outTop_, outRight_, outBottom_, 1, true); }
+void Kit::ScrollOutUp() { ScrollRect(1, 1, outWidth_, outHeight_, 1, true); }
 
 void Kit::Beep() { backend_.Beep(); }
 
@@ -220,19 +343,14 @@ void Kit::ClrScr() {
 
 void Kit::ClrEol() { Fill(curX_, curY_, OutWidth(), curY_, ' '); }
 
-// Clips a rectangle in output-window coordinates and turns it into screen
-// coordinates; false when nothing of it is left.
+// Clips a rectangle to the output window (its own coordinates); false when
+// nothing of it is left.
 bool Kit::ClipToOut(int& left, int& top, int& right, int& bottom) const {
   left = std::max(left, 1);
   top = std::max(top, 1);
   right = std::min(right, OutWidth());
   bottom = std::min(bottom, OutHeight());
-  if (left > right || top > bottom) return false;
-  left += outLeft_ - 1;
-  right += outLeft_ - 1;
-  top += outTop_ - 1;
-  bottom += outTop_ - 1;
-  return true;
+  return left <= right && top <= bottom;
 }
 
 void Kit::ScrollUp(int left, int top, int right, int bottom, int n) {
@@ -243,92 +361,108 @@ void Kit::ScrollDown(int left, int top, int right, int bottom, int n) {
   if (ClipToOut(left, top, right, bottom)) ScrollRect(left, top, right, bottom, n, false);
 }
 
-// Scrolls a screen rectangle inside the output window by n rows; the rows
-// that come free are blank in the output attribute.
+// Scrolls a rectangle of the output window by n rows; the rows that come
+// free are blank in the output attribute.
 void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
   const int height = bottom - top + 1;
   if (n <= 0 || n >= height) n = height;
   const Cell blank{' ', textAttr_};
-  if (outDirect_ && left == 1 && right == kScreenWidth) {
-    // Whole screen rows are contiguous: one move, one fill.
-    const auto moved = static_cast<std::size_t>((height - n) * kScreenWidth);
-    const auto freed = static_cast<std::size_t>(n * kScreenWidth);
-    Cell* first = &screen_[Index(1, top)];
-    if (up) {
-      std::memmove(first, first + freed, moved * sizeof(Cell));
-      std::fill_n(first + moved, freed, blank);
-    } else {
-      std::memmove(first + freed, first, moved * sizeof(Cell));
-      std::fill_n(first, freed, blank);
-    }
-    std::fill_n(&dirty_[Index(1, top)], moved + freed, true);
-    return;
-  }
   if (outDirect_) {
+    TouchOutRows(top, bottom);
+    *outAnyChanged_ = true;
     const auto width = static_cast<std::size_t>(right - left + 1);
+    auto cell = [&](int col, int row) { return &outCells_[(row - 1) * outStride_ + (col - 1)]; };
+    auto changed = [&](int col, int row) { return &outChanged_[(row - 1) * outStride_ + (col - 1)]; };
+    if (static_cast<int>(width) == outStride_) {
+      // Whole rows are contiguous: one move, one fill.
+      const auto moved = static_cast<std::size_t>(height - n) * width;
+      const auto freed = static_cast<std::size_t>(n) * width;
+      Cell* first = cell(1, top);
+      if (up) {
+        std::memmove(first, first + freed, moved * sizeof(Cell));
+        std::fill_n(first + moved, freed, blank);
+      } else {
+        std::memmove(first + freed, first, moved * sizeof(Cell));
+        std::fill_n(first, freed, blank);
+      }
+      std::fill_n(changed(1, top), moved + freed, true);
+      return;
+    }
     if (up) {
       for (int row = top; row + n <= bottom; ++row)
-        std::memmove(&screen_[Index(left, row)], &screen_[Index(left, row + n)], width * sizeof(Cell));
+        std::memmove(cell(left, row), cell(left, row + n), width * sizeof(Cell));
     } else {
       for (int row = bottom; row - n >= top; --row)
-        std::memmove(&screen_[Index(left, row)], &screen_[Index(left, row - n)], width * sizeof(Cell));
+        std::memmove(cell(left, row), cell(left, row - n), width * sizeof(Cell));
     }
     const int freeTop = up ? bottom - n + 1 : top;
-    for (int row = freeTop; row < freeTop + n; ++row) std::fill_n(&screen_[Index(left, row)], width, blank);
-    for (int row = top; row <= bottom; ++row) std::fill_n(&dirty_[Index(left, row)], width, true);
+    for (int row = freeTop; row < freeTop + n; ++row) std::fill_n(cell(left, row), width, blank);
+    for (int row = top; row <= bottom; ++row) std::fill_n(changed(left, row), width, true);
     return;
   }
   // Covered or erased: cell by cell through the slots.
-  auto slot = [&](int col, int row) -> const OutSlot& {
-    return outSlots_[static_cast<std::size_t>((row - outTop_) * outWidth_ + (col - outLeft_))];
-  };
-  auto put = [&](int col, int row, Cell cell) {
-    const OutSlot& dst = slot(col, row);
-    if (dst.viaShadow) {
-      PutWindowCell(outWindow_, col, row, cell);
-      return;
-    }
-    *dst.cell = cell;
-    if (dst.dirty != nullptr) *dst.dirty = true;
-  };
   if (up) {
     for (int row = top; row + n <= bottom; ++row)
-      for (int col = left; col <= right; ++col) put(col, row, *slot(col, row + n).cell);
+      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row + n));
     for (int row = bottom - n + 1; row <= bottom; ++row)
-      for (int col = left; col <= right; ++col) put(col, row, blank);
+      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
   } else {
     for (int row = bottom; row - n >= top; --row)
-      for (int col = left; col <= right; ++col) put(col, row, *slot(col, row - n).cell);
+      for (int col = left; col <= right; ++col) OutPut(col, row, OutGet(col, row - n));
     for (int row = top; row < top + n; ++row)
-      for (int col = left; col <= right; ++col) put(col, row, blank);
+      for (int col = left; col <= right; ++col) OutPut(col, row, blank);
   }
+}
+
+// Whole rows of the output window (it is written straight) are contiguous,
+// as when the window is cleared (the most common fill): the first row is
+// filled, then what is filled is copied after itself, doubling each time.
+void Kit::FillRows(int top, int bottom, Cell cell) {
+  if (top > bottom) return;
+  TouchOutRows(top, bottom);
+  const int firstIndex = (top - 1) * outStride_;
+  Cell* first = &outCells_[firstIndex];
+  const auto total = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(outStride_);
+  std::size_t done = std::min<std::size_t>(total, static_cast<std::size_t>(outStride_));
+  std::fill_n(first, done, cell);
+  while (done < total) {
+    const std::size_t more = std::min(done, total - done);
+    std::memcpy(first + done, first, more * sizeof(Cell));
+    done += more;
+  }
+  std::fill_n(&outChanged_[firstIndex], total, true);
+  *outAnyChanged_ = true;
 }
 
 void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
   if (!ClipToOut(left, top, right, bottom)) return;
   const Cell cell{ch, textAttr_};
-  if (outDirect_ && left == 1 && right == kScreenWidth) {
-    // Whole screen rows are contiguous, as when the window is cleared (the
-    // most common fill): the first row is filled, then what is filled is
-    // copied after itself, doubling each time.
-    Cell* first = &screen_[Index(1, top)];
-    const auto total = static_cast<std::size_t>(bottom - top + 1) * kScreenWidth;
-    std::size_t done = std::min<std::size_t>(total, kScreenWidth);
-    std::fill_n(first, done, cell);
-    while (done < total) {
-      const std::size_t more = std::min(done, total - done);
-      std::memcpy(first + done, first, more * sizeof(Cell));
-      done += more;
+  if (outContent_ != nullptr && left == 1 && right == outStride_ && ch == ' ') {
+    // Blank rows of a content to its last: the rows already blank in this
+    // attribute stay as they are, and from `top` on all of them are.
+    Window::Content& content = *outContent_;
+    const bool toTheEnd = bottom == outHeight_;
+    if (content.blankAttr == textAttr_) bottom = std::min(bottom, content.blankFrom - 1);
+    if (toTheEnd) {
+      FillRows(top, bottom, cell);
+      content.blankFrom = top;
+      content.blankAttr = textAttr_;
+      return;
     }
-    std::fill_n(&dirty_[Index(1, top)], total, true);
+  }
+  if (outDirect_ && left == 1 && right == outStride_) {
+    FillRows(top, bottom, cell);
     return;
   }
+  TouchOutRows(top, bottom);
   if (outDirect_) {
     const auto width = static_cast<std::size_t>(right - left + 1);
     for (int row = top; row <= bottom; ++row) {
-      std::fill_n(&screen_[Index(left, row)], width, cell);
-      std::fill_n(&dirty_[Index(left, row)], width, true);
+      const int first = (row - 1) * outStride_ + (left - 1);
+      std::fill_n(&outCells_[first], width, cell);
+      std::fill_n(&outChanged_[first], width, true);
     }
+    *outAnyChanged_ = true;
     return;
   }
   for (int row = top; row <= bottom; ++row)
@@ -337,29 +471,29 @@ void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
 
 void Kit::InsertCells(int col, int row, int count, Cell fill) {
   if (row < 1 || row > OutHeight()) return;
-  const int y = outTop_ + row - 1;
+  TouchOutRows(row, row);
   const int room = ShiftRowRight(
-      OutWidth(), col, count, [&](int c) { return OutGet(outLeft_ + c - 1, y); },
-      [&](int c, Cell cell) { OutPut(outLeft_ + c - 1, y, cell); });
-  for (int c = col; c < col + room; ++c) OutPut(outLeft_ + c - 1, y, fill);
+      OutWidth(), col, count, [&](int c) { return OutGet(c, row); }, [&](int c, Cell cell) { OutPut(c, row, cell); });
+  for (int c = col; c < col + room; ++c) OutPut(c, row, fill);
 }
 
 void Kit::DeleteCells(int col, int row, int count, Cell fill) {
   if (row < 1 || row > OutHeight()) return;
-  const int y = outTop_ + row - 1;
+  TouchOutRows(row, row);
   ShiftRowLeft(
-      OutWidth(), col, count, fill, [&](int c) { return OutGet(outLeft_ + c - 1, y); },
-      [&](int c, Cell cell) { OutPut(outLeft_ + c - 1, y, cell); });
+      OutWidth(), col, count, fill, [&](int c) { return OutGet(c, row); },
+      [&](int c, Cell cell) { OutPut(c, row, cell); });
 }
 
 Cell Kit::OutCell(int col, int row) const {
   if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return kOutsideCell;
-  return OutGet(outLeft_ + col - 1, outTop_ + row - 1);
+  return OutGet(col, row);
 }
 
 void Kit::PutOutCell(int col, int row, Cell cell) {
   if (col < 1 || col > OutWidth() || row < 1 || row > OutHeight()) return;
-  OutPut(outLeft_ + col - 1, outTop_ + row - 1, cell);
+  TouchOutRows(row, row);
+  OutPut(col, row, cell);
 }
 
 std::uint8_t Kit::AttrUnderCursor() const { return OutCell(curX_, curY_).attr; }
@@ -379,12 +513,23 @@ CursorShape Kit::VisibleCursorShape() const {
 // ---- Keys ----
 
 void Kit::Present() {
+  FollowCursors();
+  SyncViews();
   Frame frame;
   frame.cells = screen_;
   frame.dirty = dirty_;
   frame.cursorCol = outLeft_ + curX_ - 1;
   frame.cursorRow = outTop_ + curY_ - 1;
   frame.cursorShape = VisibleCursorShape();
+  if (outWindow_ != nullptr && outWindow_->HasContent()) {
+    // The cursor in the content shows on the row that shows its row.
+    const int row = outWindow_->ScreenRowOf(curY_);
+    frame.cursorRow = row;
+    if (row == 0) frame.cursorShape = CursorShape::Hidden;
+  }
+  frame.scroll = scrollHint_;
+  scrollHint_ = ScrollHint{};
+  scrollHintSpoilt_ = false;
   frame.pointerVisible = mouseVisible_ && !pointerHiddenByKey_;
   frame.pointerCol = mouseX_;
   frame.pointerRow = mouseY_;
@@ -398,6 +543,7 @@ void Kit::Present() {
 bool Kit::KeyWaiting() { return backend_.InputWaiting(); }
 
 std::optional<KeyWord> Kit::PollKey(bool mouseButtons) {
+  FollowCursors();
   while (backend_.InputWaiting()) {
     if (const std::optional<KeyWord> key = TakeEvent(mouseButtons)) return key;
   }
@@ -421,6 +567,7 @@ void Kit::RunIdle() {
 }
 
 KeyWord Kit::WaitKey(bool mouseButtons) {
+  FollowCursors();
   for (;;) {
     if (!backend_.InputWaiting()) {
       Present();
@@ -499,7 +646,10 @@ bool Kit::AllowCreation() {
 // output window or of the windows shown.
 void Kit::UpdateOutPath() {
   outSlots_.clear();
-  if (outWindow_ == nullptr) {
+  SetOutTarget();
+  // A window's content is always written straight: the kit brings it to
+  // the screen, covered or not.
+  if (outWindow_ == nullptr || outContent_ != nullptr) {
     outDirect_ = true;
     return;
   }
@@ -507,8 +657,8 @@ void Kit::UpdateOutPath() {
   if (!covered) {
     for (std::size_t i = ShownIndex(outWindow_) + 1; i < shown_.size() && !covered; ++i) {
       const Window* above = shown_[i];
-      covered = above->OuterLeft() <= outRight_ && above->OuterRight() >= outLeft_ &&
-                above->OuterTop() <= outBottom_ && above->OuterBottom() >= outTop_;
+      covered = above->OuterLeft() <= OutRight() && above->OuterRight() >= outLeft_ &&
+                above->OuterTop() <= OutBottom() && above->OuterBottom() >= outTop_;
     }
   }
   outDirect_ = !covered;
@@ -520,8 +670,8 @@ void Kit::BuildOutSlots() {
   outSlots_.resize(static_cast<std::size_t>(outWidth_ * outHeight_));
   const std::size_t from = w->IsShown() ? ShownIndex(w) + 1 : shown_.size();
   std::size_t k = 0;
-  for (int row = outTop_; row <= outBottom_; ++row) {
-    for (int col = outLeft_; col <= outRight_; ++col, ++k) {
+  for (int row = outTop_; row <= OutBottom(); ++row) {
+    for (int col = outLeft_; col <= OutRight(); ++col, ++k) {
       OutSlot& slot = outSlots_[k];
       slot = OutSlot{};
       if (!w->IsShown()) {
@@ -567,7 +717,7 @@ void Kit::SelectWindow(Window* w) {
     curY_ = row;
   }
   current_ = w;
-  SetOutRect(w->Left(), w->Top(), w->Right(), w->Bottom());
+  SetOutRect(w->Left(), w->Top(), w->Width(), w->Rows());
   textAttr_ = w->TextAttr();
   UpdateOutPath();
 }

@@ -17,14 +17,13 @@
 #include "kit/backend.h"
 #include "kit/cell.h"
 #include "kit/keys.h"
+#include "kit/window.h"
 
 namespace canvaro::platform {
 class Clock;
 }
 
 namespace canvaro::kit {
-
-class Window;
 
 // A saved screen rectangle (see Kit::SaveRect).
 class ScreenBuffer {
@@ -73,8 +72,14 @@ class Kit {
   int ScreenWidth() const { return kScreenWidth; }
   int ScreenHeight() const { return kScreenHeight; }
   // Cell at screen column col, row row (from 1). Reads never see the mouse
-  // pointer. Out-of-range reads give a space in attribute 0x07.
+  // pointer. Out-of-range reads give a space in attribute 0x07. The rows in
+  // view of windows with content are brought up to date first.
   Cell ScreenCell(int col, int row) const;
+  // Brings the screen up to date with the content of every shown window
+  // taller than its interior: the cells written since, or all of the view
+  // when it moved. The screen is the windows' cells as they stand, so this
+  // changes nothing a caller can tell from them.
+  void SyncViews() const;
   // Writes one screen cell directly (below every window's bookkeeping; only
   // the kit itself and the screen-buffer restore use it).
   void PutScreenCell(int col, int row, Cell cell);
@@ -92,8 +97,8 @@ class Kit {
   void SetOutputWindow(int left, int top, int right, int bottom);
   int OutLeft() const { return outLeft_; }
   int OutTop() const { return outTop_; }
-  int OutRight() const { return outRight_; }
-  int OutBottom() const { return outBottom_; }
+  int OutRight() const { return outLeft_ + outWidth_ - 1; }
+  int OutBottom() const { return outTop_ + outHeight_ - 1; }
   int OutWidth() const { return outWidth_; }
   int OutHeight() const { return outHeight_; }
 
@@ -113,9 +118,9 @@ class Kit {
       PutCharCovered(byte);
       return;
     }
-    const int i = cursorBase_ + curX_;
-    screen_[i] = Cell{byte, textAttr_};
-    dirty_[i] = true;
+    cursorCells_[curX_ - 1] = Cell{byte, textAttr_};
+    cursorChanged_[curX_ - 1] = true;
+    *outAnyChanged_ = true;
     if (++curX_ > outWidth_) WrapLine();
   }
   // PutChar for each of the bytes. Inline: a run that ends within the
@@ -126,14 +131,14 @@ class Kit {
       PutCharsWrapping(bytes, count);
       return;
     }
-    const int first = cursorBase_ + curX_;
     const std::uint8_t attr = textAttr_;
-    Cell* cells = &screen_[first];
-    bool* dirty = &dirty_[first];
+    Cell* cells = cursorCells_ + (curX_ - 1);
+    bool* changed = cursorChanged_ + (curX_ - 1);
     for (std::size_t i = 0; i < count; ++i) {
       cells[i] = Cell{bytes[i], attr};
-      dirty[i] = true;
+      changed[i] = true;
     }
+    *outAnyChanged_ = true;
     curX_ += static_cast<int>(count);
     if (count == room) WrapLine();
   }
@@ -152,8 +157,8 @@ class Kit {
   };
   RowStores BeginRowStores() {
     if (!outDirect_) return {};
-    const int first = cursorBase_ + 1;
-    return {&screen_[first], &dirty_[first]};
+    *outAnyChanged_ = true;
+    return {cursorCells_, cursorChanged_};
   }
   // The column the cursor moved to in the row; one past the last column
   // wraps as PutChar does.
@@ -291,6 +296,14 @@ class Kit {
   // screen or into the save-under of the windows above it.
   void RestoreUnder(const Window* w);
   const std::vector<Window*>& ShownWindows() const { return shown_; }
+  // A window with content changed its rows or its view.
+  void ContentResized(Window* w);
+  // The change log of a window's content began again: the console's cursor
+  // row, written without a look at the log, joins it at once.
+  void ContentLogBegun(Window* w);
+  // Moves a shown window's rows on the screen by n (positive: up) as its
+  // view moved, when nothing covers them, and tells the backend so.
+  bool ScrollShownRows(const Window* w, int n);
 
  private:
   // The idle task's work until a key is waiting or it has none left.
@@ -301,15 +314,26 @@ class Kit {
   void WrapLine();
   void LineFeed();
   void ScrollOutUp();
+  // Rectangles in output-window coordinates from here on.
   void ScrollRect(int left, int top, int right, int bottom, int n, bool up);
   bool ClipToOut(int& left, int& top, int& right, int& bottom) const;
+  // Points the console at its output window: the screen, a window's
+  // content, or (covered) the window's cells wherever they live.
+  void SetOutTarget();
   void UpdateOutPath();
   void BuildOutSlots();
-  void PutSlot(int col, int row, Cell cell);  // screen coordinates
-  // A cell of the output window in screen coordinates, through the window
-  // bookkeeping when the output window is covered or erased.
+  // A cell of the output window, through the window bookkeeping when the
+  // output window is covered or erased.
   Cell OutGet(int col, int row) const;
   void OutPut(int col, int row, Cell cell);
+  // Output-window rows top..bottom are about to be written.
+  void TouchOutRows(int top, int bottom) {
+    if (outContent_ != nullptr)
+      for (int row = top; row <= bottom; ++row) TouchContentRow(row);
+  }
+  void TouchContentRow(int row);
+  // Fills whole rows of an output window that is written straight.
+  void FillRows(int top, int bottom, Cell cell);
   // Stores v as what lies below shown_[from] at a screen position, passing
   // it up through see-through shadows to the screen.
   void Propagate(std::size_t from, int col, int row, Cell v);
@@ -319,23 +343,47 @@ class Kit {
     screen_[Index(col, row)] = cell;
     dirty_[Index(col, row)] = true;
   }
-  void SetOutRect(int left, int top, int right, int bottom);
-  // Keeps cursorBase_ in step with the cursor row and the output window.
-  void SyncCursor() { cursorBase_ = Index(outLeft_ - 1, outTop_ + curY_ - 1); }
+  void SetOutRect(int left, int top, int width, int height);
+  // Keeps the cursor's row pointers in step with the cursor row and the
+  // output window.
+  void SyncCursor();
+  // Brings one shown window's view to the screen.
+  void SyncWindow(Window* w);
+  void FollowCursors();
 
   Backend& backend_;
   platform::Clock& clock_;
   bool colour_;
-  Cell screen_[kScreenWidth * kScreenHeight];  // row-major
-  bool dirty_[kScreenWidth * kScreenHeight];
+  // The screen shows the windows' cells; for a window with content, what
+  // SyncViews last brought from it.
+  mutable Cell screen_[kScreenWidth * kScreenHeight];  // row-major
+  mutable bool dirty_[kScreenWidth * kScreenHeight];
 
-  int outLeft_ = 1, outTop_ = 1, outRight_ = kScreenWidth, outBottom_ = kScreenHeight;
+  // The output window: its interior's first cell on the screen, its size,
+  // and, while output goes straight to its cells (outDirect_), where they
+  // are: cell (col, row) at outCells_[(row - 1) * outStride_ + col - 1],
+  // its changed flag at the same place of outChanged_, and *outAnyChanged_
+  // set with every store.
+  int outLeft_ = 1, outTop_ = 1;
   int outWidth_ = kScreenWidth, outHeight_ = kScreenHeight;
+  Cell* outCells_ = screen_;
+  bool* outChanged_ = dirty_;
+  int outStride_ = kScreenWidth;
+  bool* outAnyChanged_ = &screenChanged_;
+  bool screenChanged_ = false;
+  // The content of the output window, when it has one.
+  Window::Content* outContent_ = nullptr;
   int curX_ = 1, curY_ = 1;
-  // Screen cell index of the cursor is cursorBase_ + curX_.
-  int cursorBase_ = Index(0, 1);
+  // The cursor's row from column 1: cursorCells_[curX_ - 1] is the cell
+  // under the cursor.
+  Cell* cursorCells_ = screen_;
+  bool* cursorChanged_ = dirty_;
   std::uint8_t textAttr_ = 0x07;
   CursorShape cursorShape_ = CursorShape::Normal;
+  // A move of screen rows since the last Present, for the backend; spoilt
+  // when rows of another region or width moved too.
+  ScrollHint scrollHint_;
+  bool scrollHintSpoilt_ = false;
 
   Window* current_ = nullptr;
   Window* outWindow_ = nullptr;

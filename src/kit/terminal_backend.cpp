@@ -128,7 +128,11 @@ struct TerminalBackend::Impl {
     out += title;
     out += kTitleEnd;
   }
-  void Render() { writer.Render(wanted); }
+  // A frame's moved rows are moved once, by the first render of it.
+  void Render() {
+    writer.Render(wanted);
+    wanted.scroll = ScrollHint{};
+  }
   void Flush();
   void HandleWakeups();
   bool ReadInput();
@@ -341,6 +345,9 @@ void TerminalBackend::Present(const Frame& frame) {
   w.pointer = frame.pointer;
   w.topRowPlain = frame.topRowPlain;
   w.iceColours = frame.iceColours;
+  // Moves of frames not drawn (while the terminal was away) are not
+  // known to the terminal either: it is drawn again in full then.
+  w.scroll = frame.scroll;
   if (m.restored || m.suspended) return;
   m.HandleWakeups();
   if (!m.Holding()) return;

@@ -62,6 +62,7 @@ constexpr NamedCap kStringCaps[] = {
     {&TerminalCaps::bellCap, "bel"},        {&TerminalCaps::autoMarginsOff, "rmam"},
     {&TerminalCaps::autoMarginsOn, "smam"}, {&TerminalCaps::scrollUp, "ind"},
     {&TerminalCaps::scrollDown, "ri"},      {&TerminalCaps::cursorLeft, "cub1"},
+    {&TerminalCaps::insertLine, "il1"},     {&TerminalCaps::deleteLine, "dl1"},
 };
 
 }  // namespace
@@ -84,6 +85,7 @@ std::string Param2(const std::string& cap, int a, int b) {
 TerminalCaps ReadTerminalCaps() {
   TerminalCaps caps;
   caps.cup = ParamCap("cup");
+  caps.scrollRegion = ParamCap("csr");
   for (const NamedCap& cap : kStringCaps) caps.*cap.member = StringCap(cap.name);
   const char* termEnv = std::getenv("TERM");
   const std::string_view termName = termEnv != nullptr ? termEnv : "";

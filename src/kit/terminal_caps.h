@@ -13,6 +13,10 @@ struct TerminalCaps {
   std::string enterCa, exitCa, hideCursor, showCursor, bellCap, setStyle, resetStyle;
   std::string autoMarginsOff, autoMarginsOn;
   std::string scrollUp, scrollDown;  // the whole terminal one row up or down
+  // The rows between two margins (csr, 0-based top and bottom) scroll
+  // instead of the whole terminal; rows inserted and deleted at the cursor
+  // (il1, dl1), which push the rows below it down or pull them up.
+  std::string scrollRegion, insertLine, deleteLine;
   std::string cursorLeft;            // one column left (cub1)
   bool ansiColours = true;           // setaf/setab rather than setf/setb
   bool pendingWrap = true;           // the last column does not scroll at once

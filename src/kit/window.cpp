@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "kit/kit.h"
 #include "kit/row_shift.h"
@@ -16,7 +17,7 @@ constexpr Cell kOutsideCell{' ', 0x07};
 // Writes one byte field (character or attribute) of the cells from (col,
 // row) on, keeping the other, clipped to the row.
 void WriteField(Window& w, int col, int row, std::string_view bytes, std::uint8_t Cell::*field) {
-  if (row < 1 || row > w.Height()) return;
+  if (row < 1 || row > w.Rows()) return;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const int c = col + static_cast<int>(i);
     if (c > w.Width()) break;
@@ -31,7 +32,7 @@ void WriteField(Window& w, int col, int row, std::string_view bytes, std::uint8_
 // the row; empty outside the interior.
 std::string ReadField(const Window& w, int col, int row, int n, std::uint8_t Cell::*field) {
   std::string out;
-  if (row < 1 || row > w.Height() || col < 1 || col > w.Width() || n <= 0) return out;
+  if (row < 1 || row > w.Rows() || col < 1 || col > w.Width() || n <= 0) return out;
   for (int c = col; c <= w.Width() && c < col + n; ++c)
     out.push_back(static_cast<char>(w.CellAt(c, row).*field));
   return out;
@@ -203,6 +204,7 @@ void Window::ResetOwn(bool fresh) {
 
 bool Window::ShowNow(bool effect, bool fresh) {
   if (shown_) return true;
+  kit_.SyncViews();
   Saved& s = *saved_;
   s.underLeft = OuterLeft();
   s.underTop = OuterTop();
@@ -223,11 +225,23 @@ bool Window::ShowNow(bool effect, bool fresh) {
   return true;
 }
 
-// Puts the window's own cells and its shadow on the screen (it is on top).
+// Puts the window's own cells and its shadow on the screen (it is on top);
+// the interior of a window with content shows the rows in view.
 void Window::PaintShown() {
   const Saved& s = *saved_;
   for (int row = FrameTop(); row <= FrameBottom(); ++row)
     for (int col = FrameLeft(); col <= FrameRight(); ++col) kit_.PutScreenCell(col, row, s.Own(col, row));
+  if (content_) {
+    Content& c = *content_;
+    for (int r = 0; r < Height(); ++r) {
+      const int row = c.viewTop + r;
+      for (int col = 1; col <= Width(); ++col) kit_.PutScreenCell(left_ + col - 1, top_ + r, c.Row(row)[col - 1]);
+      std::fill_n(c.UnsyncedRow(row), Width(), false);
+    }
+    c.viewMoved = false;
+    c.scrolled = 0;
+    c.anyUnsynced = false;
+  }
   if (!shadow_) return;
   const std::uint8_t attr = ShadowAttr();
   for (int row = OuterTop(); row <= OuterBottom(); ++row)
@@ -246,6 +260,9 @@ void Window::Erase() {
 
 void Window::EraseNow(bool effect) {
   if (!shown_) return;
+  // What the windows below show must be up to date before this window's
+  // save-under goes back over them.
+  kit_.SyncViews();
   Saved& s = *saved_;
   for (int row = FrameTop(); row <= FrameBottom(); ++row)
     for (int col = FrameLeft(); col <= FrameRight(); ++col)
@@ -375,12 +392,11 @@ int Window::CursorRow() const { return kit_.OutputWindow() == this ? kit_.WhereY
 // ---- Cells of the interior ----
 
 void Window::WriteString(int col, int row, std::string_view text, std::uint8_t attr) {
-  if (row < 1 || row > Height()) return;
+  if (row < 1 || row > Rows()) return;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = col + static_cast<int>(i);
     if (c > Width()) break;
-    if (c >= 1)
-      kit_.PutWindowCell(this, left_ + c - 1, top_ + row - 1, Cell{static_cast<std::uint8_t>(text[i]), attr});
+    if (c >= 1) SetCellAt(c, row, Cell{static_cast<std::uint8_t>(text[i]), attr});
   }
 }
 
@@ -402,34 +418,34 @@ std::string Window::ReadAttrs(int col, int row, int n) const {
 
 std::vector<Cell> Window::ReadCells(int col, int row, int n) const {
   std::vector<Cell> out;
-  if (row < 1 || row > Height() || col < 1 || col > Width() || n <= 0) return out;
+  if (row < 1 || row > Rows() || col < 1 || col > Width() || n <= 0) return out;
   for (int c = col; c <= Width() && c < col + n; ++c) out.push_back(CellAt(c, row));
   return out;
 }
 
 void Window::InsertCells(int col, int row, int count) {
-  if (row < 1 || row > Height()) return;
+  if (row < 1 || row > Rows()) return;
   ShiftRowRight(
       Width(), col, count, [&](int c) { return CellAt(c, row); },
       [&](int c, Cell cell) { SetCellAt(c, row, cell); });
 }
 
 void Window::DeleteCells(int col, int row, int count, Cell fill) {
-  if (row < 1 || row > Height()) return;
+  if (row < 1 || row > Rows()) return;
   ShiftRowLeft(
       Width(), col, count, fill, [&](int c) { return CellAt(c, row); },
       [&](int c, Cell cell) { SetCellAt(c, row, cell); });
 }
 
 void Window::CopyRow(int from, int to) {
-  if (from < 1 || from > Height() || to < 1 || to > Height() || from == to) return;
+  if (from < 1 || from > Rows() || to < 1 || to > Rows() || from == to) return;
   for (int c = 1; c <= Width(); ++c) SetCellAt(c, to, CellAt(c, from));
 }
 
 void Window::ChangeAttr(int col, int row, int n, std::uint8_t attr) {
-  if (row < 1 || row > Height() || col < 1 || col > Width()) return;
+  if (row < 1 || row > Rows() || col < 1 || col > Width()) return;
   int r = row, c = col;
-  for (int i = 0; i < n && r <= Height(); ++i) {
+  for (int i = 0; i < n && r <= Rows(); ++i) {
     Cell cell = CellAt(c, r);
     cell.attr = attr;
     SetCellAt(c, r, cell);
@@ -441,19 +457,171 @@ void Window::ChangeAttr(int col, int row, int n, std::uint8_t attr) {
 }
 
 Cell Window::CellAt(int col, int row) const {
-  if (row < 1 || row > Height() || col < 1 || col > Width()) return kOutsideCell;
+  if (row < 1 || row > Rows() || col < 1 || col > Width()) return kOutsideCell;
+  if (content_) return content_->Row(row)[col - 1];
   return kit_.GetWindowCell(this, left_ + col - 1, top_ + row - 1);
 }
 
 void Window::SetCellAt(int col, int row, Cell cell) {
-  if (row < 1 || row > Height() || col < 1 || col > Width()) return;
+  if (row < 1 || row > Rows() || col < 1 || col > Width()) return;
+  if (content_) {
+    Content& c = *content_;
+    c.Touch(row);
+    Cell& at = c.Row(row)[col - 1];
+    if (at == cell) return;
+    at = cell;
+    c.UnsyncedRow(row)[col - 1] = true;
+    c.anyUnsynced = true;
+    return;
+  }
   kit_.PutWindowCell(this, left_ + col - 1, top_ + row - 1, cell);
 }
 
 void Window::Clear() {
   const Cell blank{' ', TextAttr()};
+  if (content_) {
+    for (int row = 1; row <= Rows(); ++row)
+      for (int col = 1; col <= Width(); ++col) SetCellAt(col, row, blank);
+    return;
+  }
   for (int row = top_; row <= bottom_; ++row)
     for (int col = left_; col <= right_; ++col) kit_.PutWindowCell(this, col, row, blank);
+}
+
+// ---- Content taller than the interior ----
+
+bool Window::EnableContent(int maxRows, std::pmr::memory_resource* memory) {
+  if (content_ || maxRows < Height()) return false;
+  std::unique_ptr<Content> content;
+  try {
+    content = std::make_unique<Content>(Width(), maxRows, memory);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // The content starts with what the interior holds.
+  for (int row = 1; row <= Height(); ++row)
+    for (int col = 1; col <= Width(); ++col) content->Row(row)[col - 1] = CellAt(col, row);
+  content->rows = Height();
+  content->rowsAtBegin = Height();
+  content_ = std::move(content);
+  kit_.ContentResized(this);
+  return true;
+}
+
+int Window::Rows() const { return content_ ? content_->rows : Height(); }
+
+int Window::MaxRows() const { return content_ ? content_->maxRows : Height(); }
+
+void Window::SetRows(int rows, Cell fill) {
+  if (!content_) return;
+  Content& c = *content_;
+  rows = std::clamp(rows, Height(), c.maxRows);
+  // Rows cut are blank behind the window; rows added are the fill. Both
+  // are written, so the change log keeps what they held.
+  const int first = std::min(c.rows, rows) + 1;
+  const int last = std::max(c.rows, rows);
+  const int blankFrom = c.blankFrom;
+  for (int row = first; row <= last; ++row) {
+    c.Touch(row);
+    std::fill_n(c.Row(row), Width(), row > c.rows ? fill : Cell{});
+  }
+  // Only the rows in view need be drawn again: a row that comes into view
+  // later does so by a move of the view, which draws every row anew.
+  const int shownFirst = std::max(first, c.viewTop);
+  const int shownLast = std::min(last, c.viewTop + Height() - 1);
+  for (int row = shownFirst; row <= shownLast; ++row) std::fill_n(c.UnsyncedRow(row), Width(), true);
+  if (shownFirst <= shownLast) c.anyUnsynced = true;
+  // The rows known blank stay known: those cut take nothing from them, and
+  // rows added as spaces join them (or start them).
+  if (rows < c.rows) {
+    c.blankFrom = blankFrom;
+  } else if (rows > c.rows && fill.ch == ' ') {
+    const bool joined = blankFrom <= c.rows + 1 && c.blankAttr == fill.attr;
+    c.blankFrom = joined ? blankFrom : c.rows + 1;
+    c.blankAttr = fill.attr;
+  }
+  RestoreRows(rows);
+}
+
+void Window::RestoreRows(int rows) {
+  if (!content_) return;
+  content_->rows = std::clamp(rows, Height(), content_->maxRows);
+  ClampView();
+  kit_.ContentResized(this);
+}
+
+int Window::ViewTop() const { return content_ ? content_->viewTop : 1; }
+
+void Window::ClampView() { SetViewTop(content_->viewTop); }
+
+void Window::SetViewTop(int row) {
+  if (!content_) return;
+  Content& c = *content_;
+  row = std::clamp(row, 1, std::max(1, c.rows - Height() + 1));
+  if (row == c.viewTop) return;
+  const int by = row - c.viewTop;
+  c.viewTop = row;
+  c.viewMoved = true;
+  c.scrolled += by;
+}
+
+void Window::SetFollowCursor(bool on) {
+  if (content_) content_->followCursor = on;
+}
+
+void Window::FollowCursor() {
+  if (!content_) return;
+  const int row = CursorRow();
+  if (row < content_->viewTop)
+    SetViewTop(row);
+  else if (row > content_->viewTop + Height() - 1)
+    SetViewTop(row - Height() + 1);
+}
+
+int Window::ScreenRowOf(int row) const {
+  const int top = ViewTop();
+  if (row < top || row > top + Height() - 1) return 0;
+  return top_ + row - top;
+}
+
+void Window::BeginChanges() {
+  if (!content_) return;
+  content_->ResetLog();
+  kit_.ContentLogBegun(this);
+}
+
+int Window::RowsAtBegin() const { return content_ ? content_->rowsAtBegin : Height(); }
+
+const std::vector<int>& Window::ChangedRows() const {
+  static const std::vector<int> kNone;
+  return content_ ? content_->touchedRows : kNone;
+}
+
+std::span<const Cell> Window::RowBefore(std::size_t i) const {
+  const Content& c = *content_;
+  const std::ptrdiff_t at = c.beforeAt[i];
+  if (at < 0) return c.blankRow;
+  return {&c.before[static_cast<std::size_t>(at)], static_cast<std::size_t>(Width())};
+}
+
+std::span<const Cell> Window::ContentRow(int row) const {
+  if (!content_ || row < 1 || row > content_->maxRows) return {};
+  return {content_->Row(row), static_cast<std::size_t>(Width())};
+}
+
+void Window::PutContentRow(int row, std::span<const Cell> cells) {
+  if (!content_ || row < 1 || row > content_->maxRows) return;
+  Content& c = *content_;
+  c.Touch(row);
+  const std::size_t n = std::min(cells.size(), static_cast<std::size_t>(Width()));
+  Cell* to = c.Row(row);
+  bool* unsynced = c.UnsyncedRow(row);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (to[i] == cells[i]) continue;
+    to[i] = cells[i];
+    unsynced[i] = true;
+    c.anyUnsynced = true;
+  }
 }
 
 KeepCurrentWindow::KeepCurrentWindow(const Kit& kit) : window_(kit.Current()) {}

@@ -4,8 +4,11 @@
 // shadow included); erasing it puts that back exactly, in any order of
 // overlapping windows. It keeps its own contents while erased.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +88,55 @@ class Window {
   int CursorCol() const;
   int CursorRow() const;
 
+  // ---- Content taller than the interior ----
+  // A window may hold more rows than its interior shows: its content, of
+  // Width() columns and Rows() rows, of which the interior shows Height()
+  // rows from ViewTop() on. Every cell operation below and the console then
+  // work on the rows of the content, in view or not, and the kit brings
+  // what is in view to the screen (Kit::SyncViews). The content holds at
+  // least the interior's rows and at most `maxRows`; it starts with the
+  // interior's, blank in the text attribute. Its cells live in `memory`.
+  // False when it cannot be had.
+  bool EnableContent(int maxRows, std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+  bool HasContent() const { return content_ != nullptr; }
+  // The window's rows: its content's, or its interior's.
+  int Rows() const;
+  int MaxRows() const;
+  // Cuts rows at the bottom (their cells become blank behind the window)
+  // or adds rows there, each cell of them `fill`; clamped to
+  // Height()..MaxRows(). The view stays within the rows.
+  void SetRows(int rows, Cell fill);
+  // Only the number of rows changes, every cell stays as it is (undo puts
+  // the cells back itself). Clamped like SetRows.
+  void RestoreRows(int rows);
+  // The content row on the interior's first row; 1 without content.
+  int ViewTop() const;
+  // Moves the view, clamped so that it shows Height() rows of the content.
+  void SetViewTop(int row);
+  // While on, the view follows the window's cursor: whenever the kit shows
+  // the screen or waits for a key, a cursor above or below the rows in view
+  // moves the view by the fewest rows that bring it in.
+  void SetFollowCursor(bool on);
+  void FollowCursor();
+
+  // ---- What a command changed in the content ----
+  // From BeginChanges on, the content keeps, for each row written, its cells
+  // from before the first write, and the number of rows it had: enough to
+  // tell what changed and to put it back. Only for a window with content.
+  void BeginChanges();
+  int RowsAtBegin() const;
+  // The rows written since, in the order they were first written.
+  const std::vector<int>& ChangedRows() const;
+  // The cells of ChangedRows()[i] from before its first write.
+  std::span<const Cell> RowBefore(std::size_t i) const;
+  // The cells of a content row as they are (rows 1..MaxRows(): rows cut
+  // keep their cells until written again).
+  std::span<const Cell> ContentRow(int row) const;
+  // Puts a whole content row (rows 1..MaxRows()), as undo does.
+  void PutContentRow(int row, std::span<const Cell> cells);
+
   // ---- Cells of the interior by column and row (from 1), clipped to the
-  // interior; the cursor does not move ----
+  // window's rows; the cursor does not move ----
   void WriteString(int col, int row, std::string_view text, std::uint8_t attr);
   void WriteChars(int col, int row, std::string_view chars);  // attributes stay
   void WriteAttrs(int col, int row, std::string_view attrs);  // characters stay
@@ -109,17 +159,22 @@ class Window {
   // the row's last count cells become `fill`. Clamped to the row.
   void DeleteCells(int col, int row, int count, Cell fill);
 
-  // Row `to` becomes a copy of row `from`, every cell of the interior;
-  // nothing happens when either row lies outside it.
+  // Row `to` becomes a copy of row `from`, every cell of the row; nothing
+  // happens when either row lies outside the window's rows.
   void CopyRow(int from, int to);
 
-  // Clears the interior in the window's text attribute.
+  // Clears the window's rows in its text attribute.
   void Clear();
 
   // ---- Used by the kit ----
-  struct Saved;  // save-under bookkeeping, kit-internal
+  struct Saved;    // save-under bookkeeping, kit-internal
+  struct Content;  // the content of a window taller than its interior
   Saved& saved() { return *saved_; }
   const Saved& saved() const { return *saved_; }
+  Content* content() const { return content_.get(); }
+  // The screen row (from 1) that shows a content row, or 0 when it is not
+  // in view.
+  int ScreenRowOf(int row) const;
   // The extent a shown window covers: frame rectangle plus shadow.
   int OuterLeft() const;
   int OuterTop() const;
@@ -151,6 +206,7 @@ class Window {
   void Explode();
   void Implode();
   void ResetOwn(bool fresh);
+  void ClampView();
 
   Kit& kit_;
   int left_, top_, right_, bottom_;
@@ -171,6 +227,7 @@ class Window {
   bool shown_ = false;
   bool everShown_ = false;
   std::unique_ptr<Saved> saved_;
+  std::unique_ptr<Content> content_;
 };
 
 // Makes the window that is current when it is made current again when it

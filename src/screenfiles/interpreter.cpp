@@ -42,6 +42,7 @@ enum class InterpreterAction : std::uint8_t {
   CollectMusic,      // one byte of an ANSI tune
   PrivateMarker,     // "?", "=", ">" or "<" right after ESC [
   Intermediate,      // 0x20..0x2F in a sequence
+  SkippedParameter,  // 0x30..0x3F in a sequence with a marker or intermediate
   PrivateFinal,      // the final byte of a private or intermediate sequence
 };
 
@@ -173,10 +174,8 @@ constexpr Row kMusicRows[] = {
 // it as a broken sequence ends.
 constexpr Row kSkipSequenceRows[] = {
     {0x1B, 0x1B, Action::WriteEscBracket, State::Escape},
-    {'0', '9', Action::Digit, State::SkipSequence},
-    {';', ';', Action::NextParameter, State::SkipSequence},
     {0x20, 0x2F, Action::Intermediate, State::SkipSequence},
-    {0x30, 0x3F, Action::None, State::SkipSequence},
+    {0x30, 0x3F, Action::SkippedParameter, State::SkipSequence},
     {0x40, 0x7E, Action::PrivateFinal, State::Text},
     {0x00, 0xFF, Action::Drop, State::Text},
 };
@@ -286,6 +285,14 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kBel = 0x07;
 // The private mode of iCE colours (ESC [?33h on, ESC [?33l off).
 constexpr std::uint8_t kIceColoursMode = 33;
+
+// Sequence numbers are read up to 9999; a larger number is 9999.
+constexpr std::uint16_t kLargestParameter = 9999;
+constexpr std::uint16_t WithDigit(std::uint16_t value, std::uint8_t digit) {
+  const unsigned next = value * 10u + static_cast<unsigned>(digit - '0');
+  return static_cast<std::uint16_t>(next > kLargestParameter ? kLargestParameter : next);
+}
+static_assert(WithDigit(999, '9') == 9999 && WithDigit(9999, '9') == 9999 && WithDigit(25, '6') == 256);
 
 // The same under the loader's rules (when `loaded`), where the backquote
 // is an ESC.
@@ -492,8 +499,10 @@ constexpr unsigned ApplySgr(unsigned a, SgrStep step) {
   if (step.keep == kSwapColours) return (a & 0xFF88u) | ((a & 0x07u) << 4) | ((a & 0x70u) >> 4);
   return (a & step.keep) | step.set;
 }
-constexpr std::uint8_t ApplySgr(std::uint8_t a, std::uint8_t parameter) {
-  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, kSgrTable.step[parameter]));
+// A parameter's step: numbers of 256 and more change nothing.
+constexpr SgrStep SgrStepOf(unsigned parameter) { return parameter < 256 ? kSgrTable.step[parameter] : SgrStep{}; }
+constexpr std::uint8_t ApplySgr(std::uint8_t a, unsigned parameter) {
+  return static_cast<std::uint8_t>(ApplySgr(unsigned{a}, SgrStepOf(parameter)));
 }
 static_assert(ApplySgr(ApplySgr(ApplySgr(0x07, 1), 44), 33) == 0x1E);
 static_assert(ApplySgr(0x1E, 7) == 0x69);
@@ -651,6 +660,20 @@ void Interpreter::SetReading(ScreenReading reading) {
 void Interpreter::BeginLoad() {
   wrapPending_ = false;
   iceSet_.reset();
+  PictureCleared();
+  droppedAny_ = false;
+}
+
+bool Interpreter::TallWindow() const { return kit_.OutHeight() > screenRows_; }
+
+void Interpreter::CursorMoved() {
+  if (dropping_ && kit_.WhereY() < kit_.OutHeight()) dropping_ = false;
+}
+
+void Interpreter::NoteStoredBeforeCursor() { NoteStored(kit_.WhereX() == 1 ? kit_.WhereY() - 1 : kit_.WhereY()); }
+
+int Interpreter::PictureBottomSoFar() const {
+  return std::min(kit_.OutHeight(), std::max(kLeastPictureRows, storedBottom_));
 }
 
 bool Interpreter::CollectingArguments() const {
@@ -685,12 +708,12 @@ void Interpreter::StartParameters() {
   paramCount_ = 1;
   privateMarker_ = 0;
   intermediate_ = 0;
-  std::memset(&params_[1], 0, kAnsiParameters);  // a fixed size: two stores
+  std::fill_n(&params_[1], kAnsiParameters, std::uint16_t{0});  // a fixed size
 }
 
 void Interpreter::AddDigit(std::uint8_t digit) {
-  std::uint8_t& value = params_[static_cast<std::size_t>(paramCount_)];
-  value = static_cast<std::uint8_t>(value * 10 + (digit - '0'));
+  std::uint16_t& value = params_[static_cast<std::size_t>(paramCount_)];
+  value = WithDigit(value, digit);
 }
 
 void Interpreter::NextParameter() {
@@ -734,7 +757,7 @@ constexpr bool FinalBytesEndInText() {
   return true;
 }
 static_assert(FinalBytesEndInText());
-static_assert(kCsiMap.command['m'] == Csi::Graphics && kCsiMap.command['C'] == Csi::CursorForward);
+static_assert(kCsiMap.command[std::uint8_t{'m'}] == Csi::Graphics && kCsiMap.command[std::uint8_t{'C'}] == Csi::CursorForward);
 static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text) &&
               Takes(State::Text, 0x0D, Action::Write, State::Text, ScreenReading::Ansi) &&
               Takes(State::Text, 0x0A, Action::Write, State::Text, ScreenReading::Ansi));
@@ -747,20 +770,20 @@ static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(Stat
 // parameters' colour change worked out on the way.
 inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
   unsigned a = attr_;
-  std::uint8_t* parameter = &params_[1];
-  std::uint8_t* const last = &params_[kAnsiParameters];
-  std::memset(parameter, 0, kAnsiParameters);
+  std::uint16_t* parameter = &params_[1];
+  std::uint16_t* const last = &params_[kAnsiParameters];
+  std::fill_n(parameter, kAnsiParameters, std::uint16_t{0});
   for (;;) {
     if (p == end) return {};
     std::uint8_t c = *p++;
-    std::uint8_t value = 0;
+    std::uint16_t value = 0;
     while (c >= '0' && c <= '9') {
-      value = static_cast<std::uint8_t>(value * 10 + (c - '0'));
+      value = WithDigit(value, c);
       if (p == end) return {};
       c = *p++;
     }
     *parameter = value;
-    a = ApplySgr(a, kSgrTable.step[value]);
+    a = ApplySgr(a, SgrStepOf(value));
     if (c != ';') {
       return {p, c, static_cast<std::uint8_t>(a), (a & kExtendedMark) != 0,
               static_cast<int>(parameter - &params_[0])};
@@ -797,11 +820,13 @@ std::size_t Interpreter::CellsBeforeLast() const {
 
 // Characters at the cursor; the window's last cell defers its wrap.
 inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
+  if (Dropping()) return;
   // Above the last row, a run no longer than a row cannot reach its last
   // cell.
   const bool aboveLastRow = kit_.WhereY() < kit_.OutHeight() && count <= static_cast<std::size_t>(kit_.OutWidth());
   if (!wrapPending_ && (aboveLastRow || count <= CellsBeforeLast())) {
     kit_.PutChars(bytes, count);
+    NoteStoredBeforeCursor();
     return;
   }
   PutRunWrapping(bytes, count);
@@ -816,9 +841,13 @@ inline void Interpreter::PutRun(const std::uint8_t* bytes, std::size_t count) {
 // row (after its wrap) and before any other byte; returns where it stopped.
 template <bool kLoaded, ScreenReading kReading>
 const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_t* end) {
-  if (wrapPending_) return p;
+  if (wrapPending_ || dropping_) return p;
   const kit::Kit::RowStores row = kit_.BeginRowStores();
   if (row.cells == nullptr) return p;
+  // Whether a character was stored is kept in the interpreter, not in a
+  // register the loop needs; the cursor's row is the kit's until
+  // EndRowStores.
+  runStored_ = false;
   kit::Cell* cell = row.cells + (kit_.WhereX() - 1);
   bool* changed = row.changed + (kit_.WhereX() - 1);
   // The row's first cell and its width are read again where they are
@@ -831,6 +860,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     const std::uint8_t b = *p;
     const RowByte kind = bytes.kind[b];
     if (kind == RowByte::Char) {
+      runStored_ = true;
       do {
         *cell++ = kit::Cell{*p++, attr};
         *changed++ = true;
@@ -865,6 +895,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     if (kind == RowByte::Repeat) {
       if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
       params_[1] = p[1];
+      if (p[2] > 0) runStored_ = true;
       std::fill_n(cell, p[2], kit::Cell{p[1], attr});
       std::fill_n(changed, p[2], true);
       cell += p[2];
@@ -881,6 +912,7 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
     }
     break;
   }
+  if (runStored_) NoteStored(kit_.WhereY());
   kit_.SetTextAttr(attr);
   kit_.EndRowStores(static_cast<int>(cell - kit_.BeginRowStores().cells) + 1);
   return p;
@@ -915,7 +947,10 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
         const std::uint8_t b = *p;
         if (b == kCr || (!kLoaded && b == kLf)) {
           wrapPending_ = false;
-          kit_.WriteByte(b);
+          if (b == kCr)
+            kit_.WriteByte(b);
+          else
+            LineFeed();
           ++p;
           continue;
         }
@@ -956,11 +991,11 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
     }
     if (state_ == State::Parameters) {
       // The parameter being filled is kept at hand and stored when it ends.
-      std::uint8_t value = params_[static_cast<std::size_t>(paramCount_)];
+      std::uint16_t value = params_[static_cast<std::size_t>(paramCount_)];
       while (p != end) {
         const Action action = TransitionFor(State::Parameters, *p).action;
         if (action == Action::Digit) {
-          value = static_cast<std::uint8_t>(value * 10 + (*p++ - '0'));
+          value = WithDigit(value, *p++);
           continue;
         }
         params_[static_cast<std::size_t>(paramCount_)] = value;
@@ -1024,7 +1059,10 @@ void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, 
       using Kind = LoadedLineEnds::Kind;
       if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
       if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
-      if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) return;  // LF on the last row
+      if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
+        if (TallWindow()) dropping_ = true;
+        return;
+      }
     } else if (byte == kBackquote) {
       byte = kEsc;
     }
@@ -1078,7 +1116,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
       params_[1] = byte;
       return;
     case Action::Repeat:
-      WriteRepeated(params_[1], byte);
+      WriteRepeated(ArgumentByte(1), byte);
       return;
     case Action::SetAttribute:
       SetAttribute(byte);
@@ -1086,6 +1124,7 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::GoToRowColumn:
       wrapPending_ = false;
       kit_.GotoXY(byte, params_[1]);
+      CursorMoved();
       insert_ = false;
       return;
     case Action::Blink:
@@ -1096,11 +1135,13 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::Up:
       wrapPending_ = false;
       if (kit_.WhereY() > 1) kit_.GotoXY(kit_.WhereX(), kit_.WhereY() - 1);
+      CursorMoved();
       insert_ = false;
       return;
     case Action::Down:
+      // In a tall window the move stops at the picture so far.
       wrapPending_ = false;
-      kit_.GotoXY(kit_.WhereX(), kit_.WhereY() + 1);
+      if (!TallWindow() || kit_.WhereY() < PictureBottomSoFar()) kit_.GotoXY(kit_.WhereX(), kit_.WhereY() + 1);
       insert_ = false;
       return;
     case Action::Left:
@@ -1141,6 +1182,9 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
     case Action::Intermediate:
       intermediate_ = intermediate_ == 0 ? byte : kSeveralIntermediates;
       return;
+    case Action::SkippedParameter:
+      SkippedParameter(byte);
+      return;
     case Action::PrivateFinal:
       PrivateSequence(byte);
       return;
@@ -1152,7 +1196,11 @@ void Interpreter::Perform(Action action, std::uint8_t byte) {
 void Interpreter::Write(std::uint8_t byte) {
   if (insert_) {
     if (wrapPending_ && !IsConsoleControl(byte)) ResolveWrap();
-    InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+    // Nothing is stored while characters are dropped, not even the room.
+    if (!dropping_) {
+      InsertCells(kit_.WhereX(), kit_.WhereY(), byte, 1);
+      NoteStored(kit_.WhereY());
+    }
   }
   Output(byte);
 }
@@ -1165,27 +1213,45 @@ void Interpreter::Output(std::uint8_t byte) {
     return;
   }
   if (byte != kBel) wrapPending_ = false;
-  kit_.WriteByte(byte);
+  if (byte == kLf)
+    LineFeed();
+  else
+    kit_.WriteByte(byte);
+}
+
+void Interpreter::LineFeed() {
+  if (kit_.WhereY() == kit_.OutHeight() && TallWindow()) {
+    dropping_ = true;  // a tall picture never scrolls
+    return;
+  }
+  kit_.WriteByte(kLf);
 }
 
 // Writing the window's last cell leaves the cursor on it with the wrap
 // pending; the next character first scrolls the window up one row and is
-// written at column 1 of the last row.
+// written at column 1 of the last row (in a tall window it is dropped).
 void Interpreter::Put(std::uint8_t byte) {
   if (wrapPending_) ResolveWrap();
-  if (kit_.WhereX() == kit_.OutWidth() && kit_.WhereY() == kit_.OutHeight()) {
-    kit_.PutOutCell(kit_.WhereX(), kit_.WhereY(), kit::Cell{byte, kit_.TextAttr()});
+  if (Dropping()) return;
+  const int row = kit_.WhereY();
+  if (kit_.WhereX() == kit_.OutWidth() && row == kit_.OutHeight()) {
+    kit_.PutOutCell(kit_.WhereX(), row, kit::Cell{byte, kit_.TextAttr()});
     wrapPending_ = true;
-    return;
+  } else {
+    kit_.PutChar(byte);
   }
-  kit_.PutChar(byte);
+  NoteStored(row);
 }
 
 void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     if (wrapPending_) ResolveWrap();
+    if (Dropping()) return;
     const std::size_t n = std::min(count, CellsBeforeLast());
-    kit_.PutChars(bytes, n);
+    if (n > 0) {
+      kit_.PutChars(bytes, n);
+      NoteStoredBeforeCursor();
+    }
     bytes += n;
     count -= n;
     if (count == 0) return;
@@ -1196,6 +1262,10 @@ void Interpreter::PutRunWrapping(const std::uint8_t* bytes, std::size_t count) {
 
 void Interpreter::ResolveWrap() {
   wrapPending_ = false;
+  if (TallWindow()) {
+    dropping_ = true;  // a tall picture never scrolls: what follows is dropped
+    return;
+  }
   kit_.GotoXY(1, kit_.OutHeight());
   kit_.WriteByte(kLf);  // on the last row: the window scrolls up one row
 }
@@ -1203,8 +1273,10 @@ void Interpreter::ResolveWrap() {
 void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
   if (!insert_ && !IsConsoleControl(byte)) {
     const auto n = static_cast<std::size_t>(count);
-    if (!wrapPending_ && n <= CellsBeforeLast()) {
+    if (n == 0) return;
+    if (!wrapPending_ && !dropping_ && n <= CellsBeforeLast()) {
       kit_.PutRepeated(byte, n);
+      NoteStoredBeforeCursor();
       return;
     }
     std::array<std::uint8_t, 255> run;  // a count is one byte
@@ -1219,6 +1291,18 @@ void Interpreter::WriteRepeated(std::uint8_t byte, int count) {
 // except ESC [?33h and ESC [?33l, which set and clear iCE colours, and
 // DECSCS, ESC [ Ps1 ; Ps2 * r, which asks for a line speed (for a player
 // of the screen to take).
+// A parameter byte comes before the intermediate bytes: one after them
+// makes the sequence out of order (ESC [0;*3r asks for no line speed).
+void Interpreter::SkippedParameter(std::uint8_t byte) {
+  if (intermediate_ != 0) {
+    intermediate_ = kSeveralIntermediates;
+  } else if (byte >= '0' && byte <= '9') {
+    AddDigit(byte);
+  } else if (byte == ';') {
+    NextParameter();
+  }
+}
+
 void Interpreter::PrivateSequence(std::uint8_t final) {
   if (privateMarker_ == 0 && intermediate_ == '*' && final == 'r') {
     if (paramCount_ <= 2) {
@@ -1240,6 +1324,7 @@ void Interpreter::FormFeed() {
   attr_ = kTextAttributeAfterClear;
   kit_.SetTextAttr(kTextAttributeAfterClear);
   kit_.ClrScr();
+  PictureCleared();
   insert_ = false;
 }
 
@@ -1249,8 +1334,8 @@ void Interpreter::Tab() {
   wrapPending_ = false;
   const int column = kit_.WhereX();
   if (column >= 72) {
-    kit_.WriteByte(0x0D);
-    kit_.WriteByte(0x0A);
+    kit_.WriteByte(kCr);
+    LineFeed();
     return;
   }
   kit_.GotoXY((column / 8 + 1) * 8, kit_.WhereY());
@@ -1260,10 +1345,16 @@ void Interpreter::ControlSequence(std::uint8_t final) {
   const int column = kit_.WhereX();
   const int row = kit_.WhereY();
   const int lastColumn = screenCols_;
-  const int lastRow = screenRows_;
   // Cursor moves stop at the window's edge.
   const int width = kit_.OutWidth();
   const int height = kit_.OutHeight();
+  const bool tall = TallWindow();
+  // The last row that to-the-bottom operations reach (the clipping brings
+  // the screen's to the window's); in a tall window the rows inserted and
+  // removed, and moves down by a count, stop at the picture so far.
+  const int lastRow = std::max(screenRows_, height);
+  const int lastPictureRow = tall ? std::max(row, PictureBottomSoFar()) : lastRow;
+  const int lowestByCount = tall ? std::max(row, PictureBottomSoFar()) : height;
   const Csi command = kCsiMap.command[final];
   // Everything but a colour change, a saved position and the start of a
   // tune moves the cursor or changes cells: a pending wrap is dropped.
@@ -1276,7 +1367,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       kit_.GotoXY(column, std::max(1, row - ParamOr(1, 1)));
       break;
     case Csi::CursorDown:
-      kit_.GotoXY(column, std::min(height, row + ParamOr(1, 1)));
+      kit_.GotoXY(column, std::min(lowestByCount, row + ParamOr(1, 1)));
       break;
     case Csi::CursorForward:
       kit_.GotoXY(std::min(width, column + ParamOr(1, 1)), row);
@@ -1300,6 +1391,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
         case 2:
           kit_.SetTextAttr(attr_);
           kit_.ClrScr();
+          PictureCleared();
           break;
         default:
           break;
@@ -1321,7 +1413,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       }
       break;
     case Csi::InsertLines:
-      ScrollRegionDown(1, row, lastColumn, lastRow, ParamOr(1, 1));
+      ScrollRegionDown(1, row, lastColumn, lastPictureRow, ParamOr(1, 1));
       break;
     case Csi::DeleteLines:
       if (music) {  // ESC [M or ESC [0M: ANSI music
@@ -1329,7 +1421,7 @@ void Interpreter::ControlSequence(std::uint8_t final) {
         state_ = State::MusicStart;
         break;
       }
-      ScrollRegionUp(1, row, lastColumn, lastRow, ParamOr(1, 1));
+      ScrollRegionUp(1, row, lastColumn, lastPictureRow, ParamOr(1, 1));
       break;
     case Csi::DeleteChars:
       DeleteCells(column, row, ParamOr(1, 1));
@@ -1348,23 +1440,28 @@ void Interpreter::ControlSequence(std::uint8_t final) {
       kit_.GotoXY(savedCol_, savedRow_);
       break;
   }
+  CursorMoved();
 }
 
+// A colour number of an extended colour above 255 names no colour: that
+// colour is ignored whole, its numbers with it.
 void Interpreter::SelectGraphicRendition() {
   const auto p = [this](int i) { return params_[static_cast<std::size_t>(i)]; };
+  constexpr std::uint16_t kLargestColourNumber = 255;
   for (int i = 1; i <= paramCount_; ++i) {
-    const std::uint8_t parameter = p(i);
+    const std::uint16_t parameter = p(i);
     if (parameter == kExtendedForeground || parameter == kExtendedBackground) {
       const bool background = parameter == kExtendedBackground;
       if (i < paramCount_ && p(i + 1) == kPaletteForm) {
         if (i + 2 > paramCount_) break;  // cut short: ignored
-        attr_ = WithColour(attr_, background, kPalette.colour[p(i + 2)]);
+        if (p(i + 2) <= kLargestColourNumber) attr_ = WithColour(attr_, background, kPalette.colour[p(i + 2)]);
         i += 2;
         continue;
       }
       if (i < paramCount_ && p(i + 1) == kRgbForm) {
         if (i + 4 > paramCount_) break;
-        attr_ = WithColour(attr_, background, NearestVgaColour({p(i + 2), p(i + 3), p(i + 4)}));
+        if (std::max({p(i + 2), p(i + 3), p(i + 4)}) <= kLargestColourNumber)
+          attr_ = WithColour(attr_, background, NearestVgaColour({p(i + 2), p(i + 3), p(i + 4)}));
         i += 4;
         continue;
       }
@@ -1409,13 +1506,15 @@ void Interpreter::FinishBlock() {
       break;
     case BlockCommand::ClearArea:  // attribute, lines, columns
       wrapPending_ = false;
-      kit_.SetTextAttr(params_[1]);
+      kit_.SetTextAttr(ArgumentByte(1));
       FillRegion(column, row, column + p(3), row + p(2), ' ');
       break;
     case BlockCommand::InitArea:  // attribute, character, lines, columns
       wrapPending_ = false;
-      kit_.SetTextAttr(params_[1]);
-      FillRegion(column, row, column + p(4), row + p(3), params_[2]);
+      kit_.SetTextAttr(ArgumentByte(1));
+      FillRegion(column, row, column + p(4), row + p(3), ArgumentByte(2));
+      // A fill with a character stores it in every row it reaches.
+      if (column <= kit_.OutWidth()) NoteStored(std::min(row + p(3), kit_.OutHeight()));
       break;
     case BlockCommand::PatternLength:  // n + 1 pattern bytes and the count follow
       remaining_ = p(1) + 2;
@@ -1425,7 +1524,7 @@ void Interpreter::FinishBlock() {
       const int last = p(1) + 2;  // pattern bytes 2 .. n + 2
       const int count = p(last + 1);
       for (int n = 0; n < count; ++n)
-        for (int i = 2; i <= last; ++i) Output(params_[static_cast<std::size_t>(i)]);
+        for (int i = 2; i <= last; ++i) Output(ArgumentByte(i));
       break;
     }
     case BlockCommand::None:

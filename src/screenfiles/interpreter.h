@@ -8,6 +8,7 @@
 // It is a state machine over single bytes, with no look-ahead and no buffer
 // of the input: every byte changes the state, is written, or is consumed.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,10 @@ enum class BlockCommand : std::uint8_t {
 
 // ANSI sequences keep 10 parameters.
 inline constexpr int kAnsiParameters = 10;
+
+// A picture is never shorter than one screen's edit area: the bottom of a
+// picture so far, which relative moves down stop at, is at least this row.
+inline constexpr int kLeastPictureRows = 23;
 // The parameter list holds the longest Avatar pattern whole: its length
 // byte, 256 pattern bytes and the repeat count.
 inline constexpr int kParameterListSize = 1 + 256 + 1;
@@ -138,6 +143,26 @@ class Interpreter {
   // since the last call, or nothing; the sequence changes nothing else.
   std::optional<LineSpeed> TakeLineSpeed() { return std::exchange(lineSpeed_, std::nullopt); }
 
+  // A window taller than the screen is a picture that grows as bytes are
+  // stored in it, as a load's window of 999 rows: it never scrolls. On its
+  // last row, after a line feed there or a character past its last cell,
+  // characters are dropped until the cursor moves above that row; moves
+  // down by a count (ESC [ n B, the Avatar move down) stop at the bottom
+  // of the picture so far, and so do the rows ESC [ L and ESC [ M insert
+  // and remove; ESC [ 2J and FF start the picture again. In a window of the
+  // screen's size or less everything is as a terminal of that size does.
+  bool TallWindow() const;
+  // The lowest row a character has been stored in since BeginLoad or the
+  // last clear of the window (by a written byte, a repeat or an Avatar fill
+  // with a character; erases and attribute fills do not count); 0 for none.
+  int LowestStoredRow() const { return storedBottom_; }
+  // The bottom of the picture so far: the larger of kLeastPictureRows and
+  // LowestStoredRow, within the window.
+  int PictureBottomSoFar() const;
+  // Characters were dropped on the last row of a tall window since
+  // BeginLoad.
+  bool DroppedPastLastRow() const { return droppedAny_; }
+
   InterpreterState State() const { return state_; }
   // True while the interpreter is collecting the argument bytes of a repeat
   // or an Avatar code: the next byte is an argument, whatever its value.
@@ -187,6 +212,27 @@ class Interpreter {
   const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end);
   void Put(std::uint8_t byte);
   void ResolveWrap();
+  // A line feed: one row down, or on the last row a scroll of the window
+  // (of a tall one: characters dropped from then on).
+  void LineFeed();
+  // Whether characters are dropped now; a character dropped is told.
+  bool Dropping() {
+    if (!dropping_) return false;
+    droppedAny_ = true;
+    return true;
+  }
+  // After a move of the cursor: above a tall window's last row characters
+  // are stored again.
+  void CursorMoved();
+  // A character was stored on the row, or just before the cursor.
+  void NoteStored(int row) { storedBottom_ = std::max(storedBottom_, row); }
+  void NoteStoredBeforeCursor();
+  // The window was cleared: the picture starts again.
+  void PictureCleared() {
+    storedBottom_ = 0;
+    dropping_ = false;
+  }
+  void SkippedParameter(std::uint8_t byte);
   void PrivateSequence(std::uint8_t final);
   void WriteRepeated(std::uint8_t byte, int count);
   void FormFeed();
@@ -199,6 +245,9 @@ class Interpreter {
   void CollectMusic(std::uint8_t byte);
   // A parameter (from 1), with 0 read as the default.
   int ParamOr(int index, int defaultValue) const;
+  // An argument byte of an Avatar code or a repeat, stored as parameter
+  // `index`.
+  std::uint8_t ArgumentByte(int index) const { return static_cast<std::uint8_t>(params_[static_cast<std::size_t>(index)]); }
 
   // Screen operations on the current window (coordinates window-relative,
   // rectangles cut to the window, nothing when nothing is left).
@@ -215,15 +264,22 @@ class Interpreter {
   InterpreterState state_ = InterpreterState::Text;
   ScreenReading reading_ = ScreenReading::Avatar;
   std::uint8_t attr_ = 3;
-  std::array<std::uint8_t, kParameterListSize + 1> params_{};  // index 1..
+  // Index 1..; sequence numbers up to 9999, Avatar argument bytes.
+  std::array<std::uint16_t, kParameterListSize + 1> params_{};
   int paramCount_ = 1;
   int savedCol_ = 0;
   int savedRow_ = 0;
   bool insert_ = false;
   bool wrapPending_ = false;
+  int storedBottom_ = 0;
+  bool runStored_ = false;  // RowRun stored a character
+  bool dropping_ = false;
+  bool droppedAny_ = false;
   std::uint8_t privateMarker_ = 0;  // "?", "=", ">" or "<"; 0 for none
   // The intermediate byte of the sequence being read (0x20..0x2F), 0 for
-  // none, kSeveralIntermediates for more than one.
+  // none, kSeveralIntermediates for more than one or for a sequence that is
+  // out of order (a parameter byte after an intermediate one); such a
+  // sequence does nothing.
   std::uint8_t intermediate_ = 0;
   static constexpr std::uint8_t kSeveralIntermediates = 0xFF;
   std::optional<bool> iceSet_;

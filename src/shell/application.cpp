@@ -34,7 +34,7 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
   // allocated in the program's image, so that a shell swaps them out with
   // the rest of the image and the picture comes back from the store.
   const auto kit = units.image.New<kit::Kit>(backend, clock);
-  const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker);
+  const auto editorInImage = units.image.New<Editor>(*kit, dos, clock, speaker, &units.image);
   Editor& editor = *editorInImage;
   editor.SetSwap(&units.swap);
   // The recovery file's keeper and its worker live outside the image: the

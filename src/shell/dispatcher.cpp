@@ -120,6 +120,14 @@ constexpr kit::KeyBinding kKeyTable[] = {
     {key::kF11, command::kUndo},
     {key::kF12, command::kRedo},
     {key::Alt('T'), command::kScreenRecord},
+    // The picture's first and last row; Alt with PgUp and PgDn for the
+    // terminals that keep Ctrl-PgUp and Ctrl-PgDn for their own tabs.
+    {key::kCtrlPgUp, command::kFirstRow},
+    {key::kAltPgUp, command::kFirstRow},
+    {key::kCtrlPgDn, command::kLastRow},
+    {key::kAltPgDn, command::kLastRow},
+    {key::kMouseWheelUp, command::kWheelUp},
+    {key::kMouseWheelDown, command::kWheelDown},
     {key::Alt('K'), command::kPlayScreen},
 };
 
@@ -203,7 +211,9 @@ void CommandShell::DispatchCommand(std::uint8_t code, bool& exitFlag, kit::KeyWo
     throw;
   }
   editor_.EndCommand(code == command::kTypedChar);
-  if (editor_.CommandLoadedFile())
+  // A load names its file on the title row, unless it has told something
+  // there itself (rows it could not keep).
+  if (editor_.CommandLoadedFile() && !editor_.TitleMessageShown())
     editor_.ShowTitleMessage("Editing " + kit::NameGlyphs(core::LastPathPart(editor_.CurrentFileName())));
   editor_.RefreshTitles();
 }
@@ -245,10 +255,22 @@ void CommandShell::PerformCommand(std::uint8_t code, bool& exitFlag, kit::KeyWor
       DrawAndMove(editor_, Direction::Down, CursorMove::Down);
       break;
     case command::kPgUp:
-      editor_.MoveCursor(CursorMove::Top);
+      editor_.MoveCursor(CursorMove::PageUp);
       break;
     case command::kPgDn:
-      editor_.MoveCursor(CursorMove::Bottom);
+      editor_.MoveCursor(CursorMove::PageDown);
+      break;
+    case command::kFirstRow:
+      editor_.MoveCursor(CursorMove::FirstRow);
+      break;
+    case command::kLastRow:
+      editor_.MoveCursor(CursorMove::LastRow);
+      break;
+    case command::kWheelUp:
+      editor_.ScrollView(-command::kWheelRows);
+      break;
+    case command::kWheelDown:
+      editor_.ScrollView(command::kWheelRows);
       break;
     case command::kBackspace:
       editor_.Backspace();

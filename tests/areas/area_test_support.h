@@ -21,10 +21,10 @@ inline void CommandOnArea(canvaro::test::EditorHarness& h, kit::KeyWord command,
   h.Key(kit::key::kEnter);
 }
 
-// The cells of the edit area, row-major.
+// The cells of the picture, row-major.
 inline std::vector<kit::Cell> EditCells(const canvaro::test::EditorHarness& h) {
   std::vector<kit::Cell> cells;
-  for (int row = 1; row <= core::kEditRows; ++row)
+  for (int row = 1; row <= h.editor.PictureRows(); ++row)
     for (int col = 1; col <= core::kEditCols; ++col) cells.push_back(h.EditCell(col, row));
   return cells;
 }

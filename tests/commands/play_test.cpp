@@ -141,10 +141,14 @@ TEST(PlayScreen, PlaysTheFileOrThePictureAsItWouldBeSaved) {
   {
     EditorHarness h(OpenOn(dir, "disk.ans", onDisk));
     ASSERT_FALSE(h.Start());
+    // The picture has the file's 25 rows; EDIT typed on its row 2. Played,
+    // the line end after its last row scrolls a caller's screen of 25 rows
+    // by one, as it would scroll a caller's.
+    h.Press({key::kDown});
     h.TypeAndRun("EDIT");
     h.Press({kAltK});
     EXPECT_EQ(PresentedRow(h, 1), "EDIT");
-    EXPECT_EQ(PresentedRow(h, 23), "ROW 25");  // the picture's last row
+    EXPECT_EQ(PresentedRow(h, 24), "ROW 25");  // the picture's last row
     EXPECT_EQ(PresentedRow(h, 25), "");
     EXPECT_EQ(h.backend.Title(), "Playing disk.ans at 9600 bps done - Canvaro");
   }

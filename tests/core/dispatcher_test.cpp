@@ -82,7 +82,7 @@ TEST_F(Dispatcher, KeysThatDoNothing) {
     kit::KeyWord key;
   };
   const Case cases[] = {
-      {"Ctrl-Left", key::kCtrlLeft}, {"Ctrl-PgUp", key::kCtrlPgUp}, {"DEL character 0x7F", key::kDelChar},
+      {"Ctrl-Left", key::kCtrlLeft}, {"Ctrl-Home", key::kCtrlHome}, {"DEL character 0x7F", key::kDelChar},
       {"Shift-F1", key::ShiftF(1)},  {"Ctrl-F6", key::CtrlF(6)},
   };
   h.FillPattern();
@@ -115,6 +115,8 @@ TEST_F(Dispatcher, TheKeyTable) {
       {0x3B00, 211}, {0x4400, 220}, {0x6800, 221}, {0x7100, 230}, {0x5E00, 231}, {0x6200, 235},
       {0x1900, 240}, {0x1700, 241}, {0x2200, 242}, {0x2F00, 243}, {0x1500, 244}, {0x2000, 245},
       {0x1200, 246}, {0x1100, 247}, {0x0E00, 248}, {0x8500, 248}, {0x8600, 249}, {0x1400, 251},
+      // The picture's first and last row, and the mouse wheel.
+      {0x8400, 252}, {0x9900, 252}, {0x7600, 253}, {0xA100, 253}, {0xED00, 237}, {0xEC00, 238},
       // Characters are matched alone: Ctrl-H, Ctrl-I, Ctrl-M, Ctrl-[ are bound.
       {0x0E08, 24},  {0x1709, 32},  {0x1C0D, 3},   {0x011B, 4},
       // Unbound characters are typed.

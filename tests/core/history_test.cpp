@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "kit/headless_backend.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "platform/clock.h"
 #include "screenfiles/sauce.h"
 #include "support/editor_harness.h"
 
@@ -28,9 +32,11 @@ constexpr KeyWord kUndo = key::kAltBackspace;
 constexpr KeyWord kRedo = key::kF12;
 constexpr KeyWord E = key::kEnter, R = key::kRight, D = key::kDown;
 
-// What a step restores: the cells, the cursor and the screen record.
+// What a step restores: the cells and rows, the cursor and the screen
+// record.
 struct Seen {
   std::vector<kit::Cell> cells;
+  int rows = 0;
   int col = 0, row = 0;
   std::optional<screenfiles::SauceRecord> sauce;
   bool ice = false;
@@ -40,7 +46,8 @@ struct Seen {
 
 Seen SeenIn(const EditorHarness& h) {
   Seen seen;
-  for (int row = 1; row <= kEditRows; ++row)
+  seen.rows = h.editor.PictureRows();
+  for (int row = 1; row <= seen.rows; ++row)
     for (int col = 1; col <= kEditCols; ++col) seen.cells.push_back(h.EditCell(col, row));
   seen.col = h.CursorCol();
   seen.row = h.CursorRow();
@@ -262,31 +269,59 @@ TEST(History, ACancelledCommandLeavesNoStep) {
   }
 }
 
-// Many steps that each change every cell or every other cell: the steps'
-// memory never passes the budget, the oldest go first, and at least 1,000
-// are kept.
-TEST(History, ManyLargeStepsStayWithinTheBudget) {
-  History history;
-  ScreenState state{};
-  for (int n = 0; n < 2500; ++n) {
-    history.Begin(state);
-    // Every cell, or every other cell (the most scattered change).
-    for (std::size_t i = n % 2; i < state.cells.size(); i += 1 + n % 2)
-      state.cells[i] = kit::Cell{static_cast<std::uint8_t>(n + i), static_cast<std::uint8_t>(n)};
-    history.End(state, false);
-    ASSERT_LE(history.MemoryUsed(), history.Budget());
+// A picture of its own for the history alone: a kit window with content.
+struct Picture {
+  explicit Picture(int rows) {
+    window = kit::Window::Create(kit, 1, 3, 80, 25, kit::ColourSet{}, kit::WindowOptions{});
+    window->EnableContent(kMaxPictureRows);
+    window->SetRows(rows, kit::Cell{});
   }
-  EXPECT_GE(history.UndoCount(), 1000u);
-  EXPECT_LT(history.UndoCount(), 2500u) << "the oldest steps were dropped";
-  EXPECT_TRUE(history.Changed());
+  // Every cell, or every other cell (the most scattered change), of every row.
+  void Change(int n) {
+    for (int row = 1; row <= window->Rows(); ++row)
+      for (int col = 1 + n % 2; col <= kEditCols; col += 1 + n % 2)
+        window->SetCellAt(col, row, kit::Cell{static_cast<std::uint8_t>(n + col), static_cast<std::uint8_t>(n + row)});
+  }
+  kit::HeadlessBackend backend;
+  platform::FakeClock clock;
+  kit::Kit kit{backend, clock};
+  std::unique_ptr<kit::Window> window;
+};
+
+// Many steps that each change every cell or every other cell of a screen,
+// or of the tallest picture: the steps' memory never passes the budget, the
+// oldest go first, and at least 1,000 steps of one screen, or 25 of every
+// row of 999, are kept.
+TEST(History, ManyLargeStepsStayWithinTheBudget) {
+  struct Case {
+    int rows;
+    int steps;
+    std::size_t kept;
+  };
+  for (const Case c : {Case{kEditRows, 2500, 1000}, Case{kMaxPictureRows, 60, 25}}) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows");
+    Picture picture(c.rows);
+    History history;
+    const ScreenState state{};
+    for (int n = 0; n < c.steps; ++n) {
+      history.Begin(*picture.window, state);
+      picture.Change(n);
+      history.End(*picture.window, state, false);
+      ASSERT_LE(history.MemoryUsed(), history.Budget());
+    }
+    EXPECT_GE(history.UndoCount(), c.kept);
+    EXPECT_LT(history.UndoCount(), static_cast<std::size_t>(c.steps)) << "the oldest steps were dropped";
+    EXPECT_TRUE(history.Changed());
+  }
 
   // A smaller budget keeps fewer, never none.
+  Picture picture(kEditRows);
   History small(16 * 1024);
+  const ScreenState state{};
   for (int n = 0; n < 50; ++n) {
-    small.Begin(state);
-    state.cells[0].ch = static_cast<std::uint8_t>(state.cells[0].ch + 1);
-    for (auto& cell : state.cells) cell.attr = static_cast<std::uint8_t>(n);
-    small.End(state, false);
+    small.Begin(*picture.window, state);
+    picture.Change(2 * n);
+    small.End(*picture.window, state, false);
     ASSERT_LE(small.MemoryUsed(), small.Budget());
   }
   EXPECT_GE(small.UndoCount(), 1u);

@@ -67,19 +67,30 @@ std::set<std::string> EntriesOf(const std::string& dir) {
 }
 
 // What the editor itself gives: the files loaded one after another, the
-// area written in the format, with the screen's iCE colours and record.
-std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat format, const core::Area& area,
-                        StartAction start) {
+// area (by default the whole picture) written in the format, with the
+// screen's iCE colours and record.
+std::string EditorBytes(const std::vector<std::string>& inputs, ScreenFormat format,
+                        const std::optional<core::Area>& wanted, StartAction start) {
   test::EditorHarness h;
   EXPECT_FALSE(h.Start());
   for (const std::string& input : inputs) commands::LoadScreenFile(h.editor, input);
+  const core::Area area = wanted.value_or(h.editor.WholePicture());
   const CellRows rows = ReadAreaRows(h.editor.EditWindow(), area.left, area.top, area.right, area.bottom);
   std::string bytes;
   EncodeScreenFile(format, rows, start, commands::EditorScreenExtras(h.editor), [&](std::string_view piece) { bytes += piece; });
   return bytes;
 }
 
-const core::Area kWhole{1, 1, 80, 23};
+// The whole picture, every row of it.
+const std::optional<core::Area> kWhole;
+
+// The rows of the picture the editor loads from the file.
+int PictureRowsOf(const std::string& file) {
+  test::EditorHarness h;
+  EXPECT_FALSE(h.Start());
+  commands::LoadScreenFile(h.editor, file);
+  return h.editor.PictureRows();
+}
 
 // Empty when the bytes are equal, else where they part (the bytes are too
 // many to print whole).
@@ -113,7 +124,8 @@ TEST(Convert, CorpusInEveryFormatAsTheEditorWritesIt) {
                 "")
           << file << " as " << form.name;
     }
-    EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).size(), 80u * 23u * 2u);
+    // Every row: 160 bytes a row.
+    EXPECT_EQ(ReadWholeFile(dir.Path("OUT.BIN")).size(), 160u * static_cast<std::size_t>(PictureRowsOf(file)));
     // OUTPUT "-": the UTF-8 form on standard output, and no file.
     const std::set<std::string> before = EntriesOf(dir.path());
     const ConvertRun out = Convert(dir, {"--start", "clear", file, "-"});
@@ -176,12 +188,13 @@ TEST(Convert, AreaStartAndSeveralInputs) {
     std::vector<std::string> inputs;
     const char* output;
     ScreenFormat format;
-    core::Area area;
+    std::optional<core::Area> area;
     StartAction start;
   };
   const std::vector<Case> cases = {
-      {"an area", {"--area", "2,3,10,5"}, {files[0]}, "A.BIN", ScreenFormat::Binary, {2, 3, 10, 5}, StartAction::None},
-      {"an area given with =", {"--area=5,1,80,23"}, {files[1]}, "A.ANS", ScreenFormat::Ansi, {5, 1, 80, 23},
+      {"an area", {"--area", "2,3,10,5"}, {files[0]}, "A.BIN", ScreenFormat::Binary, core::Area{2, 3, 10, 5},
+       StartAction::None},
+      {"an area given with =", {"--area=5,1,80,23"}, {files[1]}, "A.ANS", ScreenFormat::Ansi, core::Area{5, 1, 80, 23},
        StartAction::None},
       {"home", {"--start", "home"}, {files[0]}, "H.ANS", ScreenFormat::Ansi, kWhole, StartAction::Home},
       {"clear", {"--start=clear"}, {files[0]}, "C.AVT", ScreenFormat::Avatar, kWhole, StartAction::ClearScreen},
@@ -216,7 +229,10 @@ TEST(Convert, HelpAndWrongUsage) {
       {"no output", {input}, "needs at least one INPUT and the OUTPUT"},
       {"unknown option", {"--colour", input, dir.Path("X.ANS")}, "unknown option --colour"},
       {"area out of the edit area", {"--area", "1,1,81,23", input, dir.Path("X.ANS")}, "1 <= L <= R <= 80"},
-      {"area turned round", {"--area", "1,10,80,5", input, dir.Path("X.ANS")}, "1 <= T <= B <= 23"},
+      {"area turned round", {"--area", "1,10,80,5", input, dir.Path("X.ANS")}, "1 <= T <= B <= 999"},
+      {"area past the tallest picture", {"--area", "1,1,80,1000", input, dir.Path("X.ANS")}, "1 <= T <= B <= 999"},
+      {"area below the picture", {"--area", "1,1,80,24", input, dir.Path("X.ANS")},
+       "1 <= T <= B <= 23, the picture's rows"},
       {"area not numbers", {"--area", "a,b,c,d", input, dir.Path("X.ANS")}, "not a number"},
       {"area too short", {"--area", "1,1,80", input, dir.Path("X.ANS")}, "four numbers"},
       {"area missing", {input, dir.Path("X.ANS"), "--area"}, "--area needs a value"},
@@ -440,6 +456,7 @@ std::optional<std::uint32_t> SolidColour(kit::Cell cell) {
   return std::nullopt;
 }
 
+// Every row of the picture: 16 pixel rows a picture row.
 TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
   TempDir dir;
   for (const std::string& file : AllScreens()) {
@@ -447,13 +464,14 @@ TEST(Convert, CorpusPictureShowsEveryCellInItsColours) {
     ASSERT_EQ(run.status, 0) << file << ": " << run.err;
     const std::optional<test::Pixels> picture = test::ReadPng(dir.Path("PIC.PNG"));
     ASSERT_TRUE(picture) << file << ": not a PNG picture";
-    ASSERT_EQ(picture->width, 640) << file;
-    ASSERT_EQ(picture->height, 368) << file;
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
     commands::LoadScreenFile(h.editor, file);
+    const int rows = h.editor.PictureRows();
+    ASSERT_EQ(picture->width, 640) << file;
+    ASSERT_EQ(picture->height, 16 * rows) << file;
     int solid = 0;
-    for (int row = 1; row <= 23; ++row) {
+    for (int row = 1; row <= rows; ++row) {
       for (int col = 1; col <= 80; ++col) {
         const kit::Cell cell = h.EditCell(col, row);
         if (const std::optional<std::uint32_t> colour = SolidColour(cell)) {

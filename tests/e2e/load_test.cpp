@@ -70,16 +70,20 @@ TEST_F(LoadInTerminal, AnAvatarScreenFromTheCommandLine) {
 // white over the later lines.
 TEST_F(LoadInTerminal, AnAvatarFixtureWithRepeatsFromTheCommandLine) {
   auto p = OpenEditor(dir_, temp_.Copy(std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/avatar_repeats.avt"));
-  ASSERT_TRUE(p->WaitForRowText(25, "End 26")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForRowText(25, "Row 23")) << p->ScreenText();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   EXPECT_EQ(p->RowText(3), "Ten"
                                "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588");
   EXPECT_EQ(p->CellAt(4, 3).fg, 10);
   EXPECT_EQ(p->CellAt(13, 3).fg, 10);
   EXPECT_EQ(p->RowText(4), std::string(80, '='));
-  EXPECT_EQ(p->RowText(25), "End 26" + std::string(26, '.'));
+  EXPECT_EQ(p->RowText(25), "Row 23" + std::string(23, '.'));
+  // The picture's last row, 27, at the bottom of the view.
+  p->Send("\x1b[6;5~");
+  ASSERT_TRUE(p->WaitForRowText(25, "End")) << p->ScreenText();
+  EXPECT_EQ(p->RowText(24), "Row 26" + std::string(26, '.'));
   EXPECT_EQ(p->CellAt(1, 25).fg, 15);
-  EXPECT_EQ(p->CellAt(4, 25).fg, 11);
+  EXPECT_EQ(p->CellAt(1, 24).fg, 11);
   p->Send("\x1bx");
   p->Send("y");
   EXPECT_EQ(p->WaitExit(), ExitStatus::Code(0));

@@ -114,9 +114,9 @@ TEST(PlayInTerminal, On24RowsTheCallersFirstRowIsOutOfSight) {
   std::filesystem::copy_file(FixturePath("play_scroll.ans"), dir.Path("scroll.ans"));
   auto p = OpenEditor(dir, dir.Path("scroll.ans"), 24);
   ASSERT_TRUE(p->WaitForRowText(1, "(  1,  1)")) << p->ScreenText();
-  // The picture as loaded: from row 23 on, the lines are written over it.
+  // The picture as loaded: all 30 lines, the view on the first 23.
   ASSERT_TRUE(p->WaitForRowText(2, "Line 01")) << p->ScreenText();
-  ASSERT_TRUE(p->WaitForRowText(24, "Line 30")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForRowText(24, "Line 23")) << p->ScreenText();
   ASSERT_TRUE(TitleIs(*p, "scroll.ans - Canvaro")) << p->Title();
   ASSERT_TRUE(p->WaitSettled()) << p->ScreenText();
   const std::string before = p->ScreenText();

@@ -199,7 +199,9 @@ TEST_F(KitDemo, MouseReportsBecomeClicksAtTheirCells) {
   EXPECT_EQ(demo->MouseMode(), 3) << "any-motion reporting";
   SendAndExpect("\x1b[<0;30;10M", "click EF00 at 30,10");
   SendAndExpect("\x1b[<0;30;10m\x1b[<2;5;20M", "click EE00 at 5,20");  // release ignored
-  SendAndExpect("\x1b[<64;1;1M\x1b[<0;80;25M", "click EF00 at 80,25");  // wheel ignored
+  SendAndExpect("\x1b[<64;1;1M", "click ED00 at 1,1");  // the wheel, up
+  SendAndExpect("\x1b[<65;2;2M", "click EC00 at 2,2");  // and down
+  SendAndExpect("\x1b[<0;80;25M", "click EF00 at 80,25");
 }
 
 TEST_F(KitDemo, MousePointerIsDrawnOverTheCellUnderIt) {

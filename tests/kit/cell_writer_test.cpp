@@ -31,6 +31,7 @@ TerminalCaps AnsiTerminal() {
   caps.setStyle = "\x1b[%p1%d q";
   caps.scrollUp = "\n";
   caps.scrollDown = "\x1bM";
+  caps.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
   caps.colours = 8;
   caps.colour = true;
   return caps;
@@ -128,6 +129,73 @@ TEST(CellWriter, FirstFrameClearsAndDrawsEveryCell) {
   writer.Render(screen);
   EXPECT_EQ(out, "");
 }
+
+// Rows that moved with a view are moved on the terminal: only the row that
+// comes in is drawn.
+struct ScrollCase {
+  const char* name;
+  int n;                   // rows 3..25 moved up by n
+  int termRows;            // 24: the terminal shows screen rows 2..25
+  bool margins, lines;     // the terminal has csr, il1/dl1
+  std::string bytes;       // what the move writes, before the rows drawn
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+const ScrollCase kScrollCases[] = {
+    {"one row up between margins", 1, 25, true, false, "\x1b[3;25r\x1b[25;1H\n\x1b[1;25r"},
+    {"one row down between margins", -1, 25, true, false, "\x1b[3;25r\x1b[3;1H\x1bM\x1b[1;25r"},
+    {"three rows up", 3, 25, true, false, "\x1b[3;25r\x1b[25;1H\n\n\n\x1b[1;25r"},
+    {"on 24 rows the region is one row higher", 1, 24, true, false, "\x1b[2;24r\x1b[24;1H\n\x1b[1;24r"},
+    {"without margins rows are deleted at the top", 1, 25, false, true, "\x1b[3;1H\x1b[M"},
+    {"without margins rows are inserted at the top", -2, 25, false, true, "\x1b[3;1H\x1b[L\x1b[L"},
+    {"neither: the rows are drawn", 1, 25, false, false, ""},
+};
+
+class CellWriterScroll : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(CellWriterScroll, MovesTheRowsAndDrawsOnlyThoseThatCameIn) {
+  const ScrollCase& c = GetParam();
+  TerminalCaps caps = AnsiTerminal();
+  if (!c.margins) caps.scrollRegion.clear();
+  if (c.lines) {
+    caps.insertLine = "\x1b[L";
+    caps.deleteLine = "\x1b[M";
+  }
+  std::string out;
+  CellWriter writer(caps, out);
+  writer.SetSize(kScreenWidth, c.termRows);
+  // Rows 3..25 hold their row number in every cell; the view then moves.
+  WantedScreen screen;
+  screen.topRowPlain = true;
+  auto label = [](int row) { return Cell{static_cast<std::uint8_t>('A' + row), 0x07}; };
+  for (int row = 3; row <= kScreenHeight; ++row)
+    for (int col = 1; col <= kScreenWidth; ++col)
+      screen.cells[static_cast<std::size_t>((row - 1) * kScreenWidth + col - 1)] = label(row);
+  writer.Render(screen);
+  out.clear();
+  WantedScreen moved = screen;
+  for (int row = 3; row <= kScreenHeight; ++row)
+    for (int col = 1; col <= kScreenWidth; ++col)
+      moved.cells[static_cast<std::size_t>((row - 1) * kScreenWidth + col - 1)] = label(row + c.n);
+  moved.scroll = ScrollHint{3, kScreenHeight, c.n};
+  writer.Render(moved);
+  ASSERT_GE(out.size(), c.bytes.size());
+  EXPECT_EQ(out.substr(0, c.bytes.size()), c.bytes);
+  // With a move, only the rows that came in are drawn: 80 glyphs each, and
+  // a cursor move per row.
+  if (!c.bytes.empty()) {
+    EXPECT_LE(out.size(), c.bytes.size() + static_cast<std::size_t>(std::abs(c.n)) * 100);
+  }
+  // Whatever the way, the terminal's record is the screen wanted: drawing
+  // the same screen again writes nothing.
+  out.clear();
+  moved.scroll = ScrollHint{};
+  writer.Render(moved);
+  EXPECT_EQ(out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CellWriterScroll, testing::ValuesIn(kScrollCases));
 
 }  // namespace
 }  // namespace canvaro::kit

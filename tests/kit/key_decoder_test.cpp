@@ -30,7 +30,7 @@ std::string Describe(KeyDecoder& decoder) {
     char buf[32];
     if (e.kind == InputEvent::Kind::MouseMove)
       std::snprintf(buf, sizeof buf, "m%d,%d", e.mouseCol, e.mouseRow);
-    else if (e.key == key::kMouseLeft || e.key == key::kMouseRight)
+    else if (e.IsMouse())
       std::snprintf(buf, sizeof buf, "c%04X@%d,%d", e.key, e.mouseCol, e.mouseRow);
     else
       std::snprintf(buf, sizeof buf, "k%04X", e.key);
@@ -170,7 +170,9 @@ const DecoderCase kCases[] = {
     {"SGR middle ignored", "\x1b[<1;10;5M", false, ""},
     {"SGR motion", "\x1b[<35;7;8M", false, "m7,8"},
     {"SGR drag is motion", "\x1b[<32;9;2M", false, "m9,2"},
-    {"SGR wheel ignored", "\x1b[<64;1;1M\x1b[<65;1;1M", false, ""},
+    {"SGR wheel up and down", "\x1b[<64;1;1M\x1b[<65;3;4M", false, "cED00@1,1 cEC00@3,4"},
+    {"SGR sideways wheel ignored", "\x1b[<66;1;1M\x1b[<67;1;1M", false, ""},
+    {"old mouse wheel", "\x1b[M\x60\x2a\x25\x1b[M\x61\x2a\x25", false, "cED00@10,5 cEC00@10,5"},
     {"SGR short report dropped", "\x1b[<0;10Ma", false, "k0061"},
     {"old mouse report", "\x1b[M\x20\x2a\x25", false, "cEF00@10,5"},
     {"old mouse release", "\x1b[M\x23\x2a\x25", false, ""},
@@ -262,6 +264,10 @@ const TerminalForms kEditorKeys[] = {
     {"Alt-Left", 0x4B00, "\x1b[1;3D", "\x1b\x1b[D", "\x1b\x1b[D", "\x1b\x1b[D", "\x1b[1;3D", ""},
     {"PgUp", 0x4900, "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~"},
     {"PgDn", 0x5100, "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~"},
+    {"Ctrl-PgUp", 0x8400, "\x1b[5;5~", "\x1b[5^", "", "\x1b[5;5~", "\x1b[5;5~", ""},
+    {"Ctrl-PgDn", 0x7600, "\x1b[6;5~", "\x1b[6^", "", "\x1b[6;5~", "\x1b[6;5~", ""},
+    {"Alt-PgUp", 0x9900, "\x1b[5;3~", "\x1b\x1b[5~", "\x1b\x1b[5~", "\x1b\x1b[5~", "\x1b[5;3~", "\x1b\x1b[5~"},
+    {"Alt-PgDn", 0xA100, "\x1b[6;3~", "\x1b\x1b[6~", "\x1b\x1b[6~", "\x1b\x1b[6~", "\x1b[6;3~", "\x1b\x1b[6~"},
     {"Ins", 0x5200, "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~"},
     {"Del", 0x5300, "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"},
     {"F1", 0x3B00, "\x1bOP", "\x1b[11~", "\x1b[11~", "\x1bOP", "\x1bOP", "\x1b[[A"},
@@ -295,6 +301,10 @@ const TerminalForms kEditorKeys[] = {
      "\x1b[<0;10;5M", ""},
     {"right button", 0xEE00, "\x1b[<2;10;5M", "\x1b[<2;10;5M", "\x1b[<2;10;5M", "\x1b[M\x22\x2a\x25",
      "\x1b[<2;10;5M", ""},
+    {"wheel up", 0xED00, "\x1b[<64;10;5M", "\x1b[<64;10;5M", "\x1b[<64;10;5M", "\x1b[M\x60\x2a\x25",
+     "\x1b[<64;10;5M", ""},
+    {"wheel down", 0xEC00, "\x1b[<65;10;5M", "\x1b[<65;10;5M", "\x1b[<65;10;5M", "\x1b[M\x61\x2a\x25",
+     "\x1b[<65;10;5M", ""},
 };
 
 // The Alt-letter and Alt-digit keys of the editor: ESC and the key on
@@ -310,7 +320,9 @@ std::string Decoded(std::string_view bytes) {
 
 std::string Expected(KeyWord word) {
   char buf[32];
-  if (word == key::kMouseLeft || word == key::kMouseRight)
+  InputEvent event;
+  event.key = word;
+  if (event.IsMouse())
     std::snprintf(buf, sizeof buf, "c%04X@10,5", word);
   else
     std::snprintf(buf, sizeof buf, "k%04X", word);

@@ -30,13 +30,13 @@ constexpr OpenAndSaveCase kOpenAndSaveCases[] = {
     {"tests/fixtures/avatar_repeats.avt", keys::kDown, "home", true},
 };
 
-// The plain text of a binary screen of 80 x 23 cells, worked out here: a
+// The plain text of a binary screen of 80 columns, worked out here: a
 // form feed first for the home and clear starts, then each row's
 // characters without trailing spaces and CR LF (none after a row that
 // reaches column 80: the terminal is already on the next row).
 std::string PlainTextOf(const std::string& binary, const std::string& start) {
   std::string text = start == "none" ? "" : "\x0C";
-  for (std::size_t row = 0; row < 23; ++row) {
+  for (std::size_t row = 0; row < binary.size() / 160; ++row) {
     std::string line;
     for (std::size_t col = 0; col < 80; ++col) line += binary[2 * (row * 80 + col)];
     line.erase(line.find_last_not_of(' ') + 1);
@@ -80,10 +80,9 @@ TEST_P(OpenAndSave, SavesTheScreenAsTheThreeFormats) {
   p().Send(keys::kEsc);
   ASSERT_TRUE(p().WaitForRowText(1, "Press Alt-H for Help")) << p().ScreenText();
 
-  // A new name, in small letters that become capitals; the whole edit
-  // area; the start action.
-  ASSERT_NO_FATAL_FAILURE(SaveWith("copy", std::string(keys::kPgUp) + keys::kHome,
-                                   std::string(keys::kPgDn) + keys::kEnd, c.actionKeys, "copy.avt"));
+  // A new name; the whole picture, every row, marked with A; the start
+  // action.
+  ASSERT_NO_FATAL_FAILURE(SaveWholeWith("copy", c.actionKeys, "copy.avt"));
 
   // Saving leaves the picture as it was.
   EXPECT_EQ(PictureDifferences(PictureOf(p()), picture), "");

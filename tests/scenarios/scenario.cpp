@@ -121,7 +121,8 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
 
 std::string EditAreaDifferences(const PtyProcess& p, const std::string& binary) {
   constexpr int kCols = 80, kRows = 23;
-  if (binary.size() != 2u * kCols * kRows) return "the binary screen has " + std::to_string(binary.size()) + " bytes";
+  if (binary.size() < 2u * kCols * kRows || binary.size() % (2u * kCols) != 0)
+    return "the binary screen has " + std::to_string(binary.size()) + " bytes";
   std::ostringstream out;
   int shown = 0;
   for (int row = 1; row <= kRows; ++row) {
@@ -218,6 +219,19 @@ void Scenario::LeaveWithAltX() {
   p().Send("y");
   EXPECT_EQ(p().WaitExit(), ExitStatus::Code(0));
   EXPECT_TRUE(p().TerminalRestored());
+}
+
+void Scenario::SaveWholeWith(const std::string& name, const std::string& actionKeys, const std::string& lastFile) {
+  p().Send(keys::Alt('s'));
+  ASSERT_TRUE(p().WaitForRowText(1, "FileName:")) << p().ScreenText();
+  p().Send(keys::kCtrlY + name + keys::kEnter);
+  ASSERT_TRUE(p().WaitForRowText(1, "Move to upper left corner and press enter")) << p().ScreenText();
+  p().Send("A");
+  ASSERT_TRUE(p().WaitForText("[ Action ]")) << p().ScreenText();
+  p().Send(actionKeys + keys::kEnter);
+  ASSERT_TRUE(p().WaitUntil([&] { return std::filesystem::exists(Path(lastFile)); })) << p().ScreenText();
+  ASSERT_TRUE(p().WaitForRowText(1, "Saved ")) << p().ScreenText();
+  Settle();
 }
 
 void Scenario::SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,

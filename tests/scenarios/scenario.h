@@ -64,8 +64,9 @@ DirectoryContents ContentsOf(const std::string& dir);
 // Empty when the two byte strings are equal, else where they part.
 std::string FirstDifference(const std::string& got, const std::string& expected);
 
-// The edit area as the terminal shows it, against a binary screen of
-// 80 x 23 cells (character byte, attribute byte): the glyph of each
+// The edit area as the terminal shows it, against the first 23 rows of a
+// binary screen of 80 columns (character byte, attribute byte): the glyph
+// of each
 // character and the colours and blink of each attribute. Empty when every
 // cell matches, else the first differences, one a line.
 std::string EditAreaDifferences(const PtyProcess& p, const std::string& binary);
@@ -104,6 +105,8 @@ class Scenario : public ::testing::Test {
   // row says what was saved.
   void SaveWith(const std::string& name, const std::string& firstCorner, const std::string& secondCorner,
                 const std::string& actionKeys, const std::string& lastFile);
+  // The same for the whole picture, marked with A at the first corner.
+  void SaveWholeWith(const std::string& name, const std::string& actionKeys, const std::string& lastFile);
   // Waits until the program has drawn everything the last keys caused.
   void Settle();
 

@@ -114,10 +114,9 @@ TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
   EXPECT_GT(compared, 0);
 }
 
-// Where the original draws only downwards and sets its colours itself, its
-// first rows look in ansilove as they do after Canvaro loaded and saved it.
-// Members01.ans reaches back onto row 22 with ESC [A from the lines that
-// the edit area's row-23 rule wrote over row 23, so rows 1..21 are compared.
+// Where the original draws only downwards and sets its colours itself, it
+// looks in ansilove as it does after Canvaro loaded it and saved every row
+// of it.
 TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
   if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed";
   CANVARO_SKIP_WITHOUT_CORPUS();
@@ -125,13 +124,15 @@ TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
   EditorHarness h;
   ASSERT_FALSE(h.Start());
   commands::LoadScreenFile(h.editor, original);
+  const int rows = h.editor.PictureRows();
+  ASSERT_GT(rows, core::kEditRows);
   ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi,
-                              core::Area{1, 1, 80, 21}, StartAction::ClearScreen).ok());
+                              h.editor.WholePicture(), StartAction::ClearScreen).ok());
   const auto saved = Render(h.PathOf("PIC.ANS"), h.PathOf("saved.png"));
   const auto first = Render(original, h.PathOf("original.png"));
   ASSERT_TRUE(saved && first);
   ASSERT_TRUE(HasDetail(*saved));
-  EXPECT_EQ(FirstDifference(*saved, *first, 21), "");
+  EXPECT_EQ(FirstDifference(*saved, *first, rows), "");
 }
 
 }  // namespace

@@ -8,9 +8,17 @@
 //   line 2: attribute 0x1E and a repeat of 85 "=", which fills row 2 and
 //           wraps five of them onto row 3;
 //   lines 3..25: attribute 0x0B, "Row NN" and a repeat of NN dots for NN =
-//           4..26, so that the counts run through CR (13) and SUB (26);
-//           lines past row 23 are written over row 23, each from column 1;
-//   line 26: attribute 0x0F and "End", over the start of row 23.
+//           4..26 on row NN, so that the counts run through CR (13) and
+//           SUB (26); the lines past row 23 make the picture taller;
+//   line 26: attribute 0x0F and "End", on row 27, the picture's last.
+//
+// tall_bulletin.ans is a bulletin of 60 rows with a SAUCE record (title
+// "Tall bulletin") whose height is 64: row 1 a full-width title in 0x1E,
+// rows 2..59 news items "News item NN: " and NN mod 50 letters in colours
+// that change from row to row (every fifth on blue), row 30 a full-width
+// row of shades in 0x4F, row 60 full width in 0x70 ending with "|" in
+// column 80; full-width rows have no line end after them. The picture is
+// 64 rows: the record's height.
 //
 // menu_after_lf_conversion.ans is a board menu of 23 lines as version
 // control leaves it: every CR LF turned into a bare LF, so its SAUCE record
@@ -47,6 +55,7 @@ struct FixtureCase {
   std::uint8_t attr;   // the current attribute after the load
   std::vector<Cells> cells;
   const char* title = nullptr;  // of its SAUCE record; none without one
+  int rows = 23;                // the picture's rows
 };
 
 const FixtureCase kFixtureCases[] = {
@@ -63,10 +72,14 @@ const FixtureCase kFixtureCases[] = {
          {17, 10, " ", 0x03},
          {1, 13, "Row 13" + std::string(13, '.'), 0x0B},
          {1, 22, "Row 22" + std::string(22, '.'), 0x0B},
-         {1, 23, "End", 0x0F},
-         {4, 23, " 26" + std::string(26, '.'), 0x0B},
-         {33, 23, " ", 0x03},
-     }},
+         {1, 23, "Row 23" + std::string(23, '.'), 0x0B},
+         {1, 26, "Row 26" + std::string(26, '.'), 0x0B},
+         {33, 26, " ", 0x03},
+         {1, 27, "End", 0x0F},
+         {4, 27, " ", 0x03},
+     },
+     nullptr,
+     27},
     {"menu_after_lf_conversion.ans",
      0x07,
      {
@@ -81,6 +94,25 @@ const FixtureCase kFixtureCases[] = {
          {21, 23, " ", 0x03},
      },
      "Main menu"},
+    {"tall_bulletin.ans",
+     0x70,
+     {
+         {1, 1, "  Tall bulletin: the news", 0x1E},
+         {80, 1, " ", 0x1E},
+         {1, 2, "News item 02: cd", 0x06},
+         {1, 29, "News item 29: ", 0x02},
+         {1, 30, "\xb0\xb1\xb2\xb0", 0x4F},
+         {80, 30, "\xb1", 0x4F},
+         {1, 31, "News item 31: ", 0x01},
+         {1, 45, "News item 45: ", 0x11},
+         {1, 59, "News item 59: ", 0x01},
+         {1, 60, "End of the news", 0x70},
+         {79, 60, ".|", 0x70},
+         {1, 61, " ", 0x03},
+         {80, 64, " ", 0x03},
+     },
+     "Tall bulletin",
+     64},
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
@@ -99,6 +131,7 @@ TEST_P(FixtureScreen, ChosenCellsAndTheCurrentAttribute) {
     EXPECT_EQ(h.EditRowAttrs(cells.row, cells.col, right), expectedAttrs)
         << c.file << " at " << cells.col << "," << cells.row;
   }
+  EXPECT_EQ(h.editor.PictureRows(), c.rows) << c.file;
   EXPECT_EQ(h.CursorCol(), 1) << c.file;
   EXPECT_EQ(h.CursorRow(), 1) << c.file;
   EXPECT_EQ(int{h.editor.CurrentAttribute()}, int{c.attr}) << c.file;

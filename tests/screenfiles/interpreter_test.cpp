@@ -116,8 +116,8 @@ const TransitionCase kTransitionCases[] = {
     {"D moves left", "\x1b[1;5H\x1b[3D", {""}, 2, 1},
     {"D past column 1 stops in it", "\x1b[1;5H\x1b[5D", {""}, 1, 1},
     {"255D goes to column 1", "\x1b[4;60H\x1b[255D", {""}, 1, 4},
-    {"parameters count modulo 256", "\x1b[300C", {""}, 45, 1},
-    {"a parameter of 256 is 0 and defaults to 1", "\x1b[256C", {""}, 2, 1},
+    {"a move by 256 or more stops at the edge", "\x1b[300C", {""}, 80, 1},
+    {"a parameter of 256 is 256, not 0", "\x1b[256C\x1b[255D", {""}, 1, 1},
     {"s and u save and restore the position", "\x1b[3;5H\x1b[s\x1b[10;10H\x1b[u", {""}, 5, 3},
     {"u before any save does nothing", "\x1b[3;5H\x1b[u", {""}, 5, 3},
     {"K clears to the end of the row", "ABCDE\x1b[1;3H\x1b[K", {"AB"}, 3, 1},
@@ -577,13 +577,13 @@ TEST(InterpreterTest, RandomBytesUnderTheLoadersRules) {
 // Parameters past 255 wrap; past the tenth, digits add to the tenth.
 TEST(InterpreterTest, ParametersPast255AndPastTen) {
   EditScreen screen;
-  screen.Feed("\x1b[261;266H");  // 261 is 5, 266 is 10
-  EXPECT_EQ(screen.Col(), 10);
-  EXPECT_EQ(screen.Line(), 5);
-  screen.Feed("\x1b[99999999999999999999C");  // 255: stops in the last column
+  screen.Feed("\x1b[261;266H");  // not 5 and 10: the cursor stops at the edges
+  EXPECT_EQ(screen.Col(), 80);
+  EXPECT_EQ(screen.Line(), 23);
+  screen.Feed("\x1b[1;1H\x1b[99999999999999999999C");  // 9999: stops in the last column
   EXPECT_EQ(screen.Col(), 80);
   // Parameters 1..9 are 1 (bright); parameter 10 takes every later digit,
-  // "1" fifteen times more and "44", and ends as 232, which SGR ignores.
+  // "1" fifteen times more and "44", and ends as 9999, which SGR ignores.
   screen.Feed("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;44m");
   EXPECT_EQ(screen.interpreter.InterpreterAttribute(), 0x0B);
   EXPECT_TRUE(screen.OutsideUntouched());

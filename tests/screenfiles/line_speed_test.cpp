@@ -144,6 +144,8 @@ TEST(DecscsLineSpeed, TheInterpreterTellsTheSpeedOnce) {
       {"another intermediate", "\x1b[0;3+r", std::nullopt},
       {"two intermediates", "\x1b[0;3**r", std::nullopt},
       {"three parameters", "\x1b[0;3;1*r", std::nullopt},
+      {"a parameter after the intermediate", "\x1b[0;*3r", std::nullopt},
+      {"a separator after the intermediate", "\x1b[0*;3r", std::nullopt},
       {"cut by an ESC", "\x1b[0;3*\x1b[1;1*r", 300},
   };
   for (const Case& c : cases) {

@@ -175,31 +175,34 @@ TEST(OpenStartScreen, WithoutAParameterTheCurrentDirectoryIsOffered) {
 
 // ---- The loader's byte rules ----
 
-TEST(LoadScreenFile, LinesPastRow23AreWrittenOverRow23) {
+TEST(LoadScreenFile, LinesPastRow23GrowThePicture) {
   Loaded t;
   std::string file;
   for (int line = 1; line <= 30; ++line) file += "L" + std::to_string(line) + "\r\n";
   WriteFile(t.h.PathOf("long.asc"), file);
   t.Load(t.h.PathOf("long.asc"));
+  EXPECT_EQ(t.h.editor.PictureRows(), 30);
   EXPECT_EQ(t.Row(1), "L1");
-  EXPECT_EQ(t.Row(22), "L22");
-  EXPECT_EQ(t.Row(23), "L30");
+  EXPECT_EQ(t.Row(23), "L23");
+  EXPECT_EQ(t.Row(30), "L30");
 }
 
-// A full row 23 leaves the wrap pending: what follows decides whether the
-// picture scrolls.
-TEST(LoadScreenFile, AFullRow23StaysInPlaceUntilACharacterFollows) {
+// A full row 23 goes on in row 24 with what follows, as every full row
+// does; nothing scrolls.
+TEST(LoadScreenFile, AFullRow23GoesOnInTheNextRow) {
   struct Case {
     const char* name;
     std::string after;  // after the 80 W of row 23
-    std::string row1, row22, row23;
+    std::string row1, row23, row24;
+    int rows;
+    std::string row25 = "";
   };
   const std::string w80(80, 'W');
   const Case cases[] = {
-      {"the file ends", "", "L1", "L22", w80},
-      {"CR LF and text: the CR drops the wrap, the LF is dropped", "\r\nEND", "L1", "L22", "END" + w80.substr(3)},
-      {"a cursor move drops the wrap", "\x1b[1;1HX", "X1", "L22", w80},
-      {"a character scrolls first", "END", "L2", w80, "END"},
+      {"the file ends", "", "L1", w80, "", 23},
+      {"CR LF after the row that went on already", "\r\nEND", "L1", w80, "", 25, "END"},
+      {"a cursor move", "\x1b[1;1HX", "X1", w80, "", 23},
+      {"a character", "END", "L1", w80, "END", 24},
   };
   for (const Case& c : cases) {
     Loaded t;
@@ -209,8 +212,10 @@ TEST(LoadScreenFile, AFullRow23StaysInPlaceUntilACharacterFollows) {
     WriteFile(t.h.PathOf("wide.asc"), file);
     t.Load(t.h.PathOf("wide.asc"));
     EXPECT_EQ(t.Row(1), c.row1) << c.name;
-    EXPECT_EQ(t.Row(22), c.row22) << c.name;
     EXPECT_EQ(t.Row(23), c.row23) << c.name;
+    EXPECT_EQ(t.Row(24), c.row24) << c.name;
+    EXPECT_EQ(t.Row(25), c.row25) << c.name;
+    EXPECT_EQ(t.h.editor.PictureRows(), c.rows) << c.name;
   }
 }
 
@@ -233,7 +238,7 @@ TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
       {"bare LFs are CR LF", "A\nB\nC", {"A", "B", "C"}},
       {"a CR LF first keeps later bare LFs as they are", "A\r\nB\nC", {"A", "B", " C"}},
       {"a bare LF first makes a later CR LF no different", "A\nB\r\nC", {"A", "B", "C"}},
-      {"on row 23 the LF part is dropped and the CR kept", lfOnly, {"L1", "L2"}},
+      {"past row 23 the lines go on", lfOnly, {"L1", "L2"}},
       {"an LF that is an argument byte is no line end", "\x19x\nA\r\nB\nC", {"xxxxxxxxxxA", "B", " C"}, "lines.avt"},
       {"a CR and LF in two blocks are one CR LF", padded, {"A", "B", " C"}},
   };
@@ -247,8 +252,8 @@ TEST(LoadScreenFile, BareLineEndsAreDecidedAtTheFirstLineEnd) {
   Loaded t;
   WriteFile(t.h.PathOf("long.asc"), lfOnly);
   t.Load(t.h.PathOf("long.asc"));
-  EXPECT_EQ(t.Row(22), "L22");
-  EXPECT_EQ(t.Row(23), "L30");
+  EXPECT_EQ(t.Row(23), "L23");
+  EXPECT_EQ(t.Row(30), "L30");
 }
 
 // The SAUCE record at the end of a file, its comment block and the 0x1A
@@ -517,14 +522,15 @@ TEST(LoadScreenFile, AnAvatarCommandByte0x0AOnRow23ScrollsTheWindow) {
 
 TEST(LoadScreenFile, PatternBytesAreWrittenByTheConsole) {
   Loaded t;
-  // A pattern of LF and backquote: the LF is written by the console on
-  // row 23 and scrolls; the backquote is a character.
+  // A pattern of LF and backquote: the LF is written by the console and
+  // goes down a row; the backquote is a character.
   WriteFile(t.h.PathOf("pat.avt"), "TOP" + std::string(22, '\n') + "\r\x16\x19\x01\x0a`\x02");
   t.Load(t.h.PathOf("pat.avt"));
-  EXPECT_EQ(t.Row(21), "");
-  EXPECT_EQ(t.Row(22), "`");
-  EXPECT_EQ(t.Row(23), " `");
-  EXPECT_EQ(t.Row(1), "");  // TOP scrolled away twice
+  EXPECT_EQ(t.Row(1), "TOP");
+  EXPECT_EQ(t.Row(23), "");
+  EXPECT_EQ(t.Row(24), "`");
+  EXPECT_EQ(t.Row(25), " `");
+  EXPECT_EQ(t.h.editor.PictureRows(), 25);
 }
 
 TEST(LoadScreenFile, AnUnfinishedSequenceCarriesIntoTheNextLoad) {
@@ -608,17 +614,20 @@ EditorHarnessOptions WithDos(std::unique_ptr<FailingDos> dos) {
 // What a load that cannot finish must leave as it was.
 struct ScreenBefore {
   explicit ScreenBefore(const EditorHarness& h)
-      : edit(EditArea(h)), cursorCol(h.CursorCol()), cursorRow(h.CursorRow()),
+      : edit(EditArea(h)), rows(h.editor.PictureRows()), viewTop(h.editor.ViewTop()), cursorCol(h.CursorCol()),
+        cursorRow(h.CursorRow()),
         attr(h.editor.CurrentAttribute()), sauce(h.editor.Sauce()), ice(h.editor.IceColours()),
         name(h.editor.CurrentFileName()) {}
   static std::vector<kit::Cell> EditArea(const EditorHarness& h) {
     std::vector<kit::Cell> cells;
-    for (int row = 1; row <= core::kEditRows; ++row)
+    for (int row = 1; row <= h.editor.PictureRows(); ++row)
       for (int col = 1; col <= core::kEditCols; ++col) cells.push_back(h.EditCell(col, row));
     return cells;
   }
   void ExpectSame(const EditorHarness& h) const {
     EXPECT_TRUE(EditArea(h) == edit) << "the picture of before";
+    EXPECT_EQ(h.editor.PictureRows(), rows);
+    EXPECT_EQ(h.editor.ViewTop(), viewTop);
     EXPECT_EQ(h.CursorCol(), cursorCol);
     EXPECT_EQ(h.CursorRow(), cursorRow);
     EXPECT_EQ(h.editor.CurrentAttribute(), attr);
@@ -627,6 +636,7 @@ struct ScreenBefore {
     EXPECT_EQ(h.editor.CurrentFileName(), name);
   }
   std::vector<kit::Cell> edit;
+  int rows, viewTop;
   int cursorCol, cursorRow;
   std::uint8_t attr;
   std::optional<SauceRecord> sauce;
@@ -634,11 +644,13 @@ struct ScreenBefore {
   std::string name;
 };
 
-// A picture with a record, iCE colours on, a current attribute and a name
-// of its own.
+// A picture of 100 rows, the view on rows 40..62, with a record, iCE
+// colours on, a current attribute and a name of its own.
 void SetUpWork(EditorHarness& h) {
+  h.editor.SetPictureRows(100);
   h.FillPattern();
-  h.SetCursor(12, 7);
+  h.editor.EditWindow().SetViewTop(40);
+  h.SetCursor(12, 47);
   h.editor.SetCurrentAttribute(0x1E);
   SauceRecord record;
   record.SetTitle("Work");
@@ -717,11 +729,12 @@ TEST(LoadScreenFile, AGigabyteFileStreamsInBoundedMemory) {
   t.Load(big);
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  // Zero bytes are characters: every cell holds one, and the picture
-  // scrolled past; the last one was written in column 64 of row 23.
+  // Zero bytes are characters: every cell of the tallest picture holds one,
+  // and the rest are dropped, as the title row says.
+  EXPECT_EQ(t.h.editor.PictureRows(), 999);
   EXPECT_EQ(t.h.EditCell(1, 1), (kit::Cell{0x00, 0x03}));
-  EXPECT_EQ(t.h.EditCell(64, 23), (kit::Cell{0x00, 0x03}));
-  EXPECT_EQ(t.h.EditCell(65, 23), (kit::Cell{' ', 0x03}));
+  EXPECT_EQ(t.h.EditCell(80, 999), (kit::Cell{0x00, 0x03}));
+  EXPECT_EQ(t.h.ScreenRowText(1, 45, 74), "Only the first 999 rows loaded");
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
   std::filesystem::remove(big);
 }

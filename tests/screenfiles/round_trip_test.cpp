@@ -1,9 +1,11 @@
-// Screens saved and loaded again: a picture in the edit area is saved whole
-// as .ANS, .AVT and .ASC with each start action, and each file is loaded
-// into a fresh editor, as the first screen loaded. It must come back cell
-// for cell as it was shown: a space only by its background (its foreground
-// never shows; under iCE colours bit 7 is part of the background), plain
-// text by its characters only. Whatever is in column 80 and in row 23.
+// Screens saved and loaded again: a picture is saved whole, every row of
+// it, as .ANS, .AVT and .ASC with each start action, and each file is
+// loaded into a fresh editor, as the first screen loaded. It must come back
+// cell for cell as it was shown: a space only by its background (its
+// foreground never shows; under iCE colours bit 7 is part of the
+// background), plain text by its characters only. Whatever is in column 80
+// and in the last row. It comes back with as many rows when the file has a
+// record; without one, blank rows at the bottom may go.
 //
 // The only pictures that cannot come back are those holding cells that
 // the format cannot carry, which the save counts (CellsActingAsCodes): in
@@ -35,13 +37,15 @@ namespace canvaro::screenfiles {
 namespace {
 
 using test::EditorHarness;
-using Grid = std::vector<std::vector<kit::Cell>>;  // [row 0..22][col 0..79]
+using Grid = std::vector<std::vector<kit::Cell>>;  // [row 0..][col 0..79]
 
 constexpr int kRows = core::kEditRows, kCols = core::kEditCols;
 
+// Every row of the picture.
 Grid EditArea(const EditorHarness& h) {
-  Grid g(kRows, std::vector<kit::Cell>(kCols));
-  for (int row = 1; row <= kRows; ++row)
+  const int rows = h.editor.PictureRows();
+  Grid g(static_cast<std::size_t>(rows), std::vector<kit::Cell>(kCols));
+  for (int row = 1; row <= rows; ++row)
     for (int col = 1; col <= kCols; ++col) g[row - 1][col - 1] = h.EditCell(col, row);
   return g;
 }
@@ -61,13 +65,19 @@ bool Same(ScreenFormat format, bool ice, kit::Cell expected, kit::Cell actual) {
   return expected == actual;
 }
 
+// Rows one picture has beyond the other compare as blank ones.
 std::string FirstDifference(ScreenFormat format, bool ice, const Grid& expected, const Grid& actual) {
-  for (int row = 0; row < kRows; ++row) {
+  const std::vector<kit::Cell> blankRow(kCols, kit::Cell{' ', 0x03});
+  const std::size_t rows = std::max(expected.size(), actual.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::vector<kit::Cell>& wanted = r < expected.size() ? expected[r] : blankRow;
+    const std::vector<kit::Cell>& got = r < actual.size() ? actual[r] : blankRow;
+    const int row = static_cast<int>(r);
     for (int col = 0; col < kCols; ++col) {
-      if (!Same(format, ice, expected[row][col], actual[row][col])) {
+      if (!Same(format, ice, wanted[col], got[col])) {
         char text[96];
         std::snprintf(text, sizeof text, "column %d, row %d: expected %02X/%02X, got %02X/%02X", col + 1, row + 1,
-                      expected[row][col].ch, expected[row][col].attr, actual[row][col].ch, actual[row][col].attr);
+                      wanted[col].ch, wanted[col].attr, got[col].ch, got[col].attr);
         return text;
       }
     }
@@ -96,7 +106,7 @@ int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
       const std::string saved = first.PathOf(f.name);
       const ScreenFileResult result =
           commands::WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, f.format,
-                                    core::Area{1, 1, kCols, kRows}, start, commands::EditorScreenExtras(first.editor));
+                                    first.editor.WholePicture(), start, commands::EditorScreenExtras(first.editor));
       EXPECT_TRUE(result.ok());
       if (result.codeCells > 0) continue;
       EditorHarness second;
@@ -104,6 +114,10 @@ int ExpectRoundTrips(EditorHarness& first, const std::string& what) {
       commands::LoadScreenFile(second.editor, saved);
       EXPECT_EQ(FirstDifference(f.format, ice, picture, EditArea(second)), "")
           << what << " as " << f.name << " with start " << static_cast<int>(start);
+      if (first.editor.Sauce()) {
+        EXPECT_EQ(second.editor.PictureRows(), first.editor.PictureRows())
+            << what << " as " << f.name << " with its record";
+      }
       ++made;
     }
   }
@@ -175,8 +189,9 @@ const Fixture kAvatarOnlyFixtures[] = {
      }},
 };
 
-void PutFixture(EditorHarness& h, const Fixture& f) {
-  for (int row = 1; row <= kRows; ++row)
+void PutFixture(EditorHarness& h, const Fixture& f, int rows = kRows) {
+  h.editor.SetPictureRows(rows);
+  for (int row = 1; row <= rows; ++row)
     for (int col = 1; col <= kCols; ++col) h.editor.EditWindow().SetCellAt(col, row, f.cell(col, row));
   h.editor.SetIceColours(f.ice);
 }
@@ -209,6 +224,36 @@ TEST(RoundTrip, CorpusScreensComeBack) {
     made += 9;
   }
   EXPECT_GT(made, 0);
+}
+
+// Pictures taller than a screen: a bulletin of 150 rows, coloured lines of
+// any length with full-width ones among them and a full last row; and one
+// of 999, the tallest, every row different, blank rows at its bottom.
+const Fixture kTallFixtures[] = {
+    {"a bulletin of 150 rows",
+     [](int col, int row) {
+       const int length = row % 9 == 0 || row == 150 ? kCols : (row * 7) % 70;
+       if (col > length) return kit::Cell{' ', static_cast<std::uint8_t>(row % 11 == 0 ? 0x10 : 0x07)};
+       return kit::Cell{static_cast<std::uint8_t>('0' + (col * 3 + row) % 43), static_cast<std::uint8_t>(1 + row % 15)};
+     }},
+    {"999 rows",
+     [](int col, int row) {
+       if (row > 990 || col > 1 + row % 79) return Blank(col, row);
+       return kit::Cell{static_cast<std::uint8_t>('A' + (col + row) % 26), static_cast<std::uint8_t>(0x10 * (row % 8) + 9)};
+     }},
+};
+
+TEST(RoundTrip, TallPicturesComeBack) {
+  const int rows[] = {150, 999};
+  for (std::size_t i = 0; i < std::size(kTallFixtures); ++i) {
+    for (const bool withRecord : {false, true}) {
+      EditorHarness first;
+      ASSERT_FALSE(first.Start());
+      PutFixture(first, kTallFixtures[i], rows[i]);
+      if (withRecord) first.editor.SetSauce(NewSauceRecord("20261231"));
+      EXPECT_EQ(ExpectRoundTrips(first, kTallFixtures[i].name), 9) << kTallFixtures[i].name;
+    }
+  }
 }
 
 // A full last row, which the loader holds at (80, 23), and a SAUCE record

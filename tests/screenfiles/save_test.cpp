@@ -397,25 +397,31 @@ TEST_F(SaveFixture, TitleRowSaysWhatWasWrittenOrWhyNot) {
   std::filesystem::permissions(h.PathOf("ro"), std::filesystem::perms::owner_all);
 }
 
-// Only a save of the whole edit area puts the picture in a file: after a
-// part is saved the rest is still unsaved, so the "*", the exit question
-// and the recovery file on SIGTERM stay.
-TEST_F(SaveFixture, OnlyTheWholeAreaSavedCountsAsSaved) {
+// Only a save of the whole picture puts it in a file: after a part is
+// saved the rest is still unsaved, so the "*", the exit question and the
+// recovery file on SIGTERM stay. On a picture taller than the screen its
+// first screen is a part; A at the first corner marks all of it.
+TEST_F(SaveFixture, OnlyTheWholePictureSavedCountsAsSaved) {
   const std::vector<kit::KeyWord> kMarkWhole = {key::kEnter, key::kPgDn, key::kEnd, key::kEnter};
   struct Case {
     const char* name;
     std::string typed;
     std::vector<kit::KeyWord> mark;
     bool unsaved;
+    int rows = 23;
   };
   const std::vector<Case> cases = {
       {"two cells of row 1", "one.ans", kMarkHi, true},
       {"two cells as the three forms", "two", kMarkHi, true},
       {"the whole area", "three.ans", kMarkWhole, false},
       {"the whole area as the three forms", "four", kMarkWhole, false},
+      {"the whole area marked with A", "five.ans", {'A'}, false},
+      {"the first screen of 40 rows", "six.ans", kMarkWhole, true, 40},
+      {"all 40 rows marked with A", "seven.ans", {'a'}, false, 40},
   };
   char typed = 'a';
   for (const Case& c : cases) {
+    h.editor.SetPictureRows(c.rows);
     h.SetCursor(5, 5);
     h.Type(std::string(1, typed++));  // a change each time
     h.Run();

@@ -4,6 +4,8 @@
 // the bright backgrounds.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vterm.h>
 
 #include <array>
@@ -68,10 +70,11 @@ TEST(EncodeUtf8AnsiScreen, WritesTheExpectedBytes) {
   }
 }
 
-// A terminal of today, 80 x 24, fed bytes.
+// A terminal of today, 80 x 24 (or taller, for a taller picture and the
+// line end after its last row), fed bytes.
 class Terminal {
  public:
-  Terminal() : vt_(vterm_new(24, 80)) {
+  explicit Terminal(int rows = 24) : vt_(vterm_new(rows, 80)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -159,8 +162,9 @@ TEST(EncodeUtf8AnsiScreen, ATerminalShowsTheCorpusScreens) {
     test::EditorHarness h;
     ASSERT_FALSE(h.Start());
     commands::LoadScreenFile(h.editor, file);
-    const CellRows rows = ReadAreaRows(h.editor.EditWindow(), 1, 1, 80, 23);
-    Terminal term;
+    // Every row of the picture.
+    const CellRows rows = ReadAreaRows(h.editor.EditWindow(), 1, 1, 80, h.editor.PictureRows());
+    Terminal term(std::max(24, h.editor.PictureRows() + 1));
     term.Feed(EncodeScreen(ScreenFormat::Utf8Ansi, rows, StartAction::None, EncodeOptions{h.editor.IceColours()}));
     EXPECT_EQ(FirstDifference(rows, term, h.editor.IceColours()), "") << file;
   }

@@ -88,7 +88,7 @@ kit::Cell EditorHarness::PatternCell(int col, int row) {
 }
 
 void EditorHarness::FillPattern() {
-  for (int row = 1; row <= core::kEditRows; ++row)
+  for (int row = 1; row <= editor.PictureRows(); ++row)
     for (int col = 1; col <= core::kEditCols; ++col) SetEditCell(col, row, PatternCell(col, row));
 }
 

@@ -107,13 +107,13 @@ class EditorHarness {
   RunResult Press(std::initializer_list<kit::KeyWord> keys);
   RunResult TypeAndRun(std::string_view text);
 
-  // ---- The edit area (column 1..80, row 1..23) ----
+  // ---- The picture (column 1..80, row 1..its rows) ----
   kit::Cell EditCell(int col, int row) const;
   std::string EditRowText(int row, int left = 1, int right = core::kEditCols) const;
   std::string EditRowAttrs(int row, int left = 1, int right = core::kEditCols) const;
   // Writes a cell of the edit area directly (to set up a picture).
   void SetEditCell(int col, int row, kit::Cell cell);
-  // Fills every edit-area row with a distinct pattern of letters and
+  // Fills every row of the picture with a distinct pattern of letters and
   // attributes, so that moved and lost cells can be told apart.
   void FillPattern();
   // The character and attribute the pattern puts at (col, row).
