@@ -154,8 +154,15 @@ bool Kit::ScrollShownRows(const Window* w, int n) {
 void Kit::FollowCursors() {
   for (Window* w : shown_) {
     const Window::Content* c = w->content();
-    if (c != nullptr && c->followCursor) w->FollowCursor();
+    if (c != nullptr && c->followCursor) w->FollowCursor(RowsOutOfSight(*w));
   }
+}
+
+int Kit::RowsOutOfSight(const Window& w) const {
+  const TerminalView view = backend_.ViewOf(TopRowPlain());
+  if (view.notice) return 0;
+  const int lastShown = view.firstRow + view.rows - 1;
+  return std::clamp(w.Bottom() - lastShown, 0, w.Height());
 }
 
 void Kit::ContentResized(Window* w) {
