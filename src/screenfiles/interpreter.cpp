@@ -790,10 +790,22 @@ inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8
     if (p == end) return {};
     std::uint8_t c = *p++;
     std::uint16_t value = 0;
-    while (c >= '0' && c <= '9') {
+    // Most parameters have one or two digits: each of those is taken by a
+    // test of its own before the loop over any further ones.
+    if (c >= '0' && c <= '9') {
       value = WithDigit(value, c);
       if (p == end) return {};
       c = *p++;
+      if (c >= '0' && c <= '9') {
+        value = WithDigit(value, c);
+        if (p == end) return {};
+        c = *p++;
+        while (c >= '0' && c <= '9') {
+          value = WithDigit(value, c);
+          if (p == end) return {};
+          c = *p++;
+        }
+      }
     }
     *parameter = value;
     a = ApplySgr(a, SgrStepOf(value));
