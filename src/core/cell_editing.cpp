@@ -185,9 +185,18 @@ void Editor::Backspace() {
   ShowMouse();
 }
 
+// The rows of the view the terminal shows: on 80 x 24 while the title row
+// holds a prompt, a message or a window, the view's last row is out of
+// sight, and a view over a taller picture keeps the cursor above it (a
+// picture that fits has no rows to bring it into sight).
+int Editor::ViewRowsInSight() const {
+  if (PictureRows() <= kEditRows) return kEditRows;
+  return std::max(1, kEditRows - kit.RowsOutOfSight(*editWindow_));
+}
+
 void Editor::MoveCursor(CursorMove move) {
   SelectEditWindow();
-  const MoveBounds bounds{PictureRows(), editWindow_->ViewTop(), kEditRows};
+  const MoveBounds bounds{PictureRows(), editWindow_->ViewTop(), ViewRowsInSight()};
   const EditPosition to = MoveTarget(move, kit.WhereX(), kit.WhereY(), bounds);
   // A page from the view's edge moves the view a page too.
   if ((move == CursorMove::PageUp || move == CursorMove::PageDown) && to.row != kit.WhereY() &&
@@ -200,7 +209,7 @@ void Editor::ScrollView(int rows) {
   SelectEditWindow();
   editWindow_->SetViewTop(editWindow_->ViewTop() + rows);
   const int top = editWindow_->ViewTop();
-  kit.GotoXY(kit.WhereX(), std::clamp(kit.WhereY(), top, top + kEditRows - 1));
+  kit.GotoXY(kit.WhereX(), std::clamp(kit.WhereY(), top, top + ViewRowsInSight() - 1));
 }
 
 void Editor::SwitchTypingMode() {

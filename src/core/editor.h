@@ -181,6 +181,9 @@ class Editor {
   // picture has rows beyond it; the cursor stays in its row while that is in
   // view, else on the view's nearest row.
   void ScrollView(int rows);
+  // The rows of the view that keys keep the cursor on: all 23, but the
+  // last while the terminal leaves it out of sight over a taller picture.
+  int ViewRowsInSight() const;
 
   // ---- The picture ----
   // Its rows (23..999), and the rows the edit window shows from.

@@ -133,6 +133,11 @@ class Backend {
 
   // The terminal's own title (the window or tab title), as UTF-8.
   virtual void SetTitle(std::string_view title) = 0;
+
+  // How the terminal, at its size now, shows a frame whose top row is
+  // plain or not. A backend that is no terminal of a size of its own shows
+  // every row.
+  virtual TerminalView ViewOf(bool topRowPlain) const { return ViewFor(kScreenWidth, kScreenHeight, topRowPlain); }
 };
 
 }  // namespace canvaro::kit

@@ -3,7 +3,9 @@
 // cursor shapes.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace canvaro::kit {
 
@@ -18,6 +20,17 @@ struct Cell {
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+static_assert(sizeof(Cell) == 2);
+
+// Sets `count` cells from `first` on to `cell`. The cell is copied as its
+// two bytes, which the compiler stores many cells at a time (std::fill_n of
+// the two-byte struct it stores one by one): window clears and repeats are
+// the commonest fills.
+inline void FillCells(Cell* first, std::size_t count, Cell cell) {
+  std::uint16_t bytes;
+  std::memcpy(&bytes, &cell, sizeof bytes);
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(static_cast<void*>(first + i), &bytes, sizeof bytes);
+}
 
 // One colour-set entry: the attribute used on a colour display and the one
 // used on a monochrome display.

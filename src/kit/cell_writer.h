@@ -59,7 +59,10 @@ class CellWriter {
     noticeShown = false;
   }
   // Whether the terminal is too small for the screen and shows the notice.
-  bool Small(bool topRowPlain) const { return ViewFor(termCols, termRows, topRowPlain).notice; }
+  bool Small(bool topRowPlain) const { return ViewOf(topRowPlain).notice; }
+  // How the terminal at its size shows a screen whose top row is plain or
+  // not.
+  TerminalView ViewOf(bool topRowPlain) const { return ViewFor(termCols, termRows, topRowPlain); }
   // How the terminal shows the screen as last drawn.
   const TerminalView& View() const { return view; }
 

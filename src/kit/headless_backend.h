@@ -53,7 +53,8 @@ class HeadlessBackend : public Backend {
   // A resize between the keys queued so far and those queued after.
   void PushResize(int cols, int rows);
   // How the terminal showed the last frame.
-  TerminalView View() const { return ViewFor(cols_, rows_, last_.topRowPlain); }
+  TerminalView View() const { return ViewOf(last_.topRowPlain); }
+  TerminalView ViewOf(bool topRowPlain) const override { return ViewFor(cols_, rows_, topRowPlain); }
 
   int Beeps() const { return beeps_; }
   void ResetBeeps() { beeps_ = 0; }

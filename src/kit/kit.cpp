@@ -154,8 +154,15 @@ bool Kit::ScrollShownRows(const Window* w, int n) {
 void Kit::FollowCursors() {
   for (Window* w : shown_) {
     const Window::Content* c = w->content();
-    if (c != nullptr && c->followCursor) w->FollowCursor();
+    if (c != nullptr && c->followCursor) w->FollowCursor(RowsOutOfSight(*w));
   }
+}
+
+int Kit::RowsOutOfSight(const Window& w) const {
+  const TerminalView view = backend_.ViewOf(TopRowPlain());
+  if (view.notice) return 0;
+  const int lastShown = view.firstRow + view.rows - 1;
+  return std::clamp(w.Bottom() - lastShown, 0, w.Height());
 }
 
 void Kit::ContentResized(Window* w) {
@@ -291,7 +298,7 @@ void Kit::PutRepeated(std::uint8_t byte, std::size_t count) {
   }
   while (count > 0) {
     const std::size_t n = std::min(count, static_cast<std::size_t>(outWidth_ - curX_ + 1));
-    std::fill_n(cursorCells_ + (curX_ - 1), n, Cell{byte, textAttr_});
+    FillCells(cursorCells_ + (curX_ - 1), n, Cell{byte, textAttr_});
     std::fill_n(cursorChanged_ + (curX_ - 1), n, true);
     *outAnyChanged_ = true;
     curX_ += static_cast<int>(n);
@@ -380,10 +387,10 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
       Cell* first = cell(1, top);
       if (up) {
         std::memmove(first, first + freed, moved * sizeof(Cell));
-        std::fill_n(first + moved, freed, blank);
+        FillCells(first + moved, freed, blank);
       } else {
         std::memmove(first + freed, first, moved * sizeof(Cell));
-        std::fill_n(first, freed, blank);
+        FillCells(first, freed, blank);
       }
       std::fill_n(changed(1, top), moved + freed, true);
       return;
@@ -396,7 +403,7 @@ void Kit::ScrollRect(int left, int top, int right, int bottom, int n, bool up) {
         std::memmove(cell(left, row), cell(left, row - n), width * sizeof(Cell));
     }
     const int freeTop = up ? bottom - n + 1 : top;
-    for (int row = freeTop; row < freeTop + n; ++row) std::fill_n(cell(left, row), width, blank);
+    for (int row = freeTop; row < freeTop + n; ++row) FillCells(cell(left, row), width, blank);
     for (int row = top; row <= bottom; ++row) std::fill_n(changed(left, row), width, true);
     return;
   }
@@ -424,10 +431,10 @@ void Kit::FillRows(int top, int bottom, Cell cell) {
   Cell* first = &outCells_[firstIndex];
   const auto total = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(outStride_);
   std::size_t done = std::min<std::size_t>(total, static_cast<std::size_t>(outStride_));
-  std::fill_n(first, done, cell);
+  FillCells(first, done, cell);
   while (done < total) {
     const std::size_t more = std::min(done, total - done);
-    std::memcpy(first + done, first, more * sizeof(Cell));
+    std::memcpy(static_cast<void*>(first + done), first, more * sizeof(Cell));
     done += more;
   }
   std::fill_n(&outChanged_[firstIndex], total, true);
@@ -459,7 +466,7 @@ void Kit::Fill(int left, int top, int right, int bottom, std::uint8_t ch) {
     const auto width = static_cast<std::size_t>(right - left + 1);
     for (int row = top; row <= bottom; ++row) {
       const int first = (row - 1) * outStride_ + (left - 1);
-      std::fill_n(&outCells_[first], width, cell);
+      FillCells(&outCells_[first], width, cell);
       std::fill_n(&outChanged_[first], width, true);
     }
     *outAnyChanged_ = true;

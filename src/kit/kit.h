@@ -256,6 +256,10 @@ class Kit {
   void SetPlainTopRow(const Window* owner) { plainTopRowOwner_ = owner; }
   const Window* PlainTopRowOwner() const { return plainTopRowOwner_; }
   bool TopRowPlain() const;
+  // How many of the window's interior rows, from its bottom up, the
+  // terminal leaves out of sight now (on 80 x 24 the last screen row while
+  // the top row is not plain).
+  int RowsOutOfSight(const Window& w) const;
   // While the terminal shows only its too-small notice, every key goes to
   // this handler instead of to the program (mouse events are dropped); by
   // default such keys do nothing.

@@ -328,6 +328,10 @@ bool TerminalBackend::MousePresent() const { return impl_->caps.mouse; }
 
 bool TerminalBackend::ShowingNotice() const { return impl_->Holding() && impl_->Small(); }
 
+TerminalView TerminalBackend::ViewOf(bool topRowPlain) const {
+  return impl_->writer.ViewOf(topRowPlain);
+}
+
 void TerminalBackend::Present(const Frame& frame) {
   Impl& m = *impl_;
   if (frame.cells == nullptr) return;

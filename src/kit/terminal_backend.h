@@ -42,6 +42,7 @@ class TerminalBackend : public Backend {
   void Suspend() override;
   void Resume() override;
   void SetTitle(std::string_view title) override;
+  TerminalView ViewOf(bool topRowPlain) const override;
 
   // Bytes written to the terminal so far (for the output-size measurements).
   unsigned long long BytesWritten() const;

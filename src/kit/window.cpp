@@ -569,13 +569,16 @@ void Window::SetFollowCursor(bool on) {
   if (content_) content_->followCursor = on;
 }
 
-void Window::FollowCursor() {
+void Window::FollowCursor(int rowsOutOfSight) {
   if (!content_) return;
   const int row = CursorRow();
+  const int inSight = std::max(1, Height() - rowsOutOfSight);
+  // SetViewTop stops at the content's last rows: on them the cursor may
+  // stay on a row out of sight, as no view shows it.
   if (row < content_->viewTop)
     SetViewTop(row);
-  else if (row > content_->viewTop + Height() - 1)
-    SetViewTop(row - Height() + 1);
+  else if (row > content_->viewTop + inSight - 1)
+    SetViewTop(row - inSight + 1);
 }
 
 int Window::ScreenRowOf(int row) const {

@@ -117,7 +117,10 @@ class Window {
   // the screen or waits for a key, a cursor above or below the rows in view
   // moves the view by the fewest rows that bring it in.
   void SetFollowCursor(bool on);
-  void FollowCursor();
+  // Moves the view so that the cursor's row is in it; with the last
+  // `rowsOutOfSight` rows of the interior out of the terminal's sight, in
+  // the rows before them while the content has rows below.
+  void FollowCursor(int rowsOutOfSight = 0);
 
   // ---- What a command changed in the content ----
   // From BeginChanges on, the content keeps, for each row written, its cells

@@ -283,6 +283,8 @@ constexpr std::uint8_t kBackquote = 0x60;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kFormFeed = 0x0C;
 // The private mode of iCE colours (ESC [?33h on, ESC [?33l off).
 constexpr std::uint8_t kIceColoursMode = 33;
 
@@ -758,9 +760,20 @@ constexpr bool FinalBytesEndInText() {
 }
 static_assert(FinalBytesEndInText());
 static_assert(kCsiMap.command[std::uint8_t{'m'}] == Csi::Graphics && kCsiMap.command[std::uint8_t{'C'}] == Csi::CursorForward);
-static_assert(Takes(State::Text, 0x0D, Action::Write, State::Text) && Takes(State::Text, 0x0A, Action::Write, State::Text) &&
-              Takes(State::Text, 0x0D, Action::Write, State::Text, ScreenReading::Ansi) &&
-              Takes(State::Text, 0x0A, Action::Write, State::Text, ScreenReading::Ansi));
+constexpr bool ConsoleControlsAreWritten() {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (IsConsoleControl(byte) && !(Takes(State::Text, byte, Action::Write, State::Text) &&
+                                    Takes(State::Text, byte, Action::Write, State::Text, ScreenReading::Ansi)))
+      return false;
+  }
+  return true;
+}
+static_assert(ConsoleControlsAreWritten());
+static_assert(Takes(State::Text, kTab, Action::Tab, State::Text) &&
+              Takes(State::Text, kTab, Action::Tab, State::Text, ScreenReading::Ansi));
+static_assert(Takes(State::Text, kFormFeed, Action::FormFeed, State::Text) &&
+              Takes(State::Text, kFormFeed, Action::FormFeed, State::Text, ScreenReading::Ansi));
 
 }  // namespace
 
@@ -777,10 +790,22 @@ inline Interpreter::WholeParameters Interpreter::ReadParameters(const std::uint8
     if (p == end) return {};
     std::uint8_t c = *p++;
     std::uint16_t value = 0;
-    while (c >= '0' && c <= '9') {
+    // Most parameters have one or two digits: each of those is taken by a
+    // test of its own before the loop over any further ones.
+    if (c >= '0' && c <= '9') {
       value = WithDigit(value, c);
       if (p == end) return {};
       c = *p++;
+      if (c >= '0' && c <= '9') {
+        value = WithDigit(value, c);
+        if (p == end) return {};
+        c = *p++;
+        while (c >= '0' && c <= '9') {
+          value = WithDigit(value, c);
+          if (p == end) return {};
+          c = *p++;
+        }
+      }
     }
     *parameter = value;
     a = ApplySgr(a, SgrStepOf(value));
@@ -920,9 +945,11 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
 
 // The same as InterpretByte for each byte (with the loader's rules when
 // kLoaded). The shapes most bytes of a screen come in are taken in one go:
-// runs of plain characters, CR, ESC [ with its digits and separators up to
-// the final byte, the Avatar attribute code and the repeat code when their
-// argument bytes are at hand. Everything else, and every sequence cut by
+// runs of plain characters, the control bytes of Text (BEL, BS, TAB, LF,
+// FF, CR: in a file read as ANSI an Avatar file's attribute bytes are
+// these), ESC [ with its digits and separators up to the final byte, the
+// Avatar attribute code and the repeat code when their argument bytes are
+// at hand. Everything else, and every sequence cut by
 // the end of the run, goes byte by byte through the tables.
 template <bool kLoaded, ScreenReading kReading>
 void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEnds* lineEnds) {
@@ -945,12 +972,21 @@ void Interpreter::Run(const std::uint8_t* bytes, std::size_t count, LoadedLineEn
           if (p == end) break;
         }
         const std::uint8_t b = *p;
-        if (b == kCr || (!kLoaded && b == kLf)) {
-          wrapPending_ = false;
-          if (b == kCr)
-            kit_.WriteByte(b);
-          else
-            LineFeed();
+        // BEL, BS, CR and LF act through the window console as Write does
+        // them outside insert mode; a loaded file's LF first goes through
+        // the loader's line-end rules.
+        if (IsConsoleControl(b)) {
+          if (!kLoaded || b != kLf || LoadedLineFeed(p, bytes, *lineEnds)) Output(b);
+          ++p;
+          continue;
+        }
+        if (b == kTab) {
+          Tab();
+          ++p;
+          continue;
+        }
+        if (b == kFormFeed) {
+          FormFeed();
           ++p;
           continue;
         }
@@ -1053,21 +1089,26 @@ void Interpreter::LoadedByte(const std::uint8_t* at, const std::uint8_t* first, 
   std::uint8_t byte = *at;
   if (!CollectingArguments()) {
     if (byte == kLf) {
-      // A line end; bare when the byte before it in the file is not a CR.
-      const std::uint8_t before = at != first ? at[-1] : lineEnds.lastByte;
-      const bool bare = before != kCr;
-      using Kind = LoadedLineEnds::Kind;
-      if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
-      if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
-      if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
-        if (TallWindow()) dropping_ = true;
-        return;
-      }
+      if (!LoadedLineFeed(at, first, lineEnds)) return;
     } else if (byte == kBackquote) {
       byte = kEsc;
     }
   }
   InterpretByte(byte);
+}
+
+bool Interpreter::LoadedLineFeed(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds) {
+  // A line end; bare when the byte before it in the file is not a CR.
+  const std::uint8_t before = at != first ? at[-1] : lineEnds.lastByte;
+  const bool bare = before != kCr;
+  using Kind = LoadedLineEnds::Kind;
+  if (lineEnds.kind == Kind::Undecided) lineEnds.kind = bare ? Kind::BareLf : Kind::CrLf;
+  if (bare && lineEnds.kind == Kind::BareLf) InterpretByte(kCr);
+  if (!lineEnds.lastRowLfScrolls && kit_.WhereY() == kit_.OutHeight()) {  // LF on the last row
+    if (TallWindow()) dropping_ = true;
+    return false;
+  }
+  return true;
 }
 
 int Interpreter::ParamOr(int index, int defaultValue) const {

@@ -184,6 +184,10 @@ class Interpreter {
   // One byte of a loaded file through the loader's rules; `at` points into
   // the run that starts at `first`.
   void LoadedByte(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds);
+  // The loader's rules for an LF outside argument bytes: a bare one in a
+  // file of bare line ends first returns the carriage; false when the LF
+  // is dropped (on the window's last row).
+  bool LoadedLineFeed(const std::uint8_t* at, const std::uint8_t* first, LoadedLineEnds& lineEnds);
   void Perform(InterpreterAction action, std::uint8_t byte);
   void StartParameters();
   void AddDigit(std::uint8_t digit);

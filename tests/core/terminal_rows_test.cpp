@@ -102,6 +102,58 @@ TEST_F(TerminalRows, ClicksLandOnTheRowTheTerminalShows) {
   EXPECT_EQ(h.CursorRow(), 22);
 }
 
+// While the title row holds a prompt on 80 x 24, the view's last row is
+// out of sight: over a taller picture the view keeps the cursor on the
+// rows the terminal shows, following it one row earlier; a picture that
+// fits, and the last rows of a tall one, have no rows to bring it into
+// sight. Each case starts on a new editor with the cursor at (1, 1).
+TEST(TerminalRowsAt24, TheViewKeepsTheCursorInSightWhileTheTitleRowShows) {
+  const std::vector<kit::KeyWord> down21(21, key::kDown);
+  const std::vector<kit::KeyWord> down22(22, key::kDown);
+  const auto then = [](std::vector<kit::KeyWord> keys, std::initializer_list<kit::KeyWord> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    int pictureRows;
+    std::vector<kit::KeyWord> keys;
+    int cursorRow;
+    int viewTop;
+    bool inSight;
+  };
+  // The first corner taken, then the moves of the second.
+  const auto marking = [](const std::vector<kit::KeyWord>& moves) {
+    std::vector<kit::KeyWord> keys{kAltZ, key::kEnter};
+    keys.insert(keys.end(), moves.begin(), moves.end());
+    return keys;
+  };
+  const Case cases[] = {
+      {"marking, down to the last row in sight", 100, marking(down21), 22, 1, true},
+      {"marking, down onto the row out of sight", 100, marking(down22), 23, 2, true},
+      {"marking on a picture that fits", 23, marking(down22), 23, 1, false},
+      {"marking on the last rows of a tall picture", 100, {key::kCtrlPgDn, kAltZ, key::kEnter}, 100, 78, false},
+      {"marking, PgDn to the last row in sight", 100, marking({key::kPgDn}), 22, 1, true},
+      {"marking, PgDn from there a page of the rows in sight", 100, marking({key::kPgDn, key::kPgDn}), 44, 23, true},
+      {"the plain title row shows the view's last row", 100, down22, 23, 1, true},
+      {"a prompt over the cursor on the view's last row", 100, then(down22, {kAltZ}), 23, 2, true},
+      {"the prompt gone, the view stays", 100, then(down22, {kAltZ, key::kEsc}), 23, 2, true},
+      {"the same on a picture that fits", 23, then(down22, {kAltZ}), 23, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h;
+    h.backend.SetTerminalSize(80, 24);
+    ASSERT_FALSE(h.Start());
+    h.editor.SetPictureRows(c.pictureRows);
+    for (kit::KeyWord k : c.keys) h.Key(k);
+    EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+    EXPECT_EQ(h.CursorRow(), c.cursorRow);
+    EXPECT_EQ(h.editor.ViewTop(), c.viewTop);
+    EXPECT_EQ(h.backend.View().Shows(core::kEditTopRow + h.CursorRow() - h.editor.ViewTop()), c.inSight);
+  }
+}
+
 TEST(TerminalSizes, WhatEachSizeShows) {
   struct Case {
     int cols, rows;

@@ -140,5 +140,61 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TallPicture,
                          ::testing::Values(TerminalSize{"80x25", 25}, TerminalSize{"80x24", 24}),
                          [](const auto& size) { return std::string(size.param.name); });
 
+// On 80 x 24 the terminal shows screen rows 1..24 while the title row
+// holds a prompt: the view's last row is out of sight. Marking down the
+// picture, the view follows the corner a row earlier, so that it is always
+// on a row the terminal shows; with the prompt gone, the terminal shows
+// the view's last row again and the view and the cursor stay.
+class TallPictureAt24 : public Scenario {
+ protected:
+  // The picture rows from `top` on, as many as `shown`, on the terminal
+  // from `firstRow` on; empty when they match, else the first that does
+  // not.
+  std::string ShownRows(int top, int shown, int firstRow) {
+    for (int r = 0; r < shown; ++r) {
+      const std::string seen = p().RowText(firstRow + r);
+      if (seen != RowText(top + r))
+        return "row " + std::to_string(top + r) + ": \"" + seen + "\", not \"" + RowText(top + r) + "\"";
+    }
+    return "";
+  }
+};
+
+TEST_F(TallPictureAt24, MarkingDownTheViewKeepsTheCursorInSight) {
+  SetTerminalSize(80, 24);
+  dir().Write("tall.ans", TallFile());
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"tall.ans"}, "Row 001"));
+  p().Send(kHome);
+  ASSERT_TRUE(p().WaitForText("(  1,  1)")) << p().ScreenText();
+  p().Send(Alt('c'));
+  ASSERT_TRUE(p().WaitForText("Move to upper left corner and press enter")) << p().ScreenText();
+  p().Send(kEnter);
+  ASSERT_TRUE(p().WaitForText("Move to lower right corner and press enter")) << p().ScreenText();
+
+  // Down to the last row the terminal shows (the status row tells where
+  // the corner is): the view stays.
+  p().Send(Repeat(kDown, 21));
+  ASSERT_TRUE(p().WaitForText("(  1, 22)")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(ShownRows(1, 22, 3), "") << p().ScreenText();
+  // One more: the view moves a row, picture row 23 is on the terminal's
+  // last row.
+  p().Send(kDown);
+  ASSERT_TRUE(p().WaitForText("(  1, 23)")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(ShownRows(2, 22, 3), "") << p().ScreenText();
+
+  // Marking given up: the plain title row goes out of sight, the view's
+  // last row comes into it, the view and the cursor stay.
+  p().Send(kEsc);
+  ASSERT_TRUE(p().WaitUntil([&] { return p().RowText(1).find("Move to") == std::string::npos &&
+                                          p().RowText(24) == RowText(24); }))
+      << p().ScreenText();
+  Settle();
+  EXPECT_EQ(ShownRows(2, 23, 2), "") << p().ScreenText();
+  EXPECT_EQ(p().CursorRow(), 23);
+  LeaveWithAltX();
+}
+
 }  // namespace
 }  // namespace canvaro::test
