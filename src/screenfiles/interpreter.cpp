@@ -892,15 +892,16 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   std::uint8_t attr = kit_.TextAttr();
   const RowBytes& bytes = kRowBytes[static_cast<std::size_t>(kReading)][kLoaded ? 1 : 0];
   while (cell < limit && p != end) {
-    const std::uint8_t b = *p;
-    const RowByte kind = bytes.kind[b];
+    RowByte kind = bytes.kind[*p];
     if (kind == RowByte::Char) {
       runStored_ = true;
       do {
         *cell++ = kit::Cell{*p++, attr};
         *changed++ = true;
-      } while (cell < limit && p != end && bytes.kind[*p] == RowByte::Char);
-      continue;
+      } while (cell < limit && p != end && (kind = bytes.kind[*p]) == RowByte::Char);
+      // The byte that ended the run is taken here, its kind known to be
+      // another.
+      if (cell == limit || p == end) break;
     }
     if (kind == RowByte::Escape) {
       if (end - p < 2 || p[1] != '[') break;
