@@ -361,7 +361,10 @@ TEST_F(KitDemo, TitleIsSetAndTheTerminalsOwnComesBack) {
 
   const std::size_t beforeShell = out.size();
   demo->Send("\x1bOQ");
-  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen(); })) << demo->ScreenText();
+  // The line is typed once the terminal is in its normal mode: typed while
+  // it is still raw, its Enter stays a carriage return and ends no line.
+  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+      << demo->ScreenText();
   EXPECT_TRUE(demo->WaitUntil([&] { return out.find(kPopTitle, beforeShell) != std::string::npos; }))
       << "the shell has the terminal's own title";
   const std::size_t afterShell = out.size();
@@ -494,6 +497,22 @@ TEST_F(KitDemo, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   ASSERT_TRUE(demo->WaitForRowText(kGlyphRow, "Glyphs ☺☻♥")) << demo->ScreenText();
   SendAndExpect("\x1bx", "key 2D00");
   EXPECT_FALSE(demo->LineSettingsRestored()) << "raw mode again";
+}
+
+// A continue sent the moment the terminal is given back for a stop may
+// reach the program before it has stopped: it must leave it running all
+// the same, as it would a program stopped by the default action.
+TEST_F(KitDemo, AContinueRightAfterTheStopLeavesItRunning) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (int round = 1; round <= 20; ++round) {
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+        << "round " << round;
+    demo->SendSignal(SIGCONT);
+    ASSERT_TRUE(demo->WaitUntil([&] { return demo->AltScreen() && !demo->LineSettingsRestored(); }))
+        << "round " << round << ": the terminal is not taken again";
+  }
+  SendAndExpect("\x1bx", "key 2D00");
 }
 
 }  // namespace
