@@ -104,6 +104,15 @@ void ReleaseSignalState(SignalState& s) {
   gSignalState.compare_exchange_strong(ours, nullptr);
 }
 
+StopSignalHold::StopSignalHold() {
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &tstp, &previous_);
+}
+
+StopSignalHold::~StopSignalHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 void LivingSignalHandlers::Install(platform::SignalExit& signals, SignalState& state) {
   signals.SetRestore(&GiveBackOnSignal, &state);
   std::size_t i = 0;

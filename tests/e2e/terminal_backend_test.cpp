@@ -535,6 +535,27 @@ TEST_P(KitDemoStop, AContinueRightAfterTheStopLeavesItRunning) {
   SendAndExpect("\x1bx", "key 2D00");
 }
 
+// A stop sent while the program takes the terminal again after a continue
+// stops it with the terminal given back, whatever step of taking it the
+// stop comes at.
+TEST_F(KitDemo, AStopRightAfterAContinueStopsTheJobWithTheTerminalGivenBack) {
+  ASSERT_NO_FATAL_FAILURE(Start(80, 25, "xterm-256color", "Ready", true));
+  for (int round = 1; round <= 20; ++round) {
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitStopped()) << "round " << round;
+    demo->SendSignal(SIGCONT);
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitStopped()) << "round " << round;
+    ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+        << "round " << round << ": stopped holding the terminal\n"
+        << demo->ScreenText();
+    demo->SendSignal(SIGCONT);
+    ASSERT_TRUE(demo->WaitUntil([&] { return demo->AltScreen() && !demo->LineSettingsRestored(); }))
+        << "round " << round << ": the terminal is not taken again";
+  }
+  SendAndExpect("\x1bx", "key 2D00");
+}
+
 INSTANTIATE_TEST_SUITE_P(FromOutside, KitDemoStop,
                          ::testing::Values(StopCase{"SessionLeader", false}, StopCase{"Job", true}),
                          [](const auto& test) { return std::string(test.param.name); });
