@@ -424,6 +424,12 @@ RecoveryResult RecoveryKeeper::WriteFinal() {
   return result;
 }
 
+std::optional<RecoveryResult> RecoveryKeeper::EndWithoutAsking() {
+  if (editor_.FinishedPictureUnsaved()) return WriteFinal();
+  EndCleanly();
+  return std::nullopt;
+}
+
 void RecoveryKeeper::EndCleanly() {
   WaitForWorker();
   if (slot_) {

@@ -135,6 +135,12 @@ class RecoveryKeeper final : public kit::IdleTask {
   // A clean exit (nothing unsaved, or the user answered to lose it): the
   // recovery file and the lock file are removed.
   void EndCleanly();
+  // An end the user did not ask for (a termination, a hang-up, a box the
+  // kit could not create): when the picture as the last finished command
+  // left it has unsaved changes it is written (WriteFinal), and where it
+  // went is returned; else the session ends as a clean exit does, and
+  // nothing is written.
+  std::optional<RecoveryResult> EndWithoutAsking();
   // Waits until the worker has nothing left to do.
   void WaitForWorker();
 

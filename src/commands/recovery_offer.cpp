@@ -9,6 +9,7 @@
 #include "core/editor.h"
 #include "dialogs/recovery_box.h"
 #include "environment/file_helpers.h"
+#include "kit/cp437.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "screenfiles/binary_screen.h"
@@ -111,6 +112,12 @@ std::string ShownName(const std::string& fileName) {
   return name.empty() ? kUntitled : name;
 }
 
+// A message for the title row about names from the system (a file's, the
+// users').
+std::string TitleMessage(std::string_view before, std::string_view names, std::string_view after) {
+  return kit::LineWithName(before, names, after, core::Editor::kTitleMessageWidth);
+}
+
 }  // namespace
 
 RecoveryFindings FindRecoveryFiles(platform::Dos& dos, const std::string& fileName,
@@ -170,26 +177,24 @@ RecoveryOffer OfferRecovery(core::Editor& editor, const RecoveryKeeper* keeper, 
   RecoveryOffer offer;
   if (keeper == nullptr) return offer;
   const RecoveryFindings findings = FindRecoveryFiles(editor.dos, fileName, keeper->Path());
-  if (!findings.otherOwners.empty())
-    offer.note = std::string(findings.otherOwners.size() == 1 ? "Recovery file of " : "Recovery files of ") +
-                 Joined(findings.otherOwners) + " not offered";
+  if (!findings.otherOwners.empty()) {
+    const std::string start = findings.otherOwners.size() == 1 ? "Recovery file of " : "Recovery files of ";
+    constexpr std::string_view kEnd = " not offered";
+    offer.note = TitleMessage(start, Joined(findings.otherOwners), kEnd);
+  }
   const std::string shown = ShownName(fileName);
-  if (findings.editedBy &&
-      !dialogs::AskOpenAnyway(editor.kit, shown + " is being edited by another Canvaro (process " +
-                                              std::to_string(findings.editedBy->pid) + ")")) {
+  if (findings.editedBy && !dialogs::AskOpenAnyway(editor.kit, shown, findings.editedBy->pid)) {
     offer.decision = RecoveryOffer::Decision::Quit;
     return offer;
   }
   if (findings.offered.empty()) return offer;
 
-  std::vector<std::string> items;
-  for (const RecoveryCandidate& candidate : findings.offered) {
-    std::string item = platform::LocalDateTime(candidate.modifiedNs) + "  " + core::LastPathPart(candidate.path);
-    if (candidate.olderThanFile) item += "  (older than " + shown + ")";
-    items.push_back(std::move(item));
-  }
+  std::vector<dialogs::RecoveryEntry> entries;
+  for (const RecoveryCandidate& candidate : findings.offered)
+    entries.push_back(
+        {platform::LocalDateTime(candidate.modifiedNs), core::LastPathPart(candidate.path), candidate.olderThanFile});
   const bool exists = environment::FileExists(editor.dos, fileName);
-  const dialogs::RecoveryChoice choice = dialogs::AskRecovery(editor.kit, shown, items, exists);
+  const dialogs::RecoveryChoice choice = dialogs::AskRecovery(editor.kit, shown, entries, exists);
   const std::string& path = findings.offered[static_cast<std::size_t>(choice.item)].path;
   switch (choice.answer) {
     case dialogs::RecoveryAnswer::Recover:
@@ -228,7 +233,7 @@ void OpenAsOffered(core::Editor& editor, RecoveryKeeper* keeper, const std::stri
     if (!inCommand) editor.EndCommand(false);
     if (!recovered) return;  // the title row says why
     if (keeper != nullptr) keeper->AdoptRecoveryFile(offer.path);
-    editor.ShowTitleMessage("Recovered " + ShownName(name));
+    editor.ShowTitleMessage(TitleMessage("Recovered ", ShownName(name), ""));
   }
   if (!offer.note.empty() && (loaded || recover)) editor.ShowTitleMessage(offer.note);
 }

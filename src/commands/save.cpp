@@ -54,16 +54,7 @@ bool HasSmallLetter(std::string_view text) {
 
 std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The text cut to `width` characters by dropping its middle, so that the
-// start of a name and its extension both stay.
-std::string ShortenMiddle(const std::string& text, std::size_t width) {
-  constexpr std::string_view kCut = "...";
-  if (text.size() <= width) return text;
-  if (width <= kCut.size()) return text.substr(0, width);
-  const std::size_t head = (width - kCut.size()) / 2;
-  const std::size_t tail = width - kCut.size() - head;
-  return text.substr(0, head) + std::string(kCut) + text.substr(text.size() - tail);
-}
+using kit::ShortenMiddle;
 
 constexpr auto kMessageWidth = static_cast<std::size_t>(core::Editor::kTitleMessageWidth);
 constexpr std::string_view kSaved = "Saved ";

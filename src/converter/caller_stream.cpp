@@ -1,5 +1,6 @@
 #include "converter/caller_stream.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -38,12 +39,23 @@ std::uint64_t PlayCallerStream(std::vector<std::uint8_t> file, screenfiles::Scre
   // passed over.
   playback.FollowStreamSpeeds(speed != screenfiles::kUnlimited);
   kit::ScreenFrames frames(player.rows);
+  int endRow = frames.EndRow();  // the row of the end told last
+  const auto tellEnding = [&](int row) {
+    if (!player.ending || row == endRow) return;
+    endRow = row;
+    player.ending(frames.EndOn(row));
+  };
 
   const auto frame = [&](LineTime time) {
     std::string text = frames.Next(kit);
+    const int rowAfter = frames.EndRow();
+    // While the frame is on its way the terminal shows some of either
+    // screen: a stream stopped then ends below both.
+    tellEnding(std::max(endRow, rowAfter));
     const bool last = !playback.NextFrame();
     if (last && player.endStream) text += frames.End();
     if (!text.empty() || last) player.frame(time, text);
+    tellEnding(rowAfter);
   };
   playback.Start();
   const LineTime start = player.now();

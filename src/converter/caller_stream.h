@@ -38,6 +38,11 @@ struct CallerStreamPlayer {
   // The last frame ends the stream on a terminal (kit::ScreenFrames::End):
   // for standard output, not for a recording.
   bool endStream = false;
+  // When set, told the end a stream stopped at this moment needs (the
+  // colours reset and the cursor below what the terminal shows) whenever
+  // it changes: before a frame that shows more rows is written, after one
+  // that shows fewer, so that it never lands on a row that shows anything.
+  std::function<void(std::string_view ending)> ending;
 };
 
 // A player on the clock's real time: it sleeps until each frame is due

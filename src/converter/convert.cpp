@@ -391,9 +391,9 @@ int StreamCallerScreen(const Options& options, std::vector<std::uint8_t> file, s
     rows = tools.terminalRows;
   }
   // Stopped half-way by a signal, the stream still leaves the terminal's
-  // colours reset and the cursor below the picture.
-  const std::string ending = kit::ScreenFrames(rows).End();
-  if (tools.setEndingText) tools.setEndingText(ending);
+  // colours reset and the cursor below what the terminal shows of the
+  // picture (at first, the cleared screen's first row).
+  if (tools.setEndingText) tools.setEndingText(kit::ScreenFrames(rows).End());
   platform::RealClock clock;
   CallerStreamPlayer player = RealTimePlayer(clock);
   player.frame = [&](LineTime, std::string_view text) {
@@ -402,6 +402,7 @@ int StreamCallerScreen(const Options& options, std::vector<std::uint8_t> file, s
   };
   player.rows = rows;
   player.endStream = true;
+  player.ending = tools.setEndingText;
   int status = 0;
   try {
     PlayCallerStream(std::move(file), InputReading(options), *options.bps, player);

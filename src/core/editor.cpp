@@ -103,6 +103,7 @@ bool Editor::InCommand() const { return history_->InCommand(); }
 void Editor::BeginCommand() {
   eraseLastCell_ = std::exchange(lastCellStored_, false);
   loadedFile_ = false;
+  unsavedBeforeCommand_ = history_->Changed();
   history_->Begin(*editWindow_, CaptureScreen(*this));
 }
 
@@ -114,9 +115,16 @@ void Editor::MarkLoading() {
 }
 
 void Editor::EndCutShortCommand() {
-  if (history_->InCommand()) finishedPicture_ = PictureCellsBeforeCommand();
+  const bool cutShort = history_->InCommand();
+  if (cutShort) finishedPicture_ = PictureCellsBeforeCommand();
   EndCommand(false);
+  // What the command showed of itself (a marking's highlight, a dragged
+  // area) is no change: the picture is unsaved only when it was so before
+  // the command, and no save or load inside the command put it in a file.
+  if (cutShort) cutShortUnsaved_ = unsavedBeforeCommand_ && HasUnsavedChanges();
 }
+
+bool Editor::FinishedPictureUnsaved() const { return cutShortUnsaved_.value_or(HasUnsavedChanges()); }
 
 // The picture before the command under way: its rows then, each row the
 // command wrote as the change log kept it.

@@ -248,6 +248,13 @@ class Editor {
   // cut short (by a signal): what that command had not changed yet. Empty
   // otherwise, when the picture as it stands is the finished one.
   const std::vector<kit::Cell>& FinishedPicture() const { return finishedPicture_; }
+  // Whether the picture as the last finished command left it differs from
+  // what was last loaded or saved: after a command cut short, whether the
+  // picture had unsaved changes when the command began and still has them
+  // (what the command had shown of itself, a marking's highlight or a
+  // dragged area, is no change; a save or load inside it is); else
+  // HasUnsavedChanges.
+  bool FinishedPictureUnsaved() const;
   std::uint8_t CurrentAttribute() const;
   void SetCurrentAttribute(std::uint8_t attr);
   // The attribute of the cell under the cursor becomes the current one.
@@ -323,6 +330,8 @@ class Editor {
   bool lastCellStored_ = false;
   bool eraseLastCell_ = false;
   std::vector<kit::Cell> finishedPicture_;
+  bool unsavedBeforeCommand_ = false;  // unsaved changes when the command began
+  std::optional<bool> cutShortUnsaved_;  // the same, for a command cut short
   std::pmr::memory_resource* memory_;
 
   TypingMode typingMode_ = TypingMode::Overwrite;

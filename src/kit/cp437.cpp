@@ -137,6 +137,22 @@ std::string NameGlyphs(std::string_view name) {
   return glyphs;
 }
 
+std::string ShortenMiddle(std::string_view shown, std::size_t width) {
+  constexpr std::string_view kCut = "...";
+  if (shown.size() <= width) return std::string(shown);
+  if (width <= kCut.size()) return std::string(shown.substr(0, width));
+  const std::size_t head = (width - kCut.size()) / 2;
+  const std::size_t tail = width - kCut.size() - head;
+  return std::string(shown.substr(0, head)) + std::string(kCut) + std::string(shown.substr(shown.size() - tail));
+}
+
+std::string LineWithName(std::string_view before, std::string_view name, std::string_view after,
+                         std::size_t width) {
+  const std::size_t fixed = before.size() + after.size();
+  return std::string(before) + ShortenMiddle(NameGlyphs(name), width > fixed ? width - fixed : 0) +
+         std::string(after);
+}
+
 std::string NameCharBytes(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
   // 0xFF shows as a space but stands for the no-break space.

@@ -39,6 +39,14 @@ std::size_t NameCharLength(std::string_view name);
 std::uint8_t NameCharGlyph(std::string_view name);
 // The whole name as it shows, one character byte to each of its characters.
 std::string NameGlyphs(std::string_view name);
+// A name as it shows (one byte to a cell) cut to `width` cells by leaving
+// out its middle for "...", so that its start and its extension both stay.
+std::string ShortenMiddle(std::string_view shown, std::size_t width);
+// A line of at most `width` cells (when `before` and `after` leave room):
+// `before`, the name as it shows, shortened in the middle as far as the
+// line needs, and `after`.
+std::string LineWithName(std::string_view before, std::string_view name, std::string_view after,
+                         std::size_t width);
 // The bytes a character typed into a name adds to it: ASCII as it is, any
 // other character (the glyphs of the control bytes too) in UTF-8.
 std::string NameCharBytes(std::uint8_t byte);

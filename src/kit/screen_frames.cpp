@@ -1,5 +1,8 @@
 #include "kit/screen_frames.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "kit/kit.h"
@@ -25,13 +28,36 @@ std::string ScreenFrames::Next(const Kit& kit) {
   return std::exchange(out_, std::string());
 }
 
-std::string ScreenFrames::End() const {
-  const std::string reset = caps_.sgr0 + caps_.showCursor;
-  const int shown = ViewFor(kScreenWidth, rows_, wanted_.topRowPlain).rows;
-  // Below the picture on a taller terminal; else after its last row, which
-  // scrolls the picture up by one.
-  if (rows_ > shown) return reset + Param2(caps_.cup, shown, 0);
-  return reset + Param2(caps_.cup, shown - 1, 0) + "\r\n";
+namespace {
+
+// Glyphs a terminal shows as nothing: NUL, the space and the no-break space.
+constexpr std::array<std::uint8_t, 3> kBlankGlyphs{0x00, 0x20, 0xFF};
+
+// Whether a cell shows nothing: a blank glyph on the black background (a
+// blinking one too; with iCE colours the bright black background shows).
+bool ShowsNothing(Cell cell, bool iceColours) {
+  const bool blankGlyph = std::find(kBlankGlyphs.begin(), kBlankGlyphs.end(), cell.ch) != kBlankGlyphs.end();
+  return blankGlyph && (cell.attr & 0x70) == 0 && !(iceColours && (cell.attr & 0x80));
 }
+
+}  // namespace
+
+int ScreenFrames::EndRow() const {
+  const TerminalView view = ViewFor(kScreenWidth, rows_, wanted_.topRowPlain);
+  int lastUsed = 0;  // the terminal's last row that shows something
+  for (int row = view.rows; row >= 1 && lastUsed == 0; --row) {
+    const auto first = wanted_.cells.begin() + (view.ScreenRow(row) - 1) * kScreenWidth;
+    if (!std::all_of(first, first + kScreenWidth, [&](Cell cell) { return ShowsNothing(cell, wanted_.iceColours); }))
+      lastUsed = row;
+  }
+  // The row after it; on the terminal's last row, that row itself: a line
+  // end there would scroll the picture's first row away, which a caller's
+  // terminal does not do at the end of a screen.
+  return std::min(lastUsed + 1, rows_);
+}
+
+std::string ScreenFrames::End() const { return EndOn(EndRow()); }
+
+std::string ScreenFrames::EndOn(int row) const { return caps_.sgr0 + caps_.showCursor + Param2(caps_.cup, row - 1, 0); }
 
 }  // namespace canvaro::kit

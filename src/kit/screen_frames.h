@@ -26,10 +26,16 @@ class ScreenFrames {
   // screen as it stands (the terminal cleared and every cell drawn the
   // first time); empty when nothing changed.
   std::string Next(const Kit& kit);
-  // The bytes that end the stream on a terminal (or that a stream stopped
-  // half-way needs): the colours reset, the cursor shown and on a line of
-  // its own below the picture.
+  // The bytes that end the stream on a terminal after the last frame (or
+  // that a stream stopped half-way needs): the colours reset, the cursor
+  // shown and at column 1 of EndRow. Nothing scrolls.
   std::string End() const;
+  // The terminal row (from 1) a stream ends on: the row after the last row
+  // of the frame that shows anything (a glyph, or a background other than
+  // black), or that last row itself when it is the terminal's last.
+  int EndRow() const;
+  // The same end with the cursor at column 1 of a terminal row (from 1).
+  std::string EndOn(int row) const;
 
  private:
   TerminalCaps caps_;

@@ -44,9 +44,15 @@ struct SignalExit::State {
   std::array<struct sigaction, kEndingSignals.size()> oldActions{};
   Restore restore = nullptr;
   void* restoreContext = nullptr;
-  volatile sig_atomic_t endingFd = -1;
-  volatile sig_atomic_t endingSize = 0;  // 0 while the text is being set
-  char endingText[kEndingTextMax] = {};
+  // The ending text, in two buffers as the end note is: a stream sets a
+  // new one with every frame, and a signal between two must find one whole.
+  struct EndingText {
+    int fd = -1;
+    std::size_t size = 0;
+    char text[kEndingTextMax] = {};
+  };
+  std::array<EndingText, 2> endings{};
+  std::atomic<int> ending{-1};  // the buffer to write; -1 for none
   volatile sig_atomic_t deferred = 0;
   volatile sig_atomic_t pending = 0;
   volatile sig_atomic_t child = 0;
@@ -75,8 +81,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Async-signal-safe: the terminal, then every registered file that is still
 // the file it was.
 void CleanUp(SignalExit::State& s) {
-  if (const sig_atomic_t size = s.endingSize; size > 0) {
-    [[maybe_unused]] const ssize_t w = write(s.endingFd, s.endingText, static_cast<std::size_t>(size));
+  if (const int index = s.ending.load(); index >= 0) {
+    const SignalExit::State::EndingText& ending = s.endings[static_cast<std::size_t>(index)];
+    [[maybe_unused]] const ssize_t w = write(ending.fd, ending.text, ending.size);
   }
   if (s.restore != nullptr) s.restore(s.restoreContext);
   for (SignalExit::State::FileSlot& slot : s.files) {
@@ -260,13 +267,16 @@ void SignalExit::WatchChild(pid_t child) {
 void SignalExit::SetEndingText(int fd, std::string_view text) {
   State* s = gInstalled.load();
   if (s == nullptr) return;
-  s->endingSize = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (text.empty() || text.size() > kEndingTextMax) return;
-  std::memcpy(s->endingText, text.data(), text.size());
-  s->endingFd = fd;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  s->endingSize = static_cast<sig_atomic_t>(text.size());
+  if (text.empty() || text.size() > kEndingTextMax) {
+    s->ending.store(-1);
+    return;
+  }
+  const int index = s->ending.load() == 0 ? 1 : 0;
+  State::EndingText& ending = s->endings[static_cast<std::size_t>(index)];
+  std::memcpy(ending.text, text.data(), text.size());
+  ending.size = text.size();
+  ending.fd = fd;
+  s->ending.store(index);
 }
 
 HeldSignals::HeldSignals() {

@@ -86,7 +86,9 @@ class SignalExit {
   static void SetEndNote(std::string_view note);
   // On a way out by a signal, `text` is written to `fd` first (the reset a
   // terminal needs when a stream to it stops half-way); an empty text, or
-  // one longer than kEndingTextMax, writes nothing.
+  // one longer than kEndingTextMax, writes nothing. It may be set again at
+  // any time (a stream does with its frames): a signal always finds the
+  // last text set whole.
   static constexpr std::size_t kEndingTextMax = 128;
   static void SetEndingText(int fd, std::string_view text);
 

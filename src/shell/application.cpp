@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <memory>
+#include <optional>
 
 #include "commands/recovery_file.h"
 #include "core/editor.h"
@@ -53,19 +54,14 @@ int RunCanvaro(kit::Backend& backend, platform::Dos& dos, platform::Clock& clock
   } catch (const platform::ProgramExit& exit) {
     // An end the user did not ask for (a box the kit could not create)
     // keeps the unsaved picture in the recovery file.
-    if (editor.HasUnsavedChanges())
-      keeper.WriteFinal();
-    else
-      keeper.EndCleanly();
+    keeper.EndWithoutAsking();
     return exit.code;
   } catch (const platform::TerminationRequest& request) {
     // A termination or hang-up does not ask: an unsaved picture is written
     // to the recovery file, and the caller ends the program by the signal.
-    if (!editor.HasUnsavedChanges()) {
-      keeper.EndCleanly();
-      throw;
-    }
-    throw platform::TerminationRequest{request.signal, commands::RecoveryNote(keeper.WriteFinal())};
+    if (const std::optional<commands::RecoveryResult> kept = keeper.EndWithoutAsking())
+      throw platform::TerminationRequest{request.signal, commands::RecoveryNote(*kept)};
+    throw;
   }
 }
 

@@ -15,9 +15,12 @@
 #include "core/command_codes.h"
 #include "core/history.h"
 #include "kit/keys.h"
+#include "screenfiles/caller_kit.h"
 #include "screenfiles/caller_screen.h"
 #include "screenfiles/interpreter.h"
 #include "screenfiles/line_speed.h"
+#include "screenfiles/load.h"
+#include "support/corpus.h"
 #include "support/editor_harness.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +127,60 @@ TEST(PlayScreen, PlaysToTheEndAndTheLastFrameStays) {
   EXPECT_EQ(PresentedRow(h, 25), "Line 30");
   EXPECT_EQ(h.backend.LastFrame().cursorRow, 25);
   EXPECT_TRUE(EditorState(h) == before);
+}
+
+// Every screen of the project and the corpus, opened and played with
+// Alt-K: played to its end, the terminal shows the caller's screen its
+// bytes make; played whole at once and ended with Esc, the editor is back
+// exactly as it was.
+TEST(PlayScreen, EveryScreenPlaysToItsCallersScreenAndChangesNothing) {
+  int played = 0;
+  for (const std::string& path : test::AllScreens()) {
+    SCOPED_TRACE(path);
+    const std::string bytes = test::ReadWholeFile(path);
+    // An empty file is not played, and one too large is refused (their own
+    // tests say so).
+    if (bytes.empty() || bytes.size() > screenfiles::kPlayableBytesMax) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    {
+      test::TempDir dir;
+      EditorHarness h(OpenOn(dir, name, bytes));
+      ASSERT_FALSE(h.Start());
+      h.Key(kAltK);
+      EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);  // waiting at the end
+      // At 9600 bps, or the speed the file sets.
+      const std::string shown = h.backend.Title();
+      EXPECT_EQ(shown.rfind("Playing " + name + " at ", 0), 0u) << shown;
+      EXPECT_TRUE(shown.ends_with(" bps done - Canvaro")) << shown;
+      test::CallerKit k;
+      screenfiles::CallerScreen caller(k.kit, k.speaker, {bytes.begin(), bytes.end()},
+                                       screenfiles::ReadingForName(path));
+      caller.Restart();
+      while (!caller.Finished()) caller.PlayTo(caller.Size(), false);
+      const std::vector<kit::Cell> cells = k.Cells();
+      std::string difference;
+      for (int row = 1; row <= kit::kScreenHeight && difference.empty(); ++row)
+        for (int col = 1; col <= kit::kScreenWidth && difference.empty(); ++col)
+          if (h.backend.PresentedCell(col, row) !=
+              cells[static_cast<std::size_t>((row - 1) * kit::kScreenWidth + col - 1)])
+            difference = "column " + std::to_string(col) + " row " + std::to_string(row);
+      EXPECT_EQ(difference, "");
+    }
+    test::TempDir dir;
+    EditorHarness h(OpenOn(dir, name, bytes));
+    ASSERT_FALSE(h.Start());
+    h.Run();
+    const EditorState before(h);
+    const std::string title = h.backend.Title();
+    h.editor.SetPlaySpeed(screenfiles::kUnlimited);
+    h.Key(kAltK);
+    h.Key(key::kEsc);
+    EXPECT_EQ(h.Run().end, RunEnd::InputExhausted);
+    EXPECT_TRUE(EditorState(h) == before) << h.ScreenSnapshot();
+    EXPECT_EQ(h.backend.Title(), title);
+    ++played;
+  }
+  EXPECT_GT(played, 0);
 }
 
 // The screen as it would be saved when the picture has unsaved changes or

@@ -37,6 +37,14 @@ std::string FirstRow(const std::string& path) {
   return text.substr(0, text.find('\n'));
 }
 
+// The cells a recovery file holds (none when it is no binary screen).
+std::vector<kit::Cell> RecoveredCells(const std::string& path) {
+  const std::string bytes = test::ReadWholeFile(path);
+  const std::optional<screenfiles::BinaryScreen> back = screenfiles::ReadBinaryScreen(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), false);
+  return back ? back->cells : std::vector<kit::Cell>{};
+}
+
 // A started editor on a new file (untitled.ans in its own directory) that
 // keeps its recovery file current.
 struct Keeping {
@@ -257,6 +265,88 @@ TEST(RecoveryKeeper, TheFileHoldsEveryCellTheFlagAndTheRecord) {
   ASSERT_TRUE(back->sauce.has_value());
   EXPECT_EQ(back->sauce->Title(), "Kept title");
   EXPECT_EQ(back->sauce->comments, record.comments);
+}
+
+// A command cut short (as a termination or hang-up cuts it; here the keys
+// run out) writes a recovery file only when the picture as the last
+// finished command left it is unsaved: the highlight of a marking or the
+// area of a drag is no change, and what the command began from is what is
+// kept.
+TEST(RecoveryKeeper, ACommandCutShortWritesOnlyARealChange) {
+  struct Case {
+    const char* name;
+    std::initializer_list<kit::KeyWord> keys;
+  };
+  const Case cases[] = {
+      {"copy marked", {key::Alt('c'), key::kEnter, key::kDown, key::kDown, key::kRight}},
+      {"move dragged", {key::Alt('m'), key::kEnter, key::kRight, key::kRight, key::kEnter, key::kDown, key::kDown}},
+      {"clear marked", {key::Alt('z'), key::kEnter, key::kDown, key::kDown}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Keeping k;
+      ASSERT_EQ(k.h.Press(c.keys).end, test::RunEnd::InputExhausted);
+      EXPECT_FALSE(k.h.editor.FinishedPictureUnsaved());
+      EXPECT_FALSE(k.keeper().EndWithoutAsking().has_value());
+      EXPECT_FALSE(fs::exists(k.File()));
+      EXPECT_FALSE(fs::exists(k.File() + ".lock"));
+    }
+    {
+      Keeping k;
+      k.h.TypeAndRun("ab");
+      k.h.Press({key::kHome});
+      const std::vector<kit::Cell> typed = k.h.editor.PictureCells();
+      ASSERT_EQ(k.h.Press(c.keys).end, test::RunEnd::InputExhausted);
+      EXPECT_TRUE(k.h.editor.FinishedPictureUnsaved());
+      const std::optional<RecoveryResult> kept = k.keeper().EndWithoutAsking();
+      ASSERT_TRUE(kept.has_value());
+      ASSERT_EQ(kept->file, k.File());
+      EXPECT_EQ(RecoveredCells(k.File()), typed);
+    }
+  }
+}
+
+// A save inside the command cut short (from the fast menu, say) put the
+// picture in its file: nothing is left to keep.
+TEST(RecoveryKeeper, ACommandCutShortAfterASaveInsideItWritesNothing) {
+  Keeping k;
+  k.h.TypeAndRun("ab");
+  k.h.editor.BeginCommand();
+  k.h.editor.MarkSaved();
+  k.h.SetEditCell(1, 1, {'a', 0x60});  // a highlight shown after the save
+  k.h.editor.EndCutShortCommand();
+  EXPECT_FALSE(k.h.editor.FinishedPictureUnsaved());
+  EXPECT_FALSE(k.keeper().EndWithoutAsking().has_value());
+  EXPECT_FALSE(fs::exists(k.File()));
+}
+
+// The writes while a command waits for keys (a marking's highlight, a drag,
+// a dialog over the picture) hold the picture as it was before the
+// command: none at all when that had nothing unsaved, and the change before
+// it when it had.
+TEST(RecoveryKeeper, WritesInsideACommandHoldThePictureBeforeIt) {
+  {
+    Keeping k;
+    k.h.editor.BeginCommand();
+    k.h.SetEditCell(1, 1, {' ', 0x60});
+    k.h.clock.Advance(60000);
+    EXPECT_EQ(k.keeper().IdleWaitMs(), -1);
+    k.keeper().OnIdle();
+    k.keeper().WaitForWorker();
+    EXPECT_FALSE(fs::exists(k.File()));
+    k.h.editor.EndCutShortCommand();
+  }
+  Keeping k;
+  k.h.TypeAndRun("ab");
+  const std::vector<kit::Cell> typed = k.h.editor.PictureCells();
+  k.h.editor.BeginCommand();
+  for (int col = 1; col <= 5; ++col) k.h.SetEditCell(col, 1, {'#', 0x60});
+  k.h.clock.Advance(1000);
+  ASSERT_NO_FATAL_FAILURE(k.WriteWhenDue());
+  EXPECT_EQ(RecoveredCells(k.File()), typed);
+  EXPECT_EQ(k.keeper().IdleWaitMs(), -1) << "the file holds the picture before the command";
+  k.h.editor.EndCutShortCommand();
 }
 
 // Long names: a last part too long for the suffixes is shortened (never

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "commands/recovery_file.h"
+#include "core/editor.h"
+#include "kit/cp437.h"
 #include "kit/headless_backend.h"
 #include "platform/session_lock.h"
 #include "screenfiles/binary_screen.h"
@@ -45,7 +47,7 @@ void SetModified(const std::string& path, std::chrono::seconds ago) {
 // An editor started on PIC.ANS ("on disk") with recovery files beside it;
 // the keys answer the questions asked at the start.
 struct Offered {
-  Offered() : dir(), file(dir.Write("PIC.ANS", "on disk")) {}
+  explicit Offered(const std::string& name = "PIC.ANS") : dir(), file(dir.Write(name, "on disk")) {}
   void Start(const std::vector<kit::KeyWord>& keys, const std::string& name = "PIC.ANS") {
     test::EditorHarnessOptions options = WithRecovery();
     options.args = std::vector<std::string>{Path(name)};
@@ -147,7 +149,7 @@ TEST(RecoveryOffer, OneListNewestFirstOlderOnesSaySo) {
   ASSERT_NE(oldest, std::string::npos) << screen;
   EXPECT_LT(newest, oldest);
   EXPECT_EQ(screen.find("PIC.ANS.save.1  (older"), std::string::npos);
-  EXPECT_NE(screen.find("O, Esc open PIC.ANS"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("O, Esc   open PIC.ANS"), std::string::npos) << screen;
 
   // The second entry chosen with the arrow key.
   Offered second;
@@ -161,7 +163,8 @@ TEST(RecoveryOffer, OneListNewestFirstOlderOnesSaySo) {
   missing.dir.Write("PIC.ANS.save", RecoveryBytes("kept"));
   fs::remove(missing.file);
   const std::string question = missing.ScreenAtTheQuestion();
-  EXPECT_NE(question.find("R recover it   D delete it   Esc leave it"), std::string::npos) << question;
+  EXPECT_NE(question.find("Esc      leave it"), std::string::npos) << question;
+  EXPECT_EQ(question.find("O, Esc"), std::string::npos) << question;
   missing.Start({'o', key::kEsc});
   ASSERT_FALSE(missing.startEnd.has_value());
   EXPECT_EQ(missing.Row1(), std::string(12, ' ')) << "O is no answer when the file does not exist";
@@ -304,6 +307,131 @@ TEST(RecoveryOffer, ThroughTheLoadCommand) {
   o.h->Run();
   EXPECT_EQ(o.Row1(), "before      ");
   EXPECT_EQ(o.h->editor.CurrentFileName(), o.Path("START.ANS"));
+}
+
+// The text inside the boxes on a screen: for each row with two double
+// frame lines, what lies between its first and its last.
+std::vector<std::string> BoxRows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end = screen.find('\n'); end != std::string::npos; start = end + 1, end = screen.find('\n', start)) {
+    const std::string row = screen.substr(start, end - start);
+    const std::size_t left = row.find('\xBA'), right = row.rfind('\xBA');
+    if (left != std::string::npos && right > left) rows.push_back(row.substr(left + 1, right - left - 1));
+  }
+  return rows;
+}
+
+std::string TrimmedRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Whether a box row shows `before`, the name and `after` whole: the name
+// whole when it fits, else its start and its end around "..."; and a blank
+// cell still between the text and the right frame.
+::testing::AssertionResult ShowsLine(const std::vector<std::string>& rows, const std::string& before,
+                                     const std::string& shownName, const std::string& after) {
+  const std::size_t ends = std::min<std::size_t>(shownName.size(), 4);
+  for (const std::string& row : rows) {
+    const std::string text = TrimmedRight(row);
+    const std::size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos || !text.substr(from).starts_with(before + shownName.substr(0, ends))) continue;
+    if (!text.ends_with(shownName.substr(shownName.size() - ends) + after)) continue;
+    if (text.size() >= row.size()) return ::testing::AssertionFailure() << "runs into the frame: " << row;
+    const std::string whole = before + shownName + after;
+    if (text.substr(from) != whole && text.find("...") == std::string::npos)
+      return ::testing::AssertionFailure() << "not the whole name, nor shortened: " << row;
+    return ::testing::AssertionSuccess();
+  }
+  std::string all;
+  for (const std::string& row : rows) all += "|" + row + "|\n";
+  return ::testing::AssertionFailure() << "no row shows " << before << "NAME" << after << " whole in\n" << all;
+}
+
+// "2024-05-01 12:00:00"
+constexpr std::size_t kDateTimeWidth = 19;
+
+struct LongNameCase {
+  const char* name;
+  std::string file;
+};
+
+// Every line of the boxes asking about recovery files shows its keys and
+// names whole (the names as the title row shows them: one cell to a
+// character, shortened in the middle when too long), for names of any
+// length up to the longest a directory takes, and UTF-8 ones.
+TEST(RecoveryOffer, EveryLineOfTheBoxesFits) {
+  const LongNameCase cases[] = {
+      {"a short name", "PIC.ANS"},
+      {"a corpus name", "Members01.ans"},
+      {"a name of 255 bytes", std::string(251, 'm') + ".ans"},
+      {"UTF-8", "Mitglieder \xC3\x9C" "bersicht \xE2\x98\xBA.ans"},
+      {"UTF-8 of 254 bytes", [] {
+         std::string name;
+         for (int i = 0; i < 125; ++i) name += "\xC3\x9C";
+         return name + ".ans";
+       }()},
+  };
+  for (const LongNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Offered o(c.file);
+    const std::string shown = kit::NameGlyphs(c.file);
+    platform::Dos dos;
+    const RecoveryPlace place = RecoveryPlaces(dos, o.file).front();
+    const std::string older = kit::NameGlyphs(core::LastPathPart(RecoveryPath(place, 0)));
+    const std::string newer = kit::NameGlyphs(core::LastPathPart(RecoveryPath(place, 1)));
+    o.dir.Write(core::LastPathPart(RecoveryPath(place, 0)), RecoveryBytes("older"));
+    o.dir.Write(core::LastPathPart(RecoveryPath(place, 1)), RecoveryBytes("newer"));
+    SetModified(RecoveryPath(place, 0), std::chrono::hours(2));
+    SetModified(o.file, std::chrono::hours(1));
+
+    const std::vector<std::string> rows = BoxRows(o.ScreenAtTheQuestion());
+    EXPECT_TRUE(ShowsLine(rows, "Work on ", shown, ""));
+    EXPECT_TRUE(ShowsLine(rows, "was kept when an earlier session ended.", "", ""));
+    EXPECT_TRUE(ShowsLine(rows, "R        recover it", "", ""));
+    EXPECT_TRUE(ShowsLine(rows, "D        delete it and open ", shown, ""));
+    EXPECT_TRUE(ShowsLine(rows, "O, Esc   open ", shown, ""));
+    // The list: the date and time, the recovery file's name, and for the
+    // older one what it is older than.
+    std::vector<std::string> entries;
+    for (const std::string& row : rows) {
+      const std::size_t date = row.find_first_not_of(' ');
+      if (date == std::string::npos || !row.substr(date).starts_with("20")) continue;
+      entries.push_back(std::string(date + kDateTimeWidth, ' ') + row.substr(date + kDateTimeWidth));
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(ShowsLine({entries[0]}, "", newer, ""));
+    const std::string olderText = TrimmedRight(entries[1]);
+    EXPECT_LT(olderText.size(), entries[1].size()) << entries[1];
+    EXPECT_TRUE(olderText.find("  " + older.substr(0, 4)) != std::string::npos) << entries[1];
+    EXPECT_TRUE(olderText.find("  (older than " + shown.substr(0, 4)) != std::string::npos) << entries[1];
+    EXPECT_TRUE(olderText.ends_with(shown.substr(shown.size() - 4) + ")")) << entries[1];
+
+    // Recovered, the title row names the file in the same way.
+    o.Start({'r'}, c.file);
+    ASSERT_FALSE(o.startEnd.has_value());
+    const std::string title = TrimmedRight(o.h->ScreenRowText(1));
+    const std::size_t at = title.find("Recovered ");
+    ASSERT_NE(at, std::string::npos) << title;
+    EXPECT_TRUE(ShowsLine({title.substr(at) + " "}, "Recovered ", shown, ""));
+
+    // A file whose name another Canvaro holds, and a file not there.
+    o.h.reset();
+    platform::SessionLock other;
+    ASSERT_EQ(other.Acquire(LockPathOf(RecoveryPath(place, 2))), platform::SessionLock::Outcome::Held);
+    const std::vector<std::string> inUse = BoxRows(o.ScreenAtTheQuestion());
+    EXPECT_TRUE(ShowsLine(inUse, "", shown, " is being edited by another Canvaro (process " +
+                                                std::to_string(getpid()) + ")"));
+    EXPECT_TRUE(ShowsLine(inUse, "O open anyway   Q quit", "", ""));
+    other.Remove();
+    fs::remove(o.file);
+    const std::vector<std::string> missing = BoxRows(o.ScreenAtTheQuestion());
+    EXPECT_TRUE(ShowsLine(missing, "Work on ", shown, ""));
+    EXPECT_TRUE(ShowsLine(missing, "R        recover it", "", ""));
+    EXPECT_TRUE(ShowsLine(missing, "D        delete it", "", ""));
+    EXPECT_TRUE(ShowsLine(missing, "Esc      leave it", "", ""));
+  }
 }
 
 }  // namespace

@@ -238,17 +238,26 @@ TEST(CastRecording, WhatTheOutputsTake) {
 }
 
 // The stream to standard output: frames of positioned writes, and at the
-// end the colours reset and the cursor below the picture.
+// end the colours reset and the cursor at column 1 of the row after the
+// last row the terminal shows anything on (that row itself when it is the
+// terminal's last: nothing scrolls). A stream stopped half-way is given the
+// same end for the screen as it stands, before a frame shows more rows.
 TEST(CallerStream, ReplayedItShowsTheCallersScreen) {
-  const std::string path = std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/play_animation.ans";
-  Reference reference(FileBytes(path), screenfiles::ScreenReading::Ansi, 115200);
-  while (!reference.playback.Finished()) reference.At(reference.now + kSecond);
   struct Case {
+    const char* fixture;
     int rows;
     int firstShown;  // the caller's row on the terminal's first row
+    int endRow;      // the terminal row the stream ends on
   };
-  for (const Case c : {Case{25, 1}, Case{24, 2}, Case{40, 1}}) {
-    SCOPED_TRACE(c.rows);
+  const Case cases[] = {
+      {"play_animation.ans", 25, 1, 11}, {"play_animation.ans", 24, 2, 10}, {"play_animation.ans", 40, 1, 11},
+      {"play_scroll.ans", 25, 1, 25},    {"play_scroll.ans", 24, 2, 24},    {"play_scroll.ans", 30, 1, 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " on " + std::to_string(c.rows) + " rows");
+    const std::string path = std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/" + c.fixture;
+    Reference reference(FileBytes(path), screenfiles::ScreenReading::Ansi, 115200);
+    while (!reference.playback.Finished()) reference.At(reference.now + kSecond);
     ConvertTools tools = NoTools();
     tools.terminalCols = 80;
     tools.terminalRows = c.rows;
@@ -256,16 +265,23 @@ TEST(CallerStream, ReplayedItShowsTheCallersScreen) {
     tools.setEndingText = [&endings](std::string_view text) { endings.emplace_back(text); };
     const ConvertRun run = RunWith({"--bps", "115200", path, "-"}, tools);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string end = kit::ScreenFrames(c.rows).End();
+    const std::string end = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(c.endRow) + ";1H";
     ASSERT_GE(run.out.size(), end.size());
     EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
-    EXPECT_EQ(endings, (std::vector<std::string>{end, ""}));
+    // The first end is the cleared screen's; the last, the stream's own.
+    ASSERT_GE(endings.size(), 3u);
+    EXPECT_EQ(endings.front(), kit::ScreenFrames(c.rows).EndOn(1));
+    EXPECT_EQ(endings[endings.size() - 2], end);
+    EXPECT_EQ(endings.back(), "");
     ReplayTerminal terminal(c.rows);
-    terminal.Feed(run.out.substr(0, run.out.size() - end.size()));
+    terminal.Feed(run.out);
     EXPECT_EQ(terminal.FirstDifference(reference.k.Cells(), false, c.firstShown), "");
+    EXPECT_EQ(terminal.CursorRow(), c.endRow);
+    EXPECT_EQ(terminal.CursorCol(), 1);
     EXPECT_EQ(run.out.find("\x1b[?33"), std::string::npos);
   }
   // A terminal too small for the stream is told so.
+  const std::string path = std::string(CANVARO_SOURCE_DIR) + "/tests/fixtures/play_animation.ans";
   for (const auto& [cols, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
     ConvertTools tools = NoTools();
     tools.terminalCols = cols;

@@ -128,48 +128,97 @@ TEST(PlayInTerminal, On24RowsTheCallersFirstRowIsOutOfSight) {
   ASSERT_TRUE(p->WaitUntil([&] { return p->ScreenText() == before; })) << p->ScreenText();
 }
 
+// The caller's screen of play_scroll.ans, lines 1..30 with no line end
+// after the last: lines 6..30 on rows 1..25.
+std::string ScrolledLine(int row) {
+  const int line = row + 5;
+  return std::string("Line ") + (line < 10 ? "0" : "") + std::to_string(line);
+}
+
+// The last row of the terminal that shows anything (0 for none).
+int LastUsedRow(const PtyProcess& p) {
+  for (int row = p.Rows(); row >= 1; --row)
+    if (!p.RowText(row).empty()) return row;
+  return 0;
+}
+
 // canvaro-convert --bps N INPUT - draws the caller's screen in the
-// terminal as it arrives, then leaves the cursor below it.
+// terminal as it arrives, then leaves the cursor at column 1 of the row
+// after the last one that shows anything; when that is the terminal's last
+// row the cursor stays on it, and no row of the picture scrolls away.
 TEST(StreamInTerminal, TheCallersScreenDrawnInTheTerminal) {
-  for (const int rows : {25, 24, 30}) {
-    SCOPED_TRACE(rows);
+  TempDir dir;
+  // Lines 1..30 each with its line end: the last LF scrolls the caller's
+  // screen, and its row 25 is blank.
+  const std::string withLineEnd = ReadWholeFile(FixturePath("play_scroll.ans")) + "\r\n";
+  const std::string lineEnded = dir.Write("line_ended.ans", withLineEnd);
+  struct Case {
+    std::string file;
+    int rows;
+    std::vector<std::pair<int, std::string>> shown;  // terminal row, its text
+    int cursorRow;
+  };
+  const std::string animation = FixturePath("play_animation.ans");
+  const std::string scroll = FixturePath("play_scroll.ans");
+  const Case cases[] = {
+      {animation, 25, {{10, "Done"}, {8, std::string(19, ' ') + "O"}, {5, "         \\"}}, 11},
+      {animation, 24, {{9, "Done"}, {7, std::string(19, ' ') + "O"}, {4, "         \\"}}, 10},
+      {animation, 30, {{10, "Done"}, {8, std::string(19, ' ') + "O"}, {5, "         \\"}}, 11},
+      {scroll, 25, {{1, ScrolledLine(1)}, {24, ScrolledLine(24)}, {25, ScrolledLine(25)}}, 25},
+      {scroll, 24, {{1, ScrolledLine(2)}, {23, ScrolledLine(24)}, {24, ScrolledLine(25)}}, 24},
+      {scroll, 30, {{1, ScrolledLine(1)}, {25, ScrolledLine(25)}}, 26},
+      {lineEnded, 25, {{1, ScrolledLine(2)}, {24, ScrolledLine(25)}, {25, ""}}, 25},
+      {lineEnded, 24, {{1, ScrolledLine(3)}, {23, ScrolledLine(25)}, {24, ""}}, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " on " + std::to_string(c.rows) + " rows");
     PtyOptions options;
     options.program = BinaryPath("app/canvaro-convert");
-    options.args = {"--bps", "38400", FixturePath("play_animation.ans"), "-"};
-    options.rows = rows;
+    options.args = {"--bps", "38400", c.file, "-"};
+    options.rows = c.rows;
     PtyProcess p(options);
     EXPECT_EQ(p.WaitExit(10s), ExitStatus::Code(0)) << p.ScreenText();
-    // The end scrolls the picture up one row on a terminal no taller than
-    // it: the caller's row r + 1 on terminal row r (on 24 rows, r + 2).
-    const int shift = rows > 25 ? 0 : rows == 25 ? 1 : 2;
-    EXPECT_EQ(p.RowText(10 - shift), "Done") << p.ScreenText();
-    EXPECT_EQ(p.RowText(8 - shift), std::string(19, ' ') + "O") << p.ScreenText();
-    EXPECT_EQ(p.CellAt(20, 8 - shift).fg, 12);
-    EXPECT_EQ(p.RowText(5 - shift), "         \\") << p.ScreenText();
+    for (const auto& [row, text] : c.shown) EXPECT_EQ(p.RowText(row), text) << p.ScreenText();
     EXPECT_EQ(p.CursorCol(), 1);
-    EXPECT_EQ(p.CursorRow(), rows > 25 ? 26 : rows);
+    EXPECT_EQ(p.CursorRow(), c.cursorRow) << p.ScreenText();
+    EXPECT_TRUE(p.CursorVisible());
   }
+  // The ball's colour is the picture's, and the colours end reset.
+  PtyOptions options;
+  options.program = BinaryPath("app/canvaro-convert");
+  options.args = {"--bps", "38400", animation, "-"};
+  PtyProcess p(options);
+  EXPECT_EQ(p.WaitExit(10s), ExitStatus::Code(0)) << p.ScreenText();
+  EXPECT_EQ(p.CellAt(20, 8).fg, 12);
+  const std::string end = "\x1b[0m\x1b[?25h\x1b[11;1H";
+  ASSERT_GE(p.Received().size(), end.size());
+  EXPECT_EQ(p.Received().substr(p.Received().size() - end.size()), end);
 }
 
 // Stopped half-way by Ctrl-C, the stream leaves the terminal's colours
-// reset and the cursor below the picture.
+// reset and the cursor at column 1 below what the terminal shows, with
+// nothing scrolled.
 TEST(StreamInTerminal, StoppedByASignalItLeavesTheTerminalReset) {
   PtyOptions options;
   options.program = BinaryPath("app/canvaro-convert");
   options.args = {"--bps", "300", FixturePath("play_scroll.ans"), "-"};
   PtyProcess p(options);
-  ASSERT_TRUE(p.WaitForRowText(1, "Line 01")) << p.ScreenText();
+  ASSERT_TRUE(p.WaitForRowText(2, "Line 02")) << p.ScreenText();
   p.SendSignal(SIGINT);
   EXPECT_EQ(p.WaitExit(), ExitStatus::Signal(SIGINT));
-  // The reset and the move, then the line end (the terminal's output
-  // processing puts its own CR before the LF).
-  const std::string end = "\x1b[0m\x1b[?25h\x1b[25;1H\r";
-  const std::string& received = p.Received();
-  ASSERT_GE(received.size(), end.size() + 2);
-  EXPECT_EQ(received.rfind(end), received.size() - end.size() - 2) << received.substr(received.size() - 20);
-  EXPECT_EQ(p.CursorRow(), 25);
+  EXPECT_EQ(p.RowText(1), "Line 01") << p.ScreenText();
+  const int last = LastUsedRow(p);
+  ASSERT_GE(last, 2) << p.ScreenText();
+  // The row after the last shown; one more when the frame that was to show
+  // a new row was cut off.
+  EXPECT_GE(p.CursorRow(), last + 1) << p.ScreenText();
+  EXPECT_LE(p.CursorRow(), last + 2) << p.ScreenText();
   EXPECT_EQ(p.CursorCol(), 1);
   EXPECT_TRUE(p.CursorVisible());
+  const std::string end = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(p.CursorRow()) + ";1H";
+  const std::string& received = p.Received();
+  ASSERT_GE(received.size(), end.size());
+  EXPECT_EQ(received.substr(received.size() - end.size()), end);
 }
 
 }  // namespace

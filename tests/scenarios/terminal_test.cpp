@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scenarios/scenario.h"
 #include "support/test_support.h"
@@ -271,6 +273,77 @@ TEST_F(Terminal, RecoveryFilesAreNumberedAndOnlyWrittenForChanges) {
   ASSERT_EQ(after.count("SCREEN.ANS.save.2"), 1u) << p().ScreenText();
   EXPECT_EQ(after.size(), 4u) << "no lock file is left";
   EXPECT_EQ(RecoveryFileText(Path("SCREEN.ANS.save.2")).value_or("").substr(0, 6), "first\n");
+}
+
+struct CutShortCase {
+  const char* name;
+  std::string keys;      // the command's key, the first corner and on
+  const char* position;  // the status row's position once they are taken
+};
+
+// A command cut short by the signal changes nothing: with no change since
+// the file was loaded, the highlight of a marking or the ghost of a drag on
+// the screen writes no recovery file, and the lock goes with the session.
+TEST_P(SignalInADrag, NothingChangedNothingWritten) {
+  dir().Write("SCREEN.ANS", "\x1b[1;33;44mA saved screen\x1b[0m\r\nsecond row\r\nthird row");
+  const DirectoryContents expected = ContentsOf(dir().path());
+  const CutShortCase cases[] = {
+      {"copy marked", Alt('c') + kEnter + Repeat(kDown, 2) + Repeat(kRight, 3), "(  4,  3)"},
+      {"move dragged", Alt('m') + kEnter + Repeat(kRight, 5) + kDown + kEnter + Repeat(kDown, 2), "(  1,  3)"},
+      {"clear marked", Alt('z') + kEnter + Repeat(kDown, 2), "(  1,  3)"},
+  };
+  for (const CutShortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+    ASSERT_EQ(p().RowText(3), "A saved screen");
+    p().Send(c.keys);
+    ASSERT_TRUE(p().WaitForRowText(2, c.position)) << p().ScreenText();
+    Settle();
+    p().SendSignal(GetParam().signal);
+    EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(GetParam().signal));
+    EXPECT_TRUE(p().TerminalRestored());
+    EXPECT_EQ(Unwrapped(p().ScreenText()).find("unsaved picture"), std::string::npos) << p().ScreenText();
+    const DirectoryContents after = ContentsOf(dir().path());
+    std::vector<std::string> names;
+    for (const auto& entry : after) names.push_back(entry.first);
+    EXPECT_EQ(names, std::vector<std::string>{"SCREEN.ANS"});
+    EXPECT_EQ(after, expected);
+    // Whatever was left, the next case starts from the file alone.
+    for (const std::string& name : names)
+      if (name != "SCREEN.ANS") std::remove(Path(name).c_str());
+  }
+}
+
+// The recovery file kept current while a marking is open holds the picture
+// as it was before the marking: the change typed before it, not the
+// highlight; a kill -9 then leaves that picture.
+TEST_F(Terminal, TheRecoveryFileWrittenDuringAMarkingHoldsThePictureBeforeIt) {
+  dir().Write("SCREEN.ANS", "\x1b[1;33;44mA saved screen\x1b[0m\r\nsecond row");
+  ASSERT_NO_FATAL_FAILURE(Start({"SCREEN.ANS"}));
+  ASSERT_EQ(p().RowText(3), "A saved screen");
+  // Typed, then a marking opened at once: the write falls due inside it.
+  p().Send(std::string(kPgDn) + "changed" + kPgUp + kHome + Alt('c') + kEnter + Repeat(kDown, 2) +
+           Repeat(kRight, 3));
+  ASSERT_TRUE(p().WaitForRowText(2, "(  4,  3)")) << p().ScreenText();
+  const std::string save = Path("SCREEN.ANS.save");
+  ASSERT_TRUE(p().WaitUntil([&] { return RecoveryFileText(save).has_value(); })) << p().ScreenText();
+  EXPECT_EQ(p().CellAt(1, 3).bg, 6) << "the marking is still open";
+  const std::string written = ReadWholeFile(save);
+  p().SendSignal(SIGKILL);
+  EXPECT_EQ(p().WaitExit(), ExitStatus::Signal(SIGKILL));
+  EXPECT_EQ(ReadWholeFile(save), written) << "a kill leaves the file as last written";
+
+  // Opened again and recovered: the picture with the change, no highlight.
+  ASSERT_NO_FATAL_FAILURE(StartShowing({"SCREEN.ANS"}, "[ Recovery Files ]"));
+  p().Send("r");
+  ASSERT_TRUE(p().WaitForRowText(25, "changed")) << p().ScreenText();
+  Settle();
+  EXPECT_EQ(EditAreaDifferences(p(), written.substr(0, 23 * 160)), "");
+  EXPECT_EQ(p().RowText(3), "A saved screen");
+  EXPECT_EQ(p().CellAt(1, 3).bg, 1);
+  EXPECT_EQ(p().CellAt(1, 3).fg, 14);
+  ASSERT_NO_FATAL_FAILURE(LeaveWithAltX());
+  EXPECT_EQ(ContentsOf(dir().path()).size(), 1u) << "a clean exit leaves the file alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInADrag,

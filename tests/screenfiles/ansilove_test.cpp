@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "screenfiles/load.h"
 #include "screenfiles/screen_file.h"
 #include "support/editor_harness.h"
+#include "support/temp_dir.h"
 
 namespace canvaro::screenfiles {
 namespace {
@@ -30,10 +32,12 @@ using test::Pixels;
 
 bool HaveAnsilove() { return std::system("command -v ansilove >/dev/null 2>&1") == 0; }
 
-// ansilove's picture of a file; a binary file is read as 80 columns.
-std::optional<Pixels> Render(const std::string& file, const std::string& png) {
+// ansilove's picture of a file; a binary file is read as 80 columns. A
+// picture in iCE colours is drawn with them (SGR 5 a bright background).
+std::optional<Pixels> Render(const std::string& file, const std::string& png, bool ice) {
   const bool binary = file.size() > 4 && file.substr(file.size() - 4) == ".BIN";
-  const std::string command = "ansilove -q " + std::string(binary ? "-c 80 " : "") + "-o '" + png + "' '" + file + "' >/dev/null 2>&1";
+  const std::string command = "ansilove -q " + std::string(ice ? "-i " : "") + (binary ? "-c 80 " : "") + "-o '" + png +
+                              "' '" + file + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   return test::ReadPng(png);
 }
@@ -58,6 +62,21 @@ std::string FirstDifference(const Pixels& a, const Pixels& b, int rows) {
 bool HasDetail(const Pixels& p) {
   for (std::uint32_t c : p.rgb)
     if (c != p.rgb.front()) return true;
+  return false;
+}
+
+// Whether rows 1..rows of the picture look like more than one cell: a
+// screen may begin with blank rows.
+bool CellsDiffer(const EditorHarness& h, int rows) {
+  // A blank shows only its background.
+  const auto shown = [](kit::Cell c) {
+    const bool blank = c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF;
+    return blank ? kit::Cell{' ', static_cast<std::uint8_t>(c.attr & 0x70)} : c;
+  };
+  const kit::Cell first = shown(h.EditCell(1, 1));
+  for (int row = 1; row <= rows; ++row)
+    for (int col = 1; col <= 80; ++col)
+      if (shown(h.EditCell(col, row)) != first) return true;
   return false;
 }
 
@@ -104,10 +123,23 @@ TEST(Ansilove, SavedAnsShowsTheCellsOfTheEditArea) {
                                 StartAction::ClearScreen).ok());
     ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.BIN"), ScreenFormat::Binary, area,
                                 StartAction::None).ok());
-    const auto ans = Render(h.PathOf("PIC.ANS"), h.PathOf("ans.png"));
-    const auto bin = Render(h.PathOf("PIC.BIN"), h.PathOf("bin.png"));
+    // ansilove draws the top bit of a binary cell's attribute as a bright
+    // background always, and a blinking cell of an ANSI file steady: a
+    // picture without iCE colours is compared as it shows, steady.
+    const bool ice = h.editor.IceColours();
+    if (!ice) {
+      std::string bytes = test::ReadWholeFile(h.PathOf("PIC.BIN"));
+      for (std::size_t i = 1; i < bytes.size(); i += 2) bytes[i] = static_cast<char>(bytes[i] & 0x7F);
+      std::ofstream(h.PathOf("PIC.BIN"), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const auto ans = Render(h.PathOf("PIC.ANS"), h.PathOf("ans.png"), ice);
+    const auto bin = Render(h.PathOf("PIC.BIN"), h.PathOf("bin.png"), ice);
     ASSERT_TRUE(ans && bin) << file << ": ansilove gave no picture";
-    ASSERT_TRUE(HasDetail(*ans)) << file;
+    // A blank render agrees with anything: the picture of cells that are
+    // not all alike must show more than one colour.
+    if (CellsDiffer(h, rows)) {
+      ASSERT_TRUE(HasDetail(*ans)) << file;
+    }
     EXPECT_EQ(FirstDifference(*ans, *bin, rows), "") << file;
     ++compared;
   }
@@ -128,8 +160,8 @@ TEST(Ansilove, OriginalAndSavedScreenLookAlike) {
   ASSERT_GT(rows, core::kEditRows);
   ASSERT_TRUE(commands::WriteWindowArea(h.kit, h.dos, h.editor.EditWindow(), h.PathOf("PIC.ANS"), ScreenFormat::Ansi,
                               h.editor.WholePicture(), StartAction::ClearScreen).ok());
-  const auto saved = Render(h.PathOf("PIC.ANS"), h.PathOf("saved.png"));
-  const auto first = Render(original, h.PathOf("original.png"));
+  const auto saved = Render(h.PathOf("PIC.ANS"), h.PathOf("saved.png"), h.editor.IceColours());
+  const auto first = Render(original, h.PathOf("original.png"), h.editor.IceColours());
   ASSERT_TRUE(saved && first);
   ASSERT_TRUE(HasDetail(*saved));
   EXPECT_EQ(FirstDifference(*saved, *first, rows), "");

@@ -27,6 +27,18 @@
 // cyan (0x03), and row 22 is the help line, with the arrows 0x18 and 0x19,
 // in 0x0E: an ANSI file shows them all as characters. Rows 3..21 are menu
 // items, each with a 0x10 in 0x0A in column 16. Every line ends ESC [0m.
+//
+// blinking_cells.ans is a screen without iCE colours whose blinking cells
+// show their background: row 1 the half and full blocks 0xDF 0xDB in
+// 0x85, 0xDB 0xDC in 0x84, 0xDC 0xDF and a space in 0x9E, then
+// " Blinking halves" in 0x07; row 2 three blinking spaces (0x87) and
+// "Steady after them" in 0x03; row 3 0xDF in 0xF0.
+//
+// binary_codes.BIN is a binary screen of two rows and no record: row 1
+// "Bin " and the bytes that act in a stream (FF, ESC, "[", BEL, BS, TAB,
+// LF, CR, 0x16, 0x19, 0x1A and the backquote) as cells in 0x1E, then
+// spaces in 0x07; row 2 79 "z" in 0x4F and "!" in 0x1A, so that the
+// file's last byte is 0x1A, an attribute.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +125,27 @@ const FixtureCase kFixtureCases[] = {
      },
      "Tall bulletin",
      64},
+    {"blinking_cells.ans",
+     0x07,
+     {
+         {1, 1, "\xdf\xdb", 0x85},
+         {3, 1, "\xdb\xdc", 0x84},
+         {5, 1, "\xdc\xdf ", 0x9E},
+         {8, 1, " Blinking halves", 0x07},
+         {1, 2, "   ", 0x87},
+         {4, 2, "Steady after them", 0x03},
+         {1, 3, "\xdf", 0xF0},
+         {2, 3, " ", 0x03},
+     }},
+    {"binary_codes.BIN",
+     0x03,
+     {
+         {1, 1, std::string("Bin \x0c\x1b[\x07\x08\x09\x0a\x0d\x16\x19\x1a`"), 0x1E},
+         {17, 1, std::string(64, ' '), 0x07},
+         {1, 2, std::string(79, 'z'), 0x4F},
+         {80, 2, "!", 0x1A},
+         {1, 3, " ", 0x03},
+     }},
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }

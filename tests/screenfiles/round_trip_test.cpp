@@ -211,8 +211,29 @@ TEST(RoundTrip, OwnPicturesComeBack) {
   }
 }
 
-// Every screen comes back whole in every format: none holds a cell that a
-// format cannot carry once loaded.
+// Saves the whole picture of `first` as .BIN and loads it into a fresh
+// editor: every cell comes back exactly, with the rows. (The .BIN form is
+// the bare cells, with no record: the iCE flag is not part of it.)
+void ExpectBinaryRoundTrip(EditorHarness& first, const std::string& what) {
+  const std::string saved = first.PathOf("PIC.BIN");
+  ASSERT_TRUE(commands::WriteWindowArea(first.kit, first.dos, first.editor.EditWindow(), saved, ScreenFormat::Binary,
+                                        first.editor.WholePicture(), StartAction::None,
+                                        commands::EditorScreenExtras(first.editor))
+                  .ok());
+  EditorHarness second;
+  ASSERT_FALSE(second.Start());
+  commands::LoadScreenFile(second.editor, saved);
+  ASSERT_EQ(second.editor.PictureRows(), first.editor.PictureRows()) << what << " as PIC.BIN";
+  for (int row = 1; row <= first.editor.PictureRows(); ++row)
+    for (int col = 1; col <= kCols; ++col)
+      ASSERT_EQ(second.EditCell(col, row), first.EditCell(col, row))
+          << what << " as PIC.BIN, column " << col << " row " << row;
+}
+
+// Every screen comes back whole in every format: none read through the
+// interpreter holds a cell that a format cannot carry once loaded. A binary
+// screen holds any byte in any cell: what it holds that a format cannot
+// carry, the save counts. Each comes back exactly from a .BIN.
 TEST(RoundTrip, CorpusScreensComeBack) {
   const std::vector<std::string> files = test::AllScreens();
   int made = 0;
@@ -220,8 +241,12 @@ TEST(RoundTrip, CorpusScreensComeBack) {
     EditorHarness first;
     ASSERT_FALSE(first.Start());
     commands::LoadScreenFile(first.editor, file);
-    EXPECT_EQ(ExpectRoundTrips(first, file), 9) << file;
-    made += 9;
+    const int trips = ExpectRoundTrips(first, file);
+    if (!test::ReadAsBinaryScreen(file)) {
+      EXPECT_EQ(trips, 9) << file;
+    }
+    ExpectBinaryRoundTrip(first, file);
+    made += trips;
   }
   EXPECT_GT(made, 0);
 }

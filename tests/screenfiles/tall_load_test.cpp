@@ -172,10 +172,12 @@ struct OneScreenLoad {
 
 // Every screen of the project and the corpus that the editor loads as 23
 // rows loads as a window of 23 rows held it: every cell, the attribute
-// left in force, the iCE flag and the record.
+// left in force, the iCE flag and the record. (A binary screen is read
+// straight into cells, not through the interpreter.)
 TEST(TallLoad, AScreenThatFitsLoadsAsInAWindowOfOneScreen) {
   int fitting = 0;
   for (const std::string& file : test::AllScreens()) {
+    if (test::ReadAsBinaryScreen(file)) continue;
     EditorHarness h;
     ASSERT_FALSE(h.Start());
     commands::LoadScreenFile(h.editor, file);

@@ -41,15 +41,23 @@ inline std::string CorpusMissing() {
          "repositories; README.md says which)";
 }
 
-// The .ans and .avt files under a directory, sorted by path; none when it
-// is not there.
+// Whether a file's name says a screen the editor loads: .ANS, .AVT, .ASC
+// or .BIN, in any case (boards keep their screens under either).
+inline bool ScreenName(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return ext == ".ans" || ext == ".avt" || ext == ".asc" || ext == ".bin";
+}
+
+// The screen files under a directory (ScreenName), sorted by path; none
+// when it is not there.
 inline std::vector<std::string> ScreensUnder(const std::filesystem::path& dir) {
   std::vector<std::string> files;
   std::error_code error;
   if (!std::filesystem::is_directory(dir, error)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".ans" || ext == ".avt")) files.push_back(entry.path().string());
+    if (entry.is_regular_file() && ScreenName(entry.path())) files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
