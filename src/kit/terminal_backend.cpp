@@ -151,8 +151,9 @@ void TerminalBackend::Impl::BuildLeaveSequence() {
 }
 
 // Takes the terminal: raw mode, the alternate screen, mouse reporting, and
-// a full redraw.
+// a full redraw; a stop sent meanwhile comes once it is all done.
 void TerminalBackend::Impl::Enter() {
+  const StopSignalHold hold;
   tcsetattr(sig.inFd, TCSANOW, &raw);
   out += caps.enterCa;
   if (caps.mouse && mouseReporting) out += kMouseOn;
@@ -171,6 +172,7 @@ void TerminalBackend::Impl::Enter() {
 // Gives the terminal back as it was before start.
 void TerminalBackend::Impl::Leave() {
   if (!Holding()) return;
+  const StopSignalHold hold;
   Flush();
   GiveBack(sig);
 }
@@ -186,8 +188,11 @@ void TerminalBackend::Impl::QuerySize() {
   writer.SetSize(c > 0 ? c : kScreenWidth, r > 0 ? r : kScreenHeight);
 }
 
+// A stop waits for the write to end: given back in the middle of it, the
+// rest of the frame would land on the shell's screen once continued.
 void TerminalBackend::Impl::Flush() {
   if (out.empty()) return;
+  const StopSignalHold hold;
   WriteAll(sig.outFd, out.data(), out.size());
   bytesWritten += out.size();
   out.clear();

@@ -28,19 +28,27 @@ void OnLivingSignal(int sig) {
   const int savedErrno = errno;
   SignalState* s = gSignalState.load();
   if (s != nullptr && sig == SIGTSTP) {
-    if (s->holding) {
-      GiveBack(*s);
-      s->stopped = 1;
-    }
-    // Stop now with the default action, and come back here on SIGCONT.
+    // The stop is raised before the terminal is given back: it stays
+    // pending while this handler blocks it, so a continue sent the moment
+    // the terminal is seen given back discards it, as it discards a stop
+    // of the default action. Raised after the give-back, it would stop
+    // the program for good once that continue had come and gone.
+    raise(SIGTSTP);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     struct sigaction ours {};
     sigaction(SIGTSTP, &dfl, &ours);
+    if (s->holding) {
+      // Marked first: a continue's wake-up read after the give-back finds
+      // the terminal to take again.
+      s->stopped = 1;
+      GiveBack(*s);
+    }
+    // Stop now with the default action (unless a continue came first),
+    // and come back here on SIGCONT.
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
-    raise(SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
   } else if (s != nullptr) {
@@ -95,6 +103,15 @@ void ReleaseSignalState(SignalState& s) {
   SignalState* ours = &s;
   gSignalState.compare_exchange_strong(ours, nullptr);
 }
+
+StopSignalHold::StopSignalHold() {
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &tstp, &previous_);
+}
+
+StopSignalHold::~StopSignalHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void LivingSignalHandlers::Install(platform::SignalExit& signals, SignalState& state) {
   signals.SetRestore(&GiveBackOnSignal, &state);

@@ -61,6 +61,20 @@ void GiveBackAtExit();
 // the program's SignalExit runs before a signal ends it.
 inline constexpr std::size_t kLivingSignalCount = 3;  // resize, stop, continue
 
+// Holds back a stop signal while it lives: the steps that take the
+// terminal run whole, so that a stop never finds it half taken (raw mode
+// set but not yet marked held, which the stop would leave raw).
+class StopSignalHold {
+ public:
+  StopSignalHold();
+  ~StopSignalHold();
+  StopSignalHold(const StopSignalHold&) = delete;
+  StopSignalHold& operator=(const StopSignalHold&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 class LivingSignalHandlers {
  public:
   void Install(platform::SignalExit& signals, SignalState& state);

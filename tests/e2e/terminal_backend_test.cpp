@@ -27,8 +27,9 @@ constexpr int kEventRow = 25;
 class KitDemo : public ::testing::Test {
  protected:
   void Start(int cols = 80, int rows = 25, const std::string& term = "xterm-256color",
-             const char* ready = "Ready") {
+             const char* ready = "Ready", bool asJob = false) {
     PtyOptions options;
+    options.asJob = asJob;
     options.program = BinaryPath("app/kit-demo");
     options.cols = cols;
     options.rows = rows;
@@ -361,7 +362,10 @@ TEST_F(KitDemo, TitleIsSetAndTheTerminalsOwnComesBack) {
 
   const std::size_t beforeShell = out.size();
   demo->Send("\x1bOQ");
-  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen(); })) << demo->ScreenText();
+  // The line is typed once the terminal is in its normal mode: typed while
+  // it is still raw, its Enter stays a carriage return and ends no line.
+  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+      << demo->ScreenText();
   EXPECT_TRUE(demo->WaitUntil([&] { return out.find(kPopTitle, beforeShell) != std::string::npos; }))
       << "the shell has the terminal's own title";
   const std::size_t afterShell = out.size();
@@ -485,16 +489,76 @@ TEST_P(KitDemoExit, TerminalIsRestored) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, KitDemoExit, ::testing::ValuesIn(kExitCases));
 
-TEST_F(KitDemo, StopFromOutsideGivesTheTerminalBackUntilContinued) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  demo->SendSignal(SIGTSTP);
-  ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }));
+// Stopped from outside, as the program leading a session of its own (where
+// the kernel leaves the stop undone) and as a shell's job (where it stops).
+struct StopCase {
+  const char* name;
+  bool asJob;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class KitDemoStop : public KitDemo, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(80, 25, "xterm-256color", "Ready", GetParam().asJob)); }
+
+  // Stops the program and waits for the terminal to be given back.
+  void Stop() {
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+        << demo->ScreenText();
+  }
+};
+
+TEST_P(KitDemoStop, GivesTheTerminalBackUntilContinued) {
+  ASSERT_NO_FATAL_FAILURE(Stop());
+  if (GetParam().asJob) {
+    ASSERT_TRUE(demo->WaitStopped()) << "the job is stopped";
+  }
   demo->SendSignal(SIGCONT);
   ASSERT_TRUE(demo->WaitUntil([&] { return demo->AltScreen(); }));
   ASSERT_TRUE(demo->WaitForRowText(kGlyphRow, "Glyphs ☺☻♥")) << demo->ScreenText();
   SendAndExpect("\x1bx", "key 2D00");
   EXPECT_FALSE(demo->LineSettingsRestored()) << "raw mode again";
 }
+
+// A continue sent the moment the terminal is given back for a stop may
+// reach the program before it has stopped: it must leave it running all
+// the same, as it would a program stopped by the default action.
+TEST_P(KitDemoStop, AContinueRightAfterTheStopLeavesItRunning) {
+  for (int round = 1; round <= 20; ++round) {
+    ASSERT_NO_FATAL_FAILURE(Stop()) << "round " << round;
+    demo->SendSignal(SIGCONT);
+    ASSERT_TRUE(demo->WaitUntil([&] { return demo->AltScreen() && !demo->LineSettingsRestored(); }))
+        << "round " << round << ": the terminal is not taken again";
+  }
+  SendAndExpect("\x1bx", "key 2D00");
+}
+
+// A stop sent while the program takes the terminal again after a continue
+// stops it with the terminal given back, whatever step of taking it the
+// stop comes at.
+TEST_F(KitDemo, AStopRightAfterAContinueStopsTheJobWithTheTerminalGivenBack) {
+  ASSERT_NO_FATAL_FAILURE(Start(80, 25, "xterm-256color", "Ready", true));
+  for (int round = 1; round <= 20; ++round) {
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitStopped()) << "round " << round;
+    demo->SendSignal(SIGCONT);
+    demo->SendSignal(SIGTSTP);
+    ASSERT_TRUE(demo->WaitStopped()) << "round " << round;
+    ASSERT_TRUE(demo->WaitUntil([&] { return !demo->AltScreen() && demo->LineSettingsRestored(); }))
+        << "round " << round << ": stopped holding the terminal\n"
+        << demo->ScreenText();
+    demo->SendSignal(SIGCONT);
+    ASSERT_TRUE(demo->WaitUntil([&] { return demo->AltScreen() && !demo->LineSettingsRestored(); }))
+        << "round " << round << ": the terminal is not taken again";
+  }
+  SendAndExpect("\x1bx", "key 2D00");
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, KitDemoStop,
+                         ::testing::Values(StopCase{"SessionLeader", false}, StopCase{"Job", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace canvaro::test

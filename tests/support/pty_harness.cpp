@@ -16,6 +16,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "kit/cp437.h"
 #include "support/vterm_cells.h"
@@ -54,6 +56,56 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
 }
 
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+constexpr char kExecFailed[] = "pty harness: cannot start the program\r\n";
+
+[[noreturn]] void Exec(char* const* argv, char* const* envp) {
+  execve(argv[0], argv, envp);
+  [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kExecFailed, sizeof kExecFailed - 1);
+  _exit(127);
+}
+
+// In the forked child that leads the terminal's session: runs the program
+// as its foreground job, in a process group of its own, tells the harness
+// the job's process through `pidFd`, and waits for it as a shell does,
+// deaf to the hang-up, ending as it ended. Async-signal-safe calls only.
+[[noreturn]] void ExecAsJob(char* const* argv, char* const* envp, int pidFd) {
+  const pid_t job = fork();
+  if (job < 0) _exit(127);
+  if (job == 0) {
+    // Made the foreground group from the background, which stops the
+    // process with SIGTTOU unless that is blocked.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    const pid_t self = getpid();
+    [[maybe_unused]] ssize_t told = write(pidFd, &self, sizeof self);
+    Exec(argv, envp);
+  }
+  close(pidFd);
+  signal(SIGHUP, SIG_IGN);
+  int st = 0;
+  while (waitpid(job, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(st)) {
+    signal(WTERMSIG(st), SIG_DFL);
+    kill(getpid(), WTERMSIG(st));
+  }
+  _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 127);
+}
+
+// The state letter of a process in /proc (T: stopped by a signal); a space
+// when it cannot be read.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : ' ';
+}
 
 }  // namespace
 
@@ -138,7 +190,12 @@ PtyProcess::PtyProcess(const PtyOptions& options) : cols_(options.cols), rows_(o
   for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
-  static constexpr char kExecFailed[] = "pty harness: cannot start the program\r\n";
+  std::array<int, 2> jobPipe{-1, -1};  // a job's process, told by the job
+  if (options.asJob && pipe2(jobPipe.data(), O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    status_ = ExitStatus::Code(127);
+    return;
+  }
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -152,9 +209,24 @@ PtyProcess::PtyProcess(const PtyOptions& options) : cols_(options.cols), rows_(o
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (login_tty(slave_) != 0) _exit(127);
     if (cwd != nullptr && chdir(cwd) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kExecFailed, sizeof kExecFailed - 1);
-    _exit(127);
+    if (options.asJob) {
+      close(jobPipe[0]);
+      ExecAsJob(argv.data(), envp.data(), jobPipe[1]);
+    }
+    Exec(argv.data(), envp.data());
+  }
+  programPid_ = pid_;
+  if (options.asJob) {
+    close(jobPipe[1]);
+    pid_t job = -1;
+    ssize_t n;
+    while ((n = read(jobPipe[0], &job, sizeof job)) < 0 && errno == EINTR) {
+    }
+    close(jobPipe[0]);
+    if (n == static_cast<ssize_t>(sizeof job))
+      programPid_ = job;
+    else
+      ADD_FAILURE() << "the job did not start";
   }
 }
 
@@ -163,10 +235,10 @@ PtyProcess::~PtyProcess() {
     // Ended as a termination ends it, so that it takes away what it keeps
     // beside the files it opened (the editor's lock file), even in the
     // source tree; killed when it does not end.
-    kill(pid_, SIGTERM);
+    kill(programPid_, SIGTERM);
     WaitExit(5s);
     if (!status_) {
-      kill(pid_, SIGKILL);
+      kill(programPid_, SIGKILL);
       Reap(true);
     }
   }
@@ -196,7 +268,11 @@ void PtyProcess::Send(std::string_view bytes) {
 }
 
 void PtyProcess::SendSignal(int signal) {
-  if (pid_ > 0 && !status_) kill(pid_, signal);
+  if (programPid_ > 0 && !status_) kill(programPid_, signal);
+}
+
+bool PtyProcess::WaitStopped(std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return !status_ && ProcessState(programPid_) == 'T'; }, timeout);
 }
 
 void PtyProcess::Hangup() {

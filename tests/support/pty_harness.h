@@ -45,6 +45,12 @@ struct PtyOptions {
   int cols = 80;
   int rows = 25;
   std::string term = "xterm-256color";  // TERM; LANG is C.UTF-8 unless env says
+  // The program leads a session of its own, where the kernel lets a stop
+  // signal's default action do nothing; as a job it is the terminal's
+  // foreground process group under a parent that stays in the session and
+  // waits for it, as under a shell with job control, so that a stop signal
+  // really stops it.
+  bool asJob = false;
 };
 
 // How the program ended.
@@ -80,7 +86,8 @@ class PtyProcess {
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 
-  pid_t Pid() const { return pid_; }
+  // The program's process (a job's parent is not it).
+  pid_t Pid() const { return programPid_; }
 
   // ---- Input ----
   void Send(std::string_view bytes);
@@ -99,6 +106,9 @@ class PtyProcess {
   // Reads until no output came for `quiet`; false if output never stopped
   // before the deadline.
   bool WaitSettled(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds timeout = 5s);
+  // Waits for the program to be stopped by a signal (true), or until it
+  // ended or the deadline passed (false); reads the output meanwhile.
+  bool WaitStopped(std::chrono::milliseconds timeout = 5s);
   // Waits for the program to end; nothing on the deadline.
   std::optional<ExitStatus> WaitExit(std::chrono::milliseconds timeout = 5s);
 
@@ -140,7 +150,8 @@ class PtyProcess {
 
   int master_ = -1;
   int slave_ = -1;  // held open to read the line settings back
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the child the harness waits for
+  pid_t programPid_ = -1;  // the program: pid_ itself, or a job's process
   std::optional<ExitStatus> status_;
   termios initialTermios_{};
   int cols_;
