@@ -344,6 +344,16 @@ constexpr RowBytes kRowBytes[kScreenReadings][2] = {
     {MakeRowBytes(ScreenReading::Avatar, false), MakeRowBytes(ScreenReading::Avatar, true)},
 };
 static_assert(kRowBytes[0][1].kind[0x16] == RowByte::Char && kRowBytes[1][1].kind[0x16] == RowByte::Avatar);
+// Outside an Avatar file no byte is an Avatar code to the row runs.
+constexpr bool NoAvatarRowBytesOutsideAvatar() {
+  for (const RowBytes& r : kRowBytes[static_cast<std::size_t>(ScreenReading::Ansi)]) {
+    for (const RowByte kind : r.kind) {
+      if (kind == RowByte::Avatar || kind == RowByte::Repeat) return false;
+    }
+  }
+  return true;
+}
+static_assert(NoAvatarRowBytesOutsideAvatar());
 
 // ---- Control sequences ----
 
@@ -882,15 +892,16 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
   std::uint8_t attr = kit_.TextAttr();
   const RowBytes& bytes = kRowBytes[static_cast<std::size_t>(kReading)][kLoaded ? 1 : 0];
   while (cell < limit && p != end) {
-    const std::uint8_t b = *p;
-    const RowByte kind = bytes.kind[b];
+    RowByte kind = bytes.kind[*p];
     if (kind == RowByte::Char) {
       runStored_ = true;
       do {
         *cell++ = kit::Cell{*p++, attr};
         *changed++ = true;
-      } while (cell < limit && p != end && bytes.kind[*p] == RowByte::Char);
-      continue;
+      } while (cell < limit && p != end && (kind = bytes.kind[*p]) == RowByte::Char);
+      // The byte that ended the run is taken here, its kind known to be
+      // another.
+      if (cell == limit || p == end) break;
     }
     if (kind == RowByte::Escape) {
       if (end - p < 2 || p[1] != '[') break;
@@ -910,23 +921,27 @@ const std::uint8_t* Interpreter::RowRun(const std::uint8_t* p, const std::uint8_
       p = read.after;
       continue;
     }
-    if (kind == RowByte::Avatar) {
-      if (end - p < 3 || p[1] != 0x01) break;
-      attr = p[2];
-      attr_ = attr;
-      p += 3;
-      continue;
-    }
-    if (kind == RowByte::Repeat) {
-      if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
-      params_[1] = p[1];
-      if (p[2] > 0) runStored_ = true;
-      std::fill_n(cell, p[2], kit::Cell{p[1], attr});
-      std::fill_n(changed, p[2], true);
-      cell += p[2];
-      changed += p[2];
-      p += 3;
-      continue;
+    // The Avatar codes are bytes of their own only in an Avatar file: in any
+    // other the row bytes have neither kind, and the tests are left out.
+    if constexpr (kReading == ScreenReading::Avatar) {
+      if (kind == RowByte::Avatar) {
+        if (end - p < 3 || p[1] != 0x01) break;
+        attr = p[2];
+        attr_ = attr;
+        p += 3;
+        continue;
+      }
+      if (kind == RowByte::Repeat) {
+        if (end - p < 3 || IsConsoleControl(p[1]) || p[2] > limit - cell) break;
+        params_[1] = p[1];
+        if (p[2] > 0) runStored_ = true;
+        std::fill_n(cell, p[2], kit::Cell{p[1], attr});
+        std::fill_n(changed, p[2], true);
+        cell += p[2];
+        changed += p[2];
+        p += 3;
+        continue;
+      }
     }
     if (kind == RowByte::Cr) {
       const kit::Kit::RowStores start = kit_.BeginRowStores();
